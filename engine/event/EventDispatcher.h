@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/event/EventListener.h"
+#include "engine/event/Touch.h"
+
+// Delivers touches, keys and custom events to listeners, synchronously: `dispatch...` runs the
+// listeners now. Listeners may add or remove listeners, or remove their own node, while they run.
+// Main thread only.
+
+namespace engine {
+
+class Node;
+
+class EventDispatcher {
+public:
+    // Registers a listener tied to a node; it follows the node's drawing order.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Registers a listener with a fixed priority: below 0 before the node-tied listeners, above
+    // 0 after them; equal priorities in the order added.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    // Removes the listeners tied to a node (the node calls it when it is destroyed).
+    void removeEventListenersForTarget(Node* node);
+    // Removes every custom listener of an event name.
+    void removeCustomEventListeners(const std::string& eventName);
+
+    // Touches: one-at-a-time listeners first (top-most node first), then all-at-once listeners
+    // with the touches nobody swallowed.
+    void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
+    // Keys go to every keyboard listener.
+    void dispatchKey(KeyCode code, bool pressed);
+    // Runs every custom listener of the name, in priority order, before returning.
+    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+
+    // While disabled (during a scene transition), nothing is dispatched.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+
+    // The root of the scene-graph order: the scene on stage (set by the director).
+    void setSceneRoot(Node* root) { m_sceneRoot = root; }
+
+private:
+    std::vector<EventListener*> listenersInOrder(EventListener::Type type) const;
+    void sweepRemoved();
+
+    std::vector<RefPtr<EventListener>> m_listeners;
+    Node* m_sceneRoot = nullptr;
+    long m_nextOrder = 0;
+    int m_dispatchDepth = 0;
+    bool m_enabled = true;
+};
+
+}  // namespace engine

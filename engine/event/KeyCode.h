@@ -1,0 +1,23 @@
+#pragma once
+
+// Keys the engine reports. The Back key of a phone and Escape are one code.
+
+namespace engine {
+
+enum class KeyCode {
+    Unknown,
+    Back,  // also Escape
+    Backspace,
+    Return,
+    Menu,
+    Space,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    // Printable keys carry their character in the key event instead.
+    Character,
+};
+
+}  // namespace engine
