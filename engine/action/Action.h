@@ -10,7 +10,7 @@ namespace engine {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     // Called when the action starts on a target.
     virtual void startWithTarget(Node* target);
     // Advances by dt seconds; returns the part of dt left over after the action finished
@@ -27,13 +27,13 @@ public:
     // Actions with a duration report it; others report 0.
     virtual double getDurationSeconds() const { return 0.0; }
 
-protected:
+  protected:
     Node* m_target = nullptr;
 };
 
 // An action with a fixed duration whose effect is a function of progress 0..1.
 class IntervalAction : public Action {
-public:
+  public:
     void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return m_done; }
@@ -41,7 +41,7 @@ public:
     // Applies the effect at progress t (0 at the start, 1 at the end).
     virtual void update(float t) = 0;
 
-protected:
+  protected:
     explicit IntervalAction(double durationSeconds);
 
     double m_durationSeconds;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/action/Action.h"
 #include "engine/base/RefPtr.h"
 
 // Steps every running action once a frame. Actions of a node that is not running wait until it
@@ -13,7 +14,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     ~ActionManager();
 
     // Starts an action on a target.
@@ -26,7 +27,7 @@ public:
     // Advances every action of every running target by dt.
     void update(double dt);
 
-private:
+  private:
     struct Entry {
         RefPtr<Action> action;
         Node* target;

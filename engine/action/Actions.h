@@ -14,85 +14,85 @@ namespace engine {
 
 // Moves the target from where it is when the action starts to a position.
 class MoveTo : public IntervalAction {
-public:
+  public:
     static MoveTo* create(float durationSeconds, Vec2 position);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     Action* clone() const override;
 
-private:
+  private:
     MoveTo(float durationSeconds, Vec2 position);
     Vec2 m_start, m_end;
 };
 
 // Scales the target from its scale at the start to a scale.
 class ScaleTo : public IntervalAction {
-public:
+  public:
     static ScaleTo* create(float durationSeconds, float scale);
     static ScaleTo* create(float durationSeconds, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     Action* clone() const override;
 
-private:
+  private:
     ScaleTo(float durationSeconds, float scaleX, float scaleY);
     float m_startX = 1, m_startY = 1, m_endX, m_endY;
 };
 
 // Changes the target's opacity from its value at the start to a value.
 class FadeTo : public IntervalAction {
-public:
+  public:
     static FadeTo* create(float durationSeconds, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     Action* clone() const override;
 
-protected:
+  protected:
     FadeTo(float durationSeconds, uint8_t opacity);
     uint8_t m_start = 255, m_end;
 };
 
 // Fades the target to full opacity.
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float durationSeconds);
     Action* clone() const override;
 
-private:
+  private:
     using FadeTo::FadeTo;
 };
 
 // Fades the target to zero opacity.
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float durationSeconds);
     Action* clone() const override;
 
-private:
+  private:
     using FadeTo::FadeTo;
 };
 
 // Does nothing for a while.
 class DelayTime : public IntervalAction {
-public:
+  public:
     static DelayTime* create(float durationSeconds);
     void update(float) override {}
     Action* clone() const override;
 
-private:
+  private:
     using IntervalAction::IntervalAction;
 };
 
 // Calls a function once, immediately when it runs.
 class CallFunc : public Action {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
     double step(double dt) override;
     bool isDone() const override { return m_done; }
     void startWithTarget(Node* target) override;
     Action* clone() const override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> function);
     std::function<void()> m_function;
     bool m_done = false;
@@ -100,7 +100,7 @@ private:
 
 // Runs actions one after the other; time left over by one step goes to the next in the same frame.
 class Sequence : public Action {
-public:
+  public:
     static Sequence* create(std::initializer_list<Action*> actions);
     static Sequence* create(const std::vector<Action*>& actions);
     void startWithTarget(Node* target) override;
@@ -110,14 +110,14 @@ public:
     Action* clone() const override;
     double getDurationSeconds() const override;
 
-private:
+  private:
     std::vector<RefPtr<Action>> m_actions;
     size_t m_index = 0;
 };
 
 // Runs actions at the same time; done when all are done.
 class Spawn : public Action {
-public:
+  public:
     static Spawn* create(std::initializer_list<Action*> actions);
     void startWithTarget(Node* target) override;
     double step(double dt) override;
@@ -126,13 +126,13 @@ public:
     Action* clone() const override;
     double getDurationSeconds() const override;
 
-private:
+  private:
     std::vector<RefPtr<Action>> m_actions;
 };
 
 // Restarts an action each time it finishes, for ever.
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(Action* action);
     void startWithTarget(Node* target) override;
     double step(double dt) override;
@@ -140,18 +140,18 @@ public:
     void stop() override;
     Action* clone() const override;
 
-private:
+  private:
     RefPtr<Action> m_action;
 };
 
 // Eases an interval action: progress t becomes t^rate (EaseIn) or t^(1/rate) (EaseOut).
 class EaseRate : public IntervalAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
 
-protected:
+  protected:
     EaseRate(IntervalAction* inner, float rate, bool easeIn);
     RefPtr<IntervalAction> m_inner;
     float m_rate;
@@ -159,20 +159,20 @@ protected:
 };
 
 class EaseIn : public EaseRate {
-public:
+  public:
     static EaseIn* create(IntervalAction* inner, float rate);
     Action* clone() const override;
 
-private:
+  private:
     using EaseRate::EaseRate;
 };
 
 class EaseOut : public EaseRate {
-public:
+  public:
     static EaseOut* create(IntervalAction* inner, float rate);
     Action* clone() const override;
 
-private:
+  private:
     using EaseRate::EaseRate;
 };
 

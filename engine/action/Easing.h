@@ -6,7 +6,11 @@
 
 namespace engine::easing {
 
-inline float rateIn(float t, float rate) { return std::pow(t, rate); }
-inline float rateOut(float t, float rate) { return std::pow(t, 1.0f / rate); }
+inline float rateIn(float t, float rate) {
+    return std::pow(t, rate);
+}
+inline float rateOut(float t, float rate) {
+    return std::pow(t, 1.0f / rate);
+}
 
 }  // namespace engine::easing

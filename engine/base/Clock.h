@@ -7,7 +7,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary start; only differences mean something.
     virtual double nowSeconds() const = 0;
@@ -15,17 +15,17 @@ public:
 
 // The system's monotonic clock.
 class SystemClock final : public Clock {
-public:
+  public:
     double nowSeconds() const override;
 };
 
 // A clock that stands still until advanced.
 class VirtualClock final : public Clock {
-public:
+  public:
     double nowSeconds() const override { return m_seconds; }
     void advance(double seconds) { m_seconds += seconds; }
 
-private:
+  private:
     double m_seconds = 0.0;
 };
 

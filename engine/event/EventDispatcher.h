@@ -16,7 +16,7 @@ namespace engine {
 class Node;
 
 class EventDispatcher {
-public:
+  public:
     // Registers a listener tied to a node; it follows the node's drawing order.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // Registers a listener with a fixed priority: below 0 before the node-tied listeners, above
@@ -43,7 +43,7 @@ public:
     // The root of the scene-graph order: the scene on stage (set by the director).
     void setSceneRoot(Node* root) { m_sceneRoot = root; }
 
-private:
+  private:
     std::vector<EventListener*> listenersInOrder(EventListener::Type type) const;
     void sweepRemoved();
 

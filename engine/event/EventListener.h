@@ -20,7 +20,7 @@ class Touch;
 
 // What a listener sees of the event being dispatched.
 class Event {
-public:
+  public:
     // The node the current listener is tied to (nullptr for fixed-priority listeners).
     Node* getCurrentTarget() const { return m_currentTarget; }
     // Stops the dispatch after the current listener.
@@ -30,7 +30,7 @@ public:
     const std::string& getEventName() const { return m_name; }
     void* getUserData() const { return m_userData; }
 
-private:
+  private:
     friend class EventDispatcher;
     Node* m_currentTarget = nullptr;
     bool m_stopped = false;
@@ -39,7 +39,7 @@ private:
 };
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard, Custom };
 
     Type getType() const { return m_type; }
@@ -47,10 +47,10 @@ public:
     bool isEnabled() const { return m_enabled; }
     Node* getSceneGraphNode() const { return m_node; }
 
-protected:
+  protected:
     explicit EventListener(Type type) : m_type(type) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Type m_type;
     bool m_enabled = true;
@@ -65,7 +65,7 @@ private:
 // receives its moves, end or cancel; with swallowing on, a claimed touch reaches no listener
 // after it.
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
     void setSwallowTouches(bool swallow) { m_swallow = swallow; }
     bool isSwallowTouches() const { return m_swallow; }
@@ -75,7 +75,7 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-private:
+  private:
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
     friend class EventDispatcher;
     bool m_swallow = false;
@@ -84,7 +84,7 @@ private:
 
 // All touches of an event at once, after the one-at-a-time listeners have taken theirs.
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
     static EventListenerTouchAllAtOnce* create();
 
     using Handler = std::function<void(const std::vector<Touch*>&, Event*)>;
@@ -93,32 +93,34 @@ public:
     Handler onTouchesEnded;
     Handler onTouchesCancelled;
 
-private:
+  private:
     EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}
 };
 
 // Keys pressed and released.
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
 // A named event dispatched by the app itself.
 class EventListenerCustom : public EventListener {
-public:
+  public:
     static EventListenerCustom* create(const std::string& eventName,
                                        std::function<void(Event*)> callback);
     const std::string& getEventName() const { return m_eventName; }
 
-private:
+  private:
     EventListenerCustom(std::string eventName, std::function<void(Event*)> callback)
-        : EventListener(Type::Custom), m_eventName(std::move(eventName)), m_callback(std::move(callback)) {}
+        : EventListener(Type::Custom),
+          m_eventName(std::move(eventName)),
+          m_callback(std::move(callback)) {}
     friend class EventDispatcher;
     std::string m_eventName;
     std::function<void(Event*)> m_callback;

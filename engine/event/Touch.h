@@ -11,8 +11,9 @@ namespace engine {
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 class Touch : public Ref {
-public:
-    Touch(int id, Vec2 location) : m_id(id), m_start(location), m_previous(location), m_location(location) {}
+  public:
+    Touch(int id, Vec2 location)
+        : m_id(id), m_start(location), m_previous(location), m_location(location) {}
 
     int getId() const { return m_id; }
     Vec2 getLocation() const { return m_location; }
@@ -24,7 +25,7 @@ public:
         m_location = location;
     }
 
-private:
+  private:
     int m_id;
     Vec2 m_start, m_previous, m_location;
 };

@@ -19,7 +19,7 @@ struct FingerReport {
 };
 
 class TouchInput {
-public:
+  public:
     explicit TouchInput(EventDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
 
     // Delivers fingers that changed together in one event. A Began for an id that is already down
@@ -30,7 +30,7 @@ public:
     bool isDown(int id) const { return m_touches.count(id) != 0; }
     int downCount() const { return static_cast<int>(m_touches.size()); }
 
-private:
+  private:
     EventDispatcher& m_dispatcher;
     std::map<int, RefPtr<Touch>> m_touches;
 };

@@ -5,7 +5,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     // Lets the app ask for drawing-surface attributes before the surface exists.
     virtual void initGLContextAttrs() {}

@@ -21,7 +21,7 @@ class Renderer;
 class Scene;
 
 class Director {
-public:
+  public:
     explicit Director(const Clock& clock);
     ~Director();
 
@@ -75,7 +75,7 @@ public:
     // Leaves the stage empty: the running scene exits and is released.
     void purge();
 
-private:
+  private:
     void switchScene();
 
     const Clock& m_clock;

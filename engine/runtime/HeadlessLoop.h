@@ -16,11 +16,13 @@ namespace engine {
 class Director;
 
 class HeadlessLoop {
-public:
+  public:
     HeadlessLoop(Director& director, VirtualClock& clock);
 
     // Called after each frame with the number of audio frames that the frame's time covers.
-    void setAudioPull(std::function<void(double frameSeconds)> pull) { m_audioPull = std::move(pull); }
+    void setAudioPull(std::function<void(double frameSeconds)> pull) {
+        m_audioPull = std::move(pull);
+    }
 
     // Runs one frame.
     void stepFrame();
@@ -38,7 +40,7 @@ public:
 
     double nowSeconds() const { return m_clock.nowSeconds(); }
 
-private:
+  private:
     Director& m_director;
     VirtualClock& m_clock;
     std::function<void(double)> m_audioPull;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class MainThreadQueue {
-public:
+  public:
     // Any thread: queues a function for the main thread.
     void post(std::function<void()> work);
     // Main thread: runs everything queued so far.
@@ -25,7 +25,7 @@ public:
     // Main thread: blocks until no background task is running (headless determinism).
     void waitForTasks();
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_work;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
 
     // Calls the callback every `intervalSeconds` (0: every frame), first one interval from now;
@@ -29,7 +29,7 @@ public:
     // Advances the timers by dt and runs those that are due, in the order they were scheduled.
     void update(float dt);
 
-private:
+  private:
     struct Timer {
         Callback callback;
         const void* owner;

@@ -22,7 +22,7 @@ struct Viewport {
 };
 
 class View {
-public:
+  public:
     explicit View(std::string title = "drumkit", Size frameSizePixels = {1280, 720})
         : m_title(std::move(title)), m_frameSize(frameSizePixels), m_designSize(frameSizePixels) {}
 
@@ -40,7 +40,7 @@ public:
     // Converts a point in frame pixels (origin top left, y down) into design points.
     Vec2 framePixelToDesign(Vec2 pixel) const;
 
-private:
+  private:
     std::string m_title;
     Size m_frameSize;
     Size m_designSize;

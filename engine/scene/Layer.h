@@ -8,7 +8,7 @@
 namespace engine {
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
     const char* typeName() const override { return "Layer"; }
@@ -16,7 +16,7 @@ public:
 
 // A layer filled with one colour.
 class ColorLayer : public Layer {
-public:
+  public:
     static ColorLayer* create(Color4B color);
     static ColorLayer* create(Color4B color, float width, float height);
     bool init(Color4B color, float width, float height);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
@@ -23,7 +22,7 @@ class Action;
 class Renderer;
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int kNoTag = -1;
 
     // A plain, autoreleased node.
@@ -155,7 +154,7 @@ public:
     // Adds the fields of this node's kind to its dump entry (text, frame, ...).
     virtual void describe(nlohmann::json& out) const;
 
-protected:
+  protected:
     // Sorts children into drawing order when an addition or z change made it necessary.
     void sortChildrenIfNeeded() const;
     // The colour a node draws with: displayed colour and opacity as computed by visit.
@@ -163,7 +162,7 @@ protected:
         return {color.r, color.g, color.b, opacity};
     }
 
-private:
+  private:
     void attachChild(Node* child, int localZOrder, int tag);
     void detachChild(Node* child, bool cleanup);
 

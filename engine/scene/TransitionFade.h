@@ -13,7 +13,7 @@ namespace engine {
 class ColorLayer;
 
 class TransitionFade : public Scene {
-public:
+  public:
     static TransitionFade* create(float durationSeconds, Scene* incoming,
                                   Color3B color = Color3B::black());
     bool init(float durationSeconds, Scene* incoming, Color3B color);
@@ -30,7 +30,7 @@ public:
     // Set by the director when the transition starts.
     void setOutgoingScene(Scene* outgoing) { m_outgoing = outgoing; }
 
-private:
+  private:
     RefPtr<Scene> m_incoming;
     RefPtr<Scene> m_outgoing;
     RefPtr<ColorLayer> m_veil;

@@ -1,0 +1,100 @@
+#include "engine/runtime/Director.h"
+
+#include "engine/base/Context.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
+
+namespace engine {
+
+Director::Director(const Clock& clock) : m_clock(clock), m_touchInput(m_eventDispatcher) {}
+
+Director::~Director() {
+    purge();
+}
+
+Director* Director::getInstance() {
+    return context().director;
+}
+
+Size Director::getWinSize() const {
+    return m_view ? m_view->getDesignResolutionSize() : Size(1280, 720);
+}
+
+Size Director::getVisibleSize() const {
+    return m_view ? m_view->getVisibleSize() : getWinSize();
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return m_view ? m_view->getVisibleOrigin() : Vec2();
+}
+
+Scene* Director::getNextOrRunningScene() const {
+    return m_nextScene ? m_nextScene.get() : m_runningScene.get();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (m_runningScene || m_nextScene) {
+        logAssert("Director::runWithScene()", "a scene is already running; use replaceScene");
+    }
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        logAssert("Director::replaceScene()", "scene is null");
+        return;
+    }
+    m_nextScene = scene;
+}
+
+void Director::switchScene() {
+    RefPtr<Scene> next = std::move(m_nextScene);
+    m_nextScene = nullptr;
+    RefPtr<Scene> previous = m_runningScene;
+    auto* transition = dynamic_cast<TransitionFade*>(next.get());
+    auto* previousTransition = dynamic_cast<TransitionFade*>(previous.get());
+
+    if (transition) {
+        // The outgoing scene stays on stage until the transition hides it.
+        transition->setOutgoingScene(previous.get());
+    } else if (previous) {
+        const bool handedOver =
+            previousTransition && previousTransition->getIncomingScene() == next.get();
+        if (previous->isRunning()) previous->onExit();
+        if (!handedOver) previous->cleanup();
+    }
+    m_runningScene = next;
+    m_eventDispatcher.setSceneRoot(next.get());
+    if (!next->isRunning()) next->onEnter();
+}
+
+void Director::drawFrame(float dt, Renderer* renderer) {
+    m_mainThreadQueue.drain();
+    if (m_animating) {
+        m_actionManager.update(dt);
+        m_scheduler.update(dt);
+        if (m_nextScene) switchScene();
+        if (renderer) render(*renderer);
+        ++m_frameCount;
+    }
+    AutoreleasePool::drain();
+}
+
+void Director::render(Renderer& renderer) {
+    if (m_runningScene)
+        m_runningScene->visit(renderer, AffineTransform::identity(), 255, Color3B::white());
+}
+
+void Director::purge() {
+    m_nextScene = nullptr;
+    if (m_runningScene) {
+        if (m_runningScene->isRunning()) m_runningScene->onExit();
+        m_runningScene->cleanup();
+        m_runningScene = nullptr;
+    }
+    m_eventDispatcher.setSceneRoot(nullptr);
+    AutoreleasePool::drain();
+}
+
+}  // namespace engine
