@@ -31,6 +31,8 @@ void logAssert(const char* source, const char* format, ...) {
     std::fputc('\n', stderr);
 }
 
-int assertCount() { return g_assertCount.load(); }
+int assertCount() {
+    return g_assertCount.load();
+}
 
 }  // namespace engine

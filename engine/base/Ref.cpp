@@ -15,7 +15,9 @@ std::vector<Ref*>& pool() {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++m_referenceCount; }
+void Ref::retain() {
+    ++m_referenceCount;
+}
 
 void Ref::release() {
     if (m_referenceCount <= 0) {
@@ -39,6 +41,8 @@ void AutoreleasePool::drain() {
     }
 }
 
-int AutoreleasePool::pendingCount() { return static_cast<int>(pool().size()); }
+int AutoreleasePool::pendingCount() {
+    return static_cast<int>(pool().size());
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -23,16 +23,16 @@ public:
     Ref* autorelease();
     int referenceCount() const { return m_referenceCount; }
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
     int m_referenceCount = 1;
 };
 
 // The pool of objects to release at the end of the current frame.
 class AutoreleasePool {
-public:
+  public:
     // Releases every object handed over since the last drain. The frame loop calls it once a frame.
     static void drain();
     // Number of references waiting in the pool.

@@ -13,7 +13,7 @@ namespace engine {
 
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* object) : m_object(object) {
@@ -48,7 +48,7 @@ public:
     bool operator==(const RefPtr& other) const { return m_object == other.m_object; }
     bool operator==(const T* other) const { return m_object == other; }
 
-private:
+  private:
     T* m_object = nullptr;
 };
 

@@ -11,14 +11,14 @@ namespace engine {
 
 // A picture uploaded for drawing. The backend subclasses it; the size is in pixels.
 class Texture : public Ref {
-public:
+  public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-protected:
+  protected:
     Texture(int width, int height) : m_width(width), m_height(height) {}
 
-private:
+  private:
     int m_width;
     int m_height;
 };
@@ -29,7 +29,7 @@ struct Quad {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
 
     // Draws the part `sourcePixels` of a texture (pixels, origin top left) onto the quad, tinted by
