@@ -1,0 +1,121 @@
+#include "engine/base/Dictionary.h"
+
+#include <functional>
+
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+
+namespace engine {
+
+namespace {
+size_t hashKey(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+}  // namespace
+
+Dictionary* Dictionary::create() {
+    return static_cast<Dictionary*>((new Dictionary())->autorelease());
+}
+
+ptrdiff_t Dictionary::find(std::string_view key) const {
+    if (m_slots.empty()) {
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].key == key) return static_cast<ptrdiff_t>(i);
+        }
+        return -1;
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t index = m_slots[slot];
+        if (index == kEmptySlot) return -1;
+        if (m_entries[index].key == key) return index;
+    }
+}
+
+void Dictionary::insertIntoIndex(uint32_t entryIndex) {
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hashKey(m_entries[entryIndex].key) & mask;
+    while (m_slots[slot] != kEmptySlot) slot = (slot + 1) & mask;
+    m_slots[slot] = entryIndex;
+}
+
+void Dictionary::rebuildIndex() {
+    if (m_entries.size() <= kLinearLimit) {
+        m_slots.clear();
+        return;
+    }
+    size_t size = 32;
+    while (size < m_entries.size() * 2) size *= 2;
+    m_slots.assign(size, kEmptySlot);
+    for (size_t i = 0; i < m_entries.size(); ++i) insertIntoIndex(static_cast<uint32_t>(i));
+}
+
+Ref* Dictionary::objectForKey(std::string_view key) const {
+    const ptrdiff_t index = find(key);
+    return index < 0 ? nullptr : m_entries[index].value.get();
+}
+
+std::string Dictionary::valueForKey(std::string_view key) const {
+    const auto* text = dynamic_cast<const String*>(objectForKey(key));
+    return text ? text->getString() : std::string();
+}
+
+Dictionary* Dictionary::dictionaryForKey(std::string_view key) const {
+    return dynamic_cast<Dictionary*>(objectForKey(key));
+}
+
+void Dictionary::setObject(std::string_view key, RefPtr<Ref> value) {
+    if (!value) {
+        logAssert("Dictionary::setObject()", "null value for key \"%.*s\"",
+                  static_cast<int>(key.size()), key.data());
+        return;
+    }
+    if (value.get() == this) {
+        logAssert("Dictionary::setObject()", "a dictionary cannot hold itself (key \"%.*s\")",
+                  static_cast<int>(key.size()), key.data());
+        return;
+    }
+    const ptrdiff_t index = find(key);
+    if (index >= 0) {
+        m_entries[index].value = std::move(value);
+        return;
+    }
+    if (m_entries.size() >= kEmptySlot - 1) {
+        logAssert("Dictionary::setObject()", "dictionary is full");
+        return;
+    }
+    m_entries.push_back({std::string(key), std::move(value)});
+    if (m_entries.size() > kLinearLimit && m_entries.size() * 2 > m_slots.size()) {
+        rebuildIndex();
+    } else if (!m_slots.empty()) {
+        insertIntoIndex(static_cast<uint32_t>(m_entries.size() - 1));
+    }
+}
+
+void Dictionary::setValue(std::string_view key, std::string text) {
+    setObject(key, RefPtr<Ref>::adopt(new String(std::move(text))));
+}
+
+void Dictionary::removeObjectForKey(std::string_view key) {
+    const ptrdiff_t index = find(key);
+    if (index < 0) return;
+    // Keep the value alive until the entry is gone: its destructor may run arbitrary code.
+    RefPtr<Ref> removed = std::move(m_entries[index].value);
+    m_entries.erase(m_entries.begin() + index);
+    rebuildIndex();
+}
+
+void Dictionary::removeAllObjects() {
+    std::vector<Entry> removed;
+    removed.swap(m_entries);
+    m_slots.clear();
+}
+
+std::vector<std::string> Dictionary::allKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) keys.push_back(entry.key);
+    return keys;
+}
+
+}  // namespace engine
