@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Durable replacement of a whole file. The new bytes go to a temporary file in the same folder,
+// which is flushed to disk and then renamed over the target, and the folder is flushed too: a
+// crash, a kill or a full disk at any moment leaves either the old file whole or the new one
+// whole, never a mix. Any thread, as long as two calls do not target the same file at once.
+
+namespace engine {
+
+// Replaces the file at `path` with `bytes`. Returns false (logged once) when any step fails;
+// the old file, if any, is then left as it was and the temporary file is removed.
+bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Called after the temporary file is written and flushed and before it is renamed; returning
+// false makes the save fail at that point. Tests use it to stand in for a crash or a full disk.
+// An empty function removes the hook. Not for use while saves run on other threads.
+using AtomicWriteHook = std::function<bool(const std::string& temporaryPath)>;
+void setAtomicWriteHookForTesting(AtomicWriteHook hook);
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/io/PlistWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/Array.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+#include "engine/io/AtomicFileWriter.h"
+#include "engine/io/Utf8Repair.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// Deeper levels are written at this indentation; the document stays valid, only flatter.
+constexpr size_t kMaxIndent = 64;
+
+bool isDigits(const std::string& key) {
+    return !key.empty() &&
+           std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits without their leading zeros (keeping one zero for "0", "00", ...).
+std::string_view significant(const std::string& digits) {
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) first = digits.size() - 1;
+    return std::string_view(digits).substr(first);
+}
+
+// Appends `text` as XML character data.
+void appendEscaped(std::string& out, std::string_view text) {
+    size_t runStart = 0;
+    size_t i = 0;
+    auto flushRun = [&] { out.append(text.data() + runStart, i - runStart); };
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x80 && byte != '&' && byte != '<' && byte != '>') {
+            ++i;
+            continue;
+        }
+        if (byte == '\t' || byte == '\n') {
+            ++i;
+            continue;
+        }
+        size_t length = 1;
+        std::string_view replacement;
+        if (byte == '&') {
+            replacement = "&amp;";
+        } else if (byte == '<') {
+            replacement = "&lt;";
+        } else if (byte == '>') {
+            replacement = "&gt;";
+        } else if (byte == '\r') {
+            replacement = "&#13;";
+        } else if (byte < 0x20) {
+            replacement = kReplacement;
+        } else {
+            const int sequence = utf8SequenceLength(text.substr(i));
+            // U+FFFE and U+FFFF are not XML characters either.
+            const bool nonCharacter = sequence == 3 && byte == 0xEF &&
+                                      static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                                      static_cast<unsigned char>(text[i + 2]) >= 0xBE;
+            if (sequence > 0 && !nonCharacter) {
+                i += static_cast<size_t>(sequence);
+                continue;
+            }
+            if (sequence > 0) length = static_cast<size_t>(sequence);
+            replacement = kReplacement;
+        }
+        flushRun();
+        out += replacement;
+        i += length;
+        runStart = i;
+    }
+    flushRun();
+}
+
+void appendIndent(std::string& out, size_t depth) {
+    out.append(std::min(depth, kMaxIndent), '\t');
+}
+
+// One container being written: its values in writing order and how far the writer got.
+struct Frame {
+    const Ref* container = nullptr;
+    bool isDictionary = false;
+    std::vector<const Dictionary::Entry*> entries;  // dictionaries, in key order
+    const Array* array = nullptr;
+    size_t next = 0;
+};
+
+Frame openFrame(const Dictionary& dictionary) {
+    Frame frame;
+    frame.container = &dictionary;
+    frame.isDictionary = true;
+    frame.entries.reserve(dictionary.count());
+    for (const Dictionary::Entry& entry : dictionary.entries()) frame.entries.push_back(&entry);
+    std::sort(frame.entries.begin(), frame.entries.end(),
+              [](const Dictionary::Entry* a, const Dictionary::Entry* b) {
+                  return plistKeyLess(a->key, b->key);
+              });
+    return frame;
+}
+
+Frame openFrame(const Array& array) {
+    Frame frame;
+    frame.container = &array;
+    frame.array = &array;
+    return frame;
+}
+
+}  // namespace
+
+bool plistKeyLess(const std::string& a, const std::string& b) {
+    const bool aDigits = isDigits(a);
+    const bool bDigits = isDigits(b);
+    if (aDigits != bDigits) return aDigits;
+    if (aDigits) {
+        const std::string_view av = significant(a);
+        const std::string_view bv = significant(b);
+        if (av.size() != bv.size()) return av.size() < bv.size();
+        if (av != bv) return av < bv;
+        // Equal values ("7" and "007"): fall back to the bytes, which still orders them.
+    }
+    return a < b;
+}
+
+std::string PlistWriter::toXml(const Dictionary& root) {
+    std::string out(kHeader);
+    out.reserve(64 + root.count() * 160);
+    std::vector<Frame> stack;
+    std::unordered_set<const Ref*> open;  // containers on the current path, to refuse cycles
+
+    auto openContainer = [&](const Ref* value, size_t depth) {
+        const auto* dictionary = dynamic_cast<const Dictionary*>(value);
+        const auto* array = dictionary ? nullptr : dynamic_cast<const Array*>(value);
+        const std::string_view tag = dictionary ? "dict" : "array";
+        appendIndent(out, depth);
+        if (open.count(value)) {
+            logAssert("PlistWriter::toXml()", "a container holds itself; written empty");
+            out += '<';
+            out += tag;
+            out += "/>\n";
+            return;
+        }
+        if ((dictionary && dictionary->count() == 0) || (array && array->count() == 0)) {
+            out += '<';
+            out += tag;
+            out += "/>\n";
+            return;
+        }
+        out += '<';
+        out += tag;
+        out += ">\n";
+        open.insert(value);
+        stack.push_back(dictionary ? openFrame(*dictionary) : openFrame(*array));
+    };
+
+    openContainer(&root, 0);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const size_t depth = stack.size();
+        const size_t total = frame.isDictionary ? frame.entries.size() : frame.array->count();
+        if (frame.next == total) {
+            appendIndent(out, depth - 1);
+            out += frame.isDictionary ? "</dict>\n" : "</array>\n";
+            open.erase(frame.container);
+            stack.pop_back();
+            continue;
+        }
+        const size_t index = frame.next++;
+        const Ref* value = frame.isDictionary ? frame.entries[index]->value.get()
+                                              : frame.array->objects()[index].get();
+        const auto* text = dynamic_cast<const String*>(value);
+        const bool isContainer =
+            !text && (dynamic_cast<const Dictionary*>(value) || dynamic_cast<const Array*>(value));
+        if (!text && !isContainer) {
+            logAssert("PlistWriter::toXml()",
+                      "a value that is not text, dictionary or array "
+                      "was skipped");
+            continue;
+        }
+        if (frame.isDictionary) {
+            appendIndent(out, depth);
+            out += "<key>";
+            appendEscaped(out, frame.entries[index]->key);
+            out += "</key>\n";
+        }
+        if (text) {
+            appendIndent(out, depth);
+            out += "<string>";
+            appendEscaped(out, text->getString());
+            out += "</string>\n";
+        } else {
+            openContainer(value, depth);  // may reallocate the stack: `frame` is not used after
+        }
+    }
+    out += "</plist>\n";
+    return out;
+}
+
+bool PlistWriter::writeFile(const Dictionary& root, const std::string& path) {
+    return writeFileAtomically(path, toXml(root));
+}
+
+}  // namespace engine

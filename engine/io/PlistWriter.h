@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Dictionary.h"
+
+// Writes value objects as an XML property list (plist 1.0, with its DOCTYPE line). Every
+// String is a <string> element, every Dictionary a <dict> and every Array an <array>; values of
+// other kinds are skipped with an assertion, and so is a container met again inside itself.
+// Keys are written in a stable order: keys made only of digits first, in numeric order, then
+// the others sorted byte by byte, so a saved recording reads top to bottom in time.
+// Text is escaped (&, <, >, and carriage returns as &#13; so they survive reading); characters
+// that XML 1.0 cannot carry at all (most control characters, invalid UTF-8) are written as
+// U+FFFD. The walk uses an explicit stack: any depth is fine. Any thread, as long as the
+// dictionary is not changed meanwhile.
+
+namespace engine {
+
+class PlistWriter {
+  public:
+    // The property-list document for `root`.
+    static std::string toXml(const Dictionary& root);
+    // Replaces the file at `path` (a full path) with the document, durably and atomically (see
+    // AtomicFileWriter.h). Returns false when the file could not be written (logged).
+    static bool writeFile(const Dictionary& root, const std::string& path);
+};
+
+// The order in which the writer puts keys: true when `a` goes before `b`.
+bool plistKeyLess(const std::string& a, const std::string& b);
+
+}  // namespace engine

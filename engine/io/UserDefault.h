@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/base/Dictionary.h"
+#include "engine/base/RefPtr.h"
+
+// The stored settings (engine::context().userDefault): typed values by key, kept as a property
+// list in the writable folder. Values are stored as text ("true"/"false", floats with enough
+// digits to come back bit for bit). The file is read on first use; a missing or corrupt file
+// reads as empty, and the next flush replaces it with the values held then. Writes stay in
+// memory until flush(), which saves durably and atomically. Main thread only.
+
+namespace engine {
+
+class FileUtils;
+
+class UserDefault {
+  public:
+    // The file name inside the writable folder. Not a ".plist" name, so that listings of the
+    // app's recordings never take it for one.
+    static constexpr const char* kFileName = "UserDefault.xml";
+
+    // Settings kept in `files`' writable folder (looked up when first used). `files` must
+    // outlive this object.
+    explicit UserDefault(const FileUtils& files);
+    // Settings kept in the file at `filePath`.
+    explicit UserDefault(std::string filePath);
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+    // The value under `key`; false when the key was never written or holds no boolean.
+    bool getBoolForKey(std::string_view key);
+    void setBoolForKey(std::string_view key, bool value);
+    // The value under `key`; 0.0f when the key was never written.
+    float getFloatForKey(std::string_view key);
+    void setFloatForKey(std::string_view key, float value);
+    // Writes every value to the file; false (logged) when the file could not be written, in
+    // which case the values stay in memory and a later flush tries again.
+    bool flush();
+
+    // The file the settings live in.
+    std::string filePath();
+
+  private:
+    void load();
+
+    const FileUtils* m_files = nullptr;
+    std::string m_filePath;
+    RefPtr<Dictionary> m_values;
+};
+
+}  // namespace engine
