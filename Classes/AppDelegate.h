@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/runtime/Application.h"
+
+// The app's life cycle: fixes the design resolution from the frame's shape, the resource folders
+// and the frame interval, and runs the preloading scene. Main thread only.
+class AppDelegate : public engine::Application {
+public:
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // Hands the resource folder order to the file lookup, replacing any earlier list.
+    void setResourceSearchResolution();
+};

@@ -1,0 +1,44 @@
+#include "DrumSprite.h"
+
+#include "DrumKitTables.h"
+#include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Context.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrameCache.h"
+
+DrumSprite* DrumSprite::createWithSpriteFrameName(const std::string& frameName, int padIndex) {
+    engine::SpriteFrameCache* frames = engine::context().spriteFrameCache;
+    engine::SpriteFrame* frame = frames ? frames->getSpriteFrameByName(frameName) : nullptr;
+    if (!frame) {
+        engine::logAssert("Classes/DrumSprite", "Invalid spriteFrameName: %s", frameName.c_str());
+        return nullptr;
+    }
+    auto* pad = new DrumSprite();
+    pad->soundFile = padSoundFile[padTableIndex(padIndex)].c_str();
+    if (!pad->initWithSpriteFrame(frame)) {
+        delete pad;
+        return nullptr;
+    }
+    pad->autorelease();
+    return pad;
+}
+
+DrumSprite::DrumSprite() = default;
+
+DrumSprite::~DrumSprite() = default;
+
+bool DrumSprite::init() { return engine::Sprite::init(); }
+
+void DrumSprite::play(float volume) {
+    if (selected) return;
+    if (engine::AudioEngine* audio = engine::context().audio) {
+        // The pad's volume travels as the player-wide effect volume set just before the hit.
+        audio->setEffectsVolume(volume);
+        audio->playEffect(soundFile, false, 1.0f, 0.0f, 1.0f);
+    }
+    stopAllActions();
+    runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
+}
+
+void DrumSprite::toggle(bool held) { selected = held; }

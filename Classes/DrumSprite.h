@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Sprite.h"
+
+// One drum or cymbal pad: a sprite that plays its own sound at the volume it is given, with a
+// short bounce, and that stays silent while a finger holds it (the held flag). The pad's index
+// is its node tag, set by the play surface. Main thread only.
+class DrumSprite : public engine::Sprite {
+public:
+    // A pad for `padIndex` showing the named sprite frame; nullptr (with an assertion message)
+    // when the frame is not in the sprite-frame cache.
+    static DrumSprite* createWithSpriteFrameName(const std::string& frameName, int padIndex);
+
+    DrumSprite();
+    ~DrumSprite() override;
+    bool init() override;
+
+    // Plays the pad's sound once at `volume` (0 to 1) and bounces; nothing at all while held.
+    void play(float volume);
+    // Sets the held flag to `held` (it does not invert it).
+    void toggle(bool held);
+    bool isSelected() const { return selected; }
+
+    const char* getSoundFile() const { return soundFile; }
+    const char* typeName() const override { return "DrumSprite"; }
+
+private:
+    const char* soundFile = nullptr;
+    bool selected = false;
+};

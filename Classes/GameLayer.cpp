@@ -1,0 +1,318 @@
+#include "GameLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "DrumKitTables.h"
+#include "DrumSprite.h"
+#include "HostActivity.h"
+#include "RV/RV_JniManage.h"
+#include "SettingsKeys.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Array.h"
+#include "engine/base/Context.h"
+#include "engine/base/Dictionary.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/io/UserDefault.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Armature.h"
+#include "engine/scene/ClipNode.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ProgressBar.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kMenuTag = 1000;
+constexpr int kPromptTag = 2000;
+constexpr int kPromptLabelTag = 100;
+
+MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
+    return MenuItem::create(Sprite::createWithSpriteFrameName(normal), Sprite::createWithSpriteFrameName(selected),
+                            std::move(callback));
+}
+
+}  // namespace
+
+GameLayer* GameLayer::create() { return createNode<GameLayer>(); }
+
+GameLayer::GameLayer() = default;
+
+GameLayer::~GameLayer() = default;
+
+bool GameLayer::init() {
+    if (!Layer::init()) return false;
+    Director* director = Director::getInstance();
+    const Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const float W = visible.width;
+    const float H = visible.height;
+
+    Sprite* background = Sprite::create("home_bg.jpg");
+    if (background) {
+        background->setPosition(W / 2, H / 2);
+        addChild(background, 0);
+        background->setOpacity(0);
+        background->runAction(FadeIn::create(1.0f));
+    }
+
+    const auto target = [&](int i) {
+        const Vec2 p = padPosition[padTableIndex(i)];
+        return Vec2(origin.x + p.x / 1280.0f * W, origin.y + p.y / 720.0f * H);
+    };
+    const Vec2 reference = target(0);
+    for (int i = 0; i < currentPadCount(); ++i) {
+        DrumSprite* pad = DrumSprite::createWithSpriteFrameName(padImage[padTableIndex(i)], i);
+        if (!pad) continue;  // the factory has reported the missing picture
+        pad->setAnchorPoint({0.5f, 0.5f});
+        addChild(pad, 0);
+        pad->setTag(i);
+        const Vec2 end = target(i);
+        Vec2 start(end.x + W, end.y);
+        if (end.x == reference.x) {
+            start = Vec2(end.x, end.y - H);
+        } else if (end.x < reference.x) {
+            start = Vec2(end.x - W, end.y);
+        }
+        pad->setPosition(start);
+        const float t = padMoveInTime[padTableIndex(i)];
+        pad->runAction(Sequence::create({DelayTime::create(0.5f), EaseIn::create(MoveTo::create(t, end), t)}));
+        drumSprites.push_back(pad);
+    }
+    std::reverse(drumSprites.begin(), drumSprites.end());
+
+    tabBar = Sprite::createWithSpriteFrameName("home_tab_bg.jpg");
+    if (!tabBar) return false;
+    tabBar->setAnchorPoint({0, 0});
+    tabBar->setPosition(0, -tabBar->getContentSize().height);
+    addChild(tabBar, 9999);
+    tabBar->runAction(MoveTo::create(0.5f, {0, 0}));
+    const float h = tabBar->getContentSize().height;
+
+    Menu* menu = Menu::create();
+    menu->setPosition(0, 0);
+    menu->setAnchorPoint({0.5f, 0.5f});
+    tabBar->addChild(menu, 0, kMenuTag);
+
+    auto start = [this](Ref* sender) { menuStartCallback(sender); };
+    auto place = [&](MenuItem* item, float f, int tag, bool visibleAtStart) {
+        if (!item) return item;
+        item->setPosition(W * f, h / 2);
+        if (tag != Node::kNoTag) item->setTag(tag);
+        item->setVisible(visibleAtStart);
+        menu->addChild(item);
+        return item;
+    };
+    localMusicItem = place(makeItem("home_button01.jpg", "home_button01_on.jpg", start), 0.04296875f, 100, true);
+    musicPlayingItem = place(makeItem("home_button02.jpg", "home_button02_on.jpg", start), 0.04296875f, 600, false);
+    recordPlayingItem = place(makeItem("home_button07.jpg", "home_button07_on.jpg",
+                                       [this](Ref* sender) { menuPlayRecordCallback(sender); }),
+                              0.04296875f, Node::kNoTag, false);
+    recordingItem = place(makeItem("home_button06.jpg", "home_button06.jpg", start), 0.04296875f, Node::kNoTag, false);
+
+    // The song-playing animation sits on the song item.
+    if (ArmatureDataManager* armatures = context().armatureData) {
+        armatures->addArmatureFileInfo("NewAnimation.ExportJson");
+    }
+    if (Armature* animation = Armature::create("NewAnimation")) {
+        animation->getAnimation()->playWithIndex(0);
+        if (musicPlayingItem) {
+            const Size s = musicPlayingItem->getContentSize();
+            animation->setPosition(s.width / 2, s.height / 2);
+            musicPlayingItem->addChild(animation);
+        }
+    }
+
+    MenuItem* giftItem = place(makeItem("home_button08.jpg", "home_button08_on.jpg", start), 0.95703125f, 666, true);
+    recordListItem = place(makeItem("home_button04.jpg", "home_button04_on.jpg", start), 0.78515625f, 200, true);
+    recordItem = place(makeItem("home_button03.jpg", "home_button03_on.jpg", start), 0.69921875f, 300, true);
+    settingItem = place(makeItem("home_button05.jpg", "home_button05_on.jpg", start), 0.87109375f, 400, true);
+
+    if (giftItem) {
+        if (Sprite* badge = Sprite::create("icon_shop_bg.png")) {
+            const Size s = giftItem->getContentSize();
+            badge->setPosition(static_cast<float>(s.width / 1.4), static_cast<float>(s.height / 1.55));
+            badge->setScale(0.55f);
+            giftItem->addChild(badge);
+            const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath, "getGiftNum");
+            char text[32];
+            std::snprintf(text, sizeof text, "%d", gifts);
+            giftNumLabel = Label::createWithSystemFont(text, "Arial", 30);
+            const Size b = badge->getContentSize();
+            giftNumLabel->setPosition(b.width / 2, b.height / 2);
+            badge->addChild(giftNumLabel);
+        }
+    }
+
+    // The name strip shows the song or recording name, cut to the strip's outline.
+    if (Sprite* strip = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg")) {
+        Node* stencil = Node::create();
+        Sprite* stencilShape = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
+        stencilShape->setAnchorPoint({0, 0.5f});
+        stencilShape->setPosition(100, h / 2);
+        stencil->addChild(stencilShape);
+        ClipNode* clip = ClipNode::create(stencil);
+        clip->setInverted(false);
+        clip->setAlphaThreshold(0);
+        tabBar->addChild(clip);
+        strip->setAnchorPoint({0, 0.5f});
+        strip->setPosition(100, h / 2);
+        clip->addChild(strip);
+
+        musicNameLabel = Label::createWithSystemFont("", "Arial", 40);
+        musicNameLabel->setAnchorPoint({0, 0.5f});
+        musicNameLabel->setPosition(10, strip->getContentSize().height / 2);
+        musicNameLabel->setColor(Color3B::white());
+        strip->addChild(musicNameLabel);
+        musicNameHome = musicNameLabel->getPosition();
+    }
+
+    musicTimeLabel = Label::createWithSystemFont("", "Arial", 40);
+    musicTimeLabel->setAnchorPoint({0.5f, 0.5f});
+    musicTimeLabel->setPosition(W / 2, h / 2);
+    musicTimeLabel->setColor(Color3B::white());
+    tabBar->addChild(musicTimeLabel);
+
+    if (Sprite* bar = Sprite::createWithSpriteFrameName("home_music_progress.png")) {
+        musicProgress = ProgressBar::create(bar);
+        musicProgress->setMidpoint({0, 0});
+        musicProgress->setBarChangeRate({1, 0});
+        musicProgress->setPercentage(0);
+        musicProgress->setAnchorPoint({0, 0});
+        musicProgress->setPosition(0, 110);
+        addChild(musicProgress, 0);
+    }
+
+    if (Sprite* banner = Sprite::create("ad_logo.png")) {
+        banner->setAnchorPoint({0.5f, 1});
+        banner->setPosition(getContentSize().width / 2, getContentSize().height);
+        addChild(banner, 999);
+    }
+
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchesBegan(t); };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouchesMoved(t); };
+    listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { onTouchesEnded(t); };
+    listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) { onTouchesCancelled(t); };
+    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+
+    schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
+    return true;
+}
+
+// --- Touch-to-hit ---
+
+Rect GameLayer::padHitBox(const DrumSprite& pad) {
+    const Size hit = padHitSize[padTableIndex(pad.getTag())];
+    const Rect box = pad.getBoundingBox();
+    return Rect(box.origin.x + (box.size.width - hit.width - 10) / 2, box.origin.y + (box.size.height - hit.height - 10) / 2,
+                hit.width - 10, hit.height - 10);
+}
+
+DrumSprite* GameLayer::touchOnSprite(Vec2 point) const {
+    for (DrumSprite* pad : drumSprites) {
+        if (pad && padHitBox(*pad).containsPoint(point)) return pad;
+    }
+    return nullptr;
+}
+
+void GameLayer::hitPad(DrumSprite* pad, Touch* touch) {
+    touchDrumMap[touch->getId()] = pad;
+    char key[32];
+    std::snprintf(key, sizeof key, kDrumVolumeKeyFormat, pad->getTag());
+    UserDefault* settings = context().userDefault;
+    const float volume = settings ? settings->getFloatForKey(key) : 0.0f;
+    pad->play(volume);
+    pad->toggle(true);
+    if (isRecording) {
+        // The recorder's per-hit steps land with the recorder.
+    }
+}
+
+void GameLayer::releaseTouch(Touch* touch) {
+    auto it = touchDrumMap.find(touch->getId());
+    if (it == touchDrumMap.end()) return;
+    RefPtr<DrumSprite> held = it->second;
+    touchDrumMap.erase(it);
+    if (held) held->toggle(false);
+}
+
+void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches) {
+    for (Touch* touch : touches) {
+        if (DrumSprite* pad = touchOnSprite(convertToNodeSpace(touch->getLocation()))) hitPad(pad, touch);
+    }
+}
+
+void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches) {
+    for (Touch* touch : touches) {
+        const Vec2 point = convertToNodeSpace(touch->getLocation());
+        DrumSprite* pad = touchOnSprite(point);
+        auto it = touchDrumMap.find(touch->getId());
+        if (it != touchDrumMap.end() && it->second && !padHitBox(*it->second).containsPoint(point)) {
+            releaseTouch(touch);
+        }
+        if (pad && !pad->isSelected()) {
+            releaseTouch(touch);
+            hitPad(pad, touch);
+        }
+    }
+}
+
+void GameLayer::onTouchesEnded(const std::vector<Touch*>& touches) {
+    for (Touch* touch : touches) releaseTouch(touch);
+}
+
+void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) { onTouchesEnded(touches); }
+
+// --- Menu bar ---
+
+void GameLayer::menuStartCallback(Ref*) {}
+
+void GameLayer::menuPlayRecordCallback(Ref*) {}
+
+void GameLayer::numUpdate(float) {
+    if (!giftNumLabel) return;
+    const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath, "getGiftNum");
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", gifts);
+    giftNumLabel->setString(text);
+    if (Node* badge = giftNumLabel->getParent()) badge->setVisible(gifts != 0);
+}
+
+// --- Library panels ---
+
+void GameLayer::playRecordMusic(const char*) {}
+
+void GameLayer::showMusicPlayer(const char*) {}
+
+void GameLayer::showMusicPlayer(const char*, float) {}
+
+// --- Prompt ---
+
+void GameLayer::addPromptMsg(const char* text, float fadeSeconds) {
+    if (Node* old = getChildByTag(kPromptTag)) {
+        old->stopAllActions();
+        removePromptMsg(old);
+    }
+    Sprite* background = Sprite::createWithSpriteFrameName("home_prompt_bg.png");
+    if (!background) return;
+    const Size visible = Director::getInstance()->getVisibleSize();
+    background->setAnchorPoint({0.5f, 0});
+    background->setPosition(visible.width / 2, (tabBar ? tabBar->getContentSize().height : 0) - 0.1f);
+    addChild(background, 0, kPromptTag);
+    Label* label = Label::createWithSystemFont(text, "Arial", 40);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(background->getContentSize().width / 2, background->getContentSize().height / 2);
+    label->setColor(Color3B::white());
+    background->addChild(label, 0, kPromptLabelTag);
+    background->runAction(Sequence::create(
+        {FadeOut::create(fadeSeconds), CallFunc::create([this, background] { removePromptMsg(background); })}));
+}
+
+void GameLayer::removePromptMsg(Node* prompt) {
+    if (prompt) prompt->removeFromParent();
+}

@@ -1,0 +1,102 @@
+#include "LoadScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "DrumKitTables.h"
+#include "GameScene.h"
+#include "HostActivity.h"
+#include "RV/RV_JniManage.h"
+#include "SettingsKeys.h"
+#include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Context.h"
+#include "engine/io/UserDefault.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Armature.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+
+using namespace engine;
+
+namespace {
+const std::string preloadAtlasName[] = {"Drums", "MainLayer", "MusicLayer", "RecordLayer", "SettingLayer"};
+const std::string preloadArmatureFile[] = {"picture/NewAnimation/NewAnimation.ExportJson"};
+constexpr int kAtlasCount = 5;
+}  // namespace
+
+Scene* LoadScene::createScene() {
+    Scene* scene = Scene::create();
+    if (LoadScene* layer = LoadScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+LoadScene* LoadScene::create() { return createNode<LoadScene>(); }
+
+bool LoadScene::init() {
+    if (!Layer::init()) return false;
+    loadedCount = 0;
+    drumGameIndex = 0;
+
+    const Size visible = Director::getInstance()->getVisibleSize();
+    if (Sprite* splash = Sprite::create("start_up_icon.jpg")) {
+        splash->setPosition(visible.width / 2, visible.height / 2);
+        addChild(splash);
+    }
+    isHaveSaveFile();
+    runAction(Sequence::create({DelayTime::create(0), CallFunc::create([this] { preloadResource(); })}));
+    return true;
+}
+
+void LoadScene::isHaveSaveFile() {
+    UserDefault* settings = context().userDefault;
+    if (!settings || settings->getBoolForKey(kIsHaveSaveFileKey)) return;
+    settings->setBoolForKey(kIsHaveSaveFileKey, true);
+    for (int i = 0; i < currentPadCount(); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, kDrumVolumeKeyFormat, i);
+        settings->setFloatForKey(key, 1.0f);
+    }
+    settings->setFloatForKey(kBgVolumeKey, 1.0f);
+    settings->flush();
+}
+
+void LoadScene::preloadResource() {
+    if (AudioEngine* audio = context().audio) {
+        for (int i = 0; i < currentPadCount(); ++i) audio->preloadEffect(padSoundFile[padTableIndex(i)]);
+    }
+    // The scene may be replaced while loads run; the callbacks keep it alive until they report.
+    RefPtr<LoadScene> self(this);
+    for (int i = 0; i < kAtlasCount; ++i) {
+        context().textureCache->addImageAsync(preloadAtlasName[i] + ".pvr.ccz",
+                                              [self, i](Texture* texture) { self->preloadPlistCallBack(texture, i); });
+    }
+    context().armatureData->addArmatureFileInfoAsync(preloadArmatureFile[0],
+                                                     [self](float progress) { self->preloadArmatureCallBack(progress); });
+}
+
+void LoadScene::preloadPlistCallBack(Texture* texture, int atlasIndex) {
+    context().spriteFrameCache->addSpriteFramesWithFile(preloadAtlasName[atlasIndex] + ".plist", texture);
+    loadedCount += 1;
+    complete();
+}
+
+void LoadScene::preloadArmatureCallBack(float) {
+    loadedCount += 1;
+    complete();
+}
+
+void LoadScene::complete() {
+    if (loadedCount > 5) {
+        runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
+    }
+}
+
+void LoadScene::loadingFinished() {
+    RV_JniManage::sharedManage()->getStaticMethod(kHostActivityClassPath, "showEnterAd");
+    GameScene* scene = GameScene::create();
+    if (!scene) return;
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, scene));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+class Texture;
+}  // namespace engine
+
+// The first scene: a splash while the first-run settings are written and the pad sounds,
+// sprite atlases and the animation export load; two seconds after the last load it tells the
+// host and fades over to the game scene. Main thread only.
+class LoadScene : public engine::Layer {
+public:
+    // A plain scene holding one LoadScene.
+    static engine::Scene* createScene();
+    static LoadScene* create();
+    bool init() override;
+
+    // Writes the first-run defaults of the stored settings, once per install.
+    void isHaveSaveFile();
+    // Starts every load.
+    void preloadResource();
+    void preloadPlistCallBack(engine::Texture* texture, int atlasIndex);
+    void preloadArmatureCallBack(float progress);
+    // Moves on once all loads have reported.
+    void complete();
+    // Hands over to the game scene.
+    void loadingFinished();
+
+    int getLoadedCount() const { return loadedCount; }
+    const char* typeName() const override { return "LoadScene"; }
+
+private:
+    int loadedCount = 0;
+};
