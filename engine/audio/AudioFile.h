@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One audio file opened for reading through libsndfile (WAV, FLAC, Ogg Vorbis, Opus, MP3 and
+// the rest libsndfile knows). Reads float frames of at most two channels: a file with more
+// keeps its first two. Not for the audio thread; one thread at a time.
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace engine {
+
+class AudioFile {
+  public:
+    AudioFile() = default;
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+    ~AudioFile();
+
+    // Opens the file; on failure returns false and error() says why. Logs nothing.
+    bool open(const std::string& path);
+    bool isOpen() const { return m_file != nullptr; }
+    const std::string& error() const { return m_error; }
+
+    int sampleRate() const { return m_sampleRate; }
+    // Channels that read() delivers: 1 or 2.
+    int channelCount() const { return m_fileChannels > 1 ? 2 : 1; }
+    // Frames the file reports; some formats only estimate it.
+    int64_t frameCount() const { return m_frameCount; }
+
+    // Moves the read position to `frame`; false if the file cannot seek there.
+    bool seek(int64_t frame);
+    // Reads up to frameCount frames of channelCount() interleaved samples; returns the frames
+    // read, 0 at the end or on a read error.
+    int64_t read(float* out, int64_t frameCount);
+
+  private:
+    SNDFILE* m_file = nullptr;
+    std::string m_error;
+    int m_sampleRate = 0;
+    int m_fileChannels = 0;
+    int64_t m_frameCount = 0;
+    std::vector<float> m_wide;  // frames of a file with more than two channels
+};
+
+}  // namespace engine

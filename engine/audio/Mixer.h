@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/MixerCommand.h"
+#include "engine/audio/SpscQueue.h"
+
+// The real-time mixer: sound-effect voices, one music stream, a sample clock and a soft
+// limiter, rendered into interleaved stereo float frames by a pure render() that needs no
+// device. Two threads use it: one controlling thread (post, collectRetired, popStart) and one
+// audio thread (render). render() never locks, allocates, logs, touches files or drops the
+// last reference to anything: references it is done with go back to the controlling thread,
+// which releases them in collectRetired(). Rendering in pieces of any size gives the same
+// output as rendering in one pass.
+
+namespace engine {
+
+class Mixer {
+  public:
+    static constexpr int kVoiceCount = 64;   // voices that sound at once
+    static constexpr int kFadeFrames = 128;  // fade-out of a stolen or stopped voice
+    static constexpr int kCommandCapacity = 1024;
+    static constexpr int kScheduleCapacity = 256;  // plays waiting for their sample time
+
+    explicit Mixer(int sampleRate = 48000);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // Controlling thread: queues a command for the next render. Returns false, counts the drop
+    // and leaves the command untouched when the queue is full; never blocks.
+    bool post(MixerCommand& command);
+    // Controlling thread: releases the references the audio thread has handed back.
+    void collectRetired();
+    // Controlling thread: takes the next report of a started voice; false when there is none.
+    bool popStart(VoiceStart& start);
+
+    // Audio thread: mixes frameCount frames into `out` (2 * frameCount floats, overwritten)
+    // and advances the sample clock by frameCount.
+    void render(float* out, int frameCount);
+
+    // Only while no thread renders: drops every voice, command and the music, and sets the
+    // clock back to 0; references are released on the calling thread.
+    void reset();
+
+    // Any thread: frames rendered so far; the next render starts at this sample.
+    int64_t sampleClock() const { return m_clock.load(std::memory_order_acquire); }
+    int sampleRate() const { return m_sampleRate; }
+    // Any thread: commands dropped, by a full queue or a full schedule.
+    int64_t droppedCommands() const { return m_dropped.load(std::memory_order_relaxed); }
+    // Any thread: voices started so far.
+    int64_t startedVoices() const { return m_started.load(std::memory_order_relaxed); }
+    // Any thread: voices sounding (not fading) after the last render.
+    int activeVoices() const { return m_activeCount.load(std::memory_order_relaxed); }
+
+  private:
+    static constexpr int kSlotCount = kVoiceCount + 16;  // room for voices fading out
+    static constexpr int kRetireCapacity = 2048;
+    static constexpr int kBlockFrames = 256;
+
+    struct Voice {
+        std::shared_ptr<const Sound> sound;
+        bool active = false;
+        bool loop = false;
+        int fadeRemaining = 0;  // > 0 while fading out
+        double position = 0.0;  // frames into the sound
+        float pitch = 1.0f;
+        float gainLeft = 1.0f;
+        float gainRight = 1.0f;
+        int64_t startTime = 0;
+        uint64_t order = 0;  // start order, to find the oldest
+    };
+
+    void processCommands(int64_t now);
+    void schedule(MixerCommand& command);
+    void startVoice(MixerCommand& command, int64_t sampleTime);
+    Voice& claimSlot();
+    void mixVoices(float* out, int frameCount);
+    bool mixVoice(Voice& voice, float* out, int frameCount);
+    void mixMusic(float* out, int frameCount);
+    void finishVoice(Voice& voice);
+    void stopAllEffects();
+    template <typename T>
+    void retire(std::shared_ptr<T>& reference);
+
+    const int m_sampleRate;
+
+    // Queues between the threads.
+    SpscQueue<MixerCommand> m_commands{kCommandCapacity};
+    SpscQueue<std::shared_ptr<const void>> m_retired{kRetireCapacity};
+    SpscQueue<VoiceStart> m_starts{4096};
+    int64_t m_inFlight = 0;  // controlling thread: references now owned by the audio side
+
+    // Audio thread state.
+    std::array<Voice, kSlotCount> m_voices;
+    std::array<MixerCommand, kScheduleCapacity> m_schedule;  // sorted by start, then arrival
+    int m_scheduleCount = 0;
+    uint64_t m_startOrder = 0;
+    std::shared_ptr<MusicFeed> m_music;
+    float m_musicGain = 1.0f;
+    float m_musicTarget = 1.0f;
+    bool m_musicStopping = false;  // fading out after a stop
+    int m_musicFadeRemaining = 0;
+    std::array<float, kBlockFrames * 2> m_scratch{};
+
+    std::atomic<int64_t> m_clock{0};
+    std::atomic<int64_t> m_dropped{0};
+    std::atomic<int64_t> m_started{0};
+    std::atomic<int> m_activeCount{0};
+};
+
+}  // namespace engine

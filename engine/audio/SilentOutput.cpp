@@ -1,0 +1,40 @@
+#include "engine/audio/SilentOutput.h"
+
+#include <chrono>
+
+namespace engine {
+
+SilentOutput::SilentOutput(int sampleRate, int bufferFrames, RenderFunction render, void* user)
+    : m_sampleRate(sampleRate),
+      m_bufferFrames(bufferFrames),
+      m_render(render),
+      m_user(user),
+      m_buffer(static_cast<std::size_t>(bufferFrames) * 2) {
+    m_thread = std::thread([this] { run(); });
+}
+
+SilentOutput::~SilentOutput() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void SilentOutput::run() {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(m_bufferFrames) / m_sampleRate));
+    auto due = Clock::now();
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        lock.unlock();
+        m_render(m_user, m_buffer.data(), m_bufferFrames);
+        lock.lock();
+        due += period;
+        m_wake.wait_until(lock, due, [this] { return m_quit; });
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/audio/SoundLoader.h"
+
+#include <vector>
+
+#include "engine/audio/AudioFile.h"
+#include "engine/audio/Resampler.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+std::shared_ptr<const Sound> loadSound(const std::string& path, int deviceRate) {
+    AudioFile file;
+    if (!file.open(path)) {
+        log("audio: cannot load sound \"%s\": %s", path.c_str(), file.error().c_str());
+        return nullptr;
+    }
+    const int channels = file.channelCount();
+    // Read to the end instead of trusting the reported length, which some formats estimate.
+    std::vector<float> decoded;
+    std::vector<float> chunk(static_cast<std::size_t>(8192 * channels));
+    while (true) {
+        const int64_t got = file.read(chunk.data(), 8192);
+        if (got <= 0) break;
+        decoded.insert(decoded.end(), chunk.begin(), chunk.begin() + got * channels);
+    }
+    if (decoded.empty() && file.frameCount() > 0) {
+        log("audio: cannot decode sound \"%s\"", path.c_str());
+        return nullptr;
+    }
+    if (file.sampleRate() == deviceRate) {
+        return std::make_shared<const Sound>(std::move(decoded), channels);
+    }
+    Resampler resampler(file.sampleRate(), deviceRate, channels);
+    std::vector<float> resampled;
+    resampled.reserve(static_cast<std::size_t>(
+        Resampler::outputLength(static_cast<int64_t>(decoded.size()) / channels, file.sampleRate(),
+                                deviceRate) *
+        channels));
+    resampler.process(decoded.data(), static_cast<int64_t>(decoded.size()) / channels, resampled);
+    resampler.finish(resampled);
+    return std::make_shared<const Sound>(std::move(resampled), channels);
+}
+
+}  // namespace engine
