@@ -15,6 +15,7 @@ class SpriteFrameCache;
 class TextRenderer;
 class AudioEngine;
 class ArmatureDataManager;
+class HostMethodRegistry;
 
 struct Context {
     Director* director = nullptr;
@@ -25,6 +26,7 @@ struct Context {
     TextRenderer* textRenderer = nullptr;
     AudioEngine* audio = nullptr;
     ArmatureDataManager* armatureData = nullptr;
+    HostMethodRegistry* hostMethods = nullptr;
 };
 
 // The process's context.
