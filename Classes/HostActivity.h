@@ -1,0 +1,5 @@
+#pragma once
+
+// The class path of the host activity, in the slash-separated JNI form; every call to the host
+// names this class.
+constexpr const char* kHostActivityClassPath = "org/drumkit/app/DrumKitActivity";
