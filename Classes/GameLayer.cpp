@@ -13,7 +13,6 @@
 #include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
 #include "engine/event/EventDispatcher.h"
-#include "engine/io/UserDefault.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Armature.h"
 #include "engine/scene/ClipNode.h"
@@ -222,10 +221,7 @@ DrumSprite* GameLayer::touchOnSprite(Vec2 point) const {
 
 void GameLayer::hitPad(DrumSprite* pad, Touch* touch) {
     touchDrumMap[touch->getId()] = pad;
-    char key[32];
-    std::snprintf(key, sizeof key, kDrumVolumeKeyFormat, pad->getTag());
-    UserDefault* settings = context().userDefault;
-    const float volume = settings ? settings->getFloatForKey(key) : 0.0f;
+    const float volume = SettingsKeys::drumVolume(pad->getTag());
     pad->play(volume);
     pad->toggle(true);
     if (isRecording) {

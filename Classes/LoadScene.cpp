@@ -11,7 +11,6 @@
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Context.h"
-#include "engine/io/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
@@ -51,16 +50,12 @@ bool LoadScene::init() {
 }
 
 void LoadScene::isHaveSaveFile() {
-    UserDefault* settings = context().userDefault;
-    if (!settings || settings->getBoolForKey(kIsHaveSaveFileKey)) return;
-    settings->setBoolForKey(kIsHaveSaveFileKey, true);
-    for (int i = 0; i < currentPadCount(); ++i) {
-        char key[32];
-        std::snprintf(key, sizeof key, kDrumVolumeKeyFormat, i);
-        settings->setFloatForKey(key, 1.0f);
-    }
-    settings->setFloatForKey(kBgVolumeKey, 1.0f);
-    settings->flush();
+    if (SettingsKeys::isHaveSaveFileXml()) return;
+    // The marker goes first and the one flush last.
+    SettingsKeys::setHaveSaveFileXml(true);
+    for (int i = 0; i < currentPadCount(); ++i) SettingsKeys::setDrumVolume(i, 1.0f);
+    SettingsKeys::setBgVolume(1.0f);
+    SettingsKeys::flush();
 }
 
 void LoadScene::preloadResource() {

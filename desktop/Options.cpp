@@ -1,0 +1,108 @@
+#include "desktop/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "desktop/PadKeyboard.h"
+
+namespace desktop {
+
+namespace {
+
+bool parseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < -2147483647L || v > 2147483647L) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.showHelp = true;
+        } else if (a == "--version") {
+            o.showVersion = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return OptionsError{"--data-dir needs a folder"};
+        } else if (a == "--music-dir") {
+            if (!value(v)) return OptionsError{"--music-dir needs a folder"};
+            o.musicDirs.push_back(v);
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return OptionsError{"--script needs a file"};
+        } else if (a == "--audio-capture") {
+            if (!value(o.audioCapturePath)) return OptionsError{"--audio-capture needs a file"};
+        } else if (a == "--size") {
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 320 ||
+                h < 240 || w > 16384 || h > 16384) {
+                return OptionsError{"--size needs WIDTHxHEIGHT in pixels, for example 1280x720 (at least 320x240)"};
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--audio-buffer") {
+            int n = 0;
+            if (!value(v) || !parseInt(v, n) || n < 32 || n > 4096) {
+                return OptionsError{"--audio-buffer needs a number of frames from 32 to 4096"};
+            }
+            o.audioBufferFrames = n;
+        } else if (a == "--run-seconds") {
+            char* end = nullptr;
+            const double s = value(v) ? std::strtod(v.c_str(), &end) : -1;
+            if (!end || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 86400) {
+                return OptionsError{"--run-seconds needs a number of seconds above 0"};
+            }
+            o.runSeconds = s;
+        } else {
+            return OptionsError{"unknown option '" + a + "' (try --help)"};
+        }
+    }
+    return o;
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: drumkit [options]\n"
+        "\n"
+        "A drum kit: ten drum and cymbal pads, played with the mouse, a touch screen or the keyboard.\n"
+        "\n"
+        "Options:\n"
+        "  --data-dir DIR       keep recordings and settings in DIR\n"
+        "                       (default: $XDG_DATA_HOME/drumkit or ~/.local/share/drumkit)\n"
+        "  --music-dir DIR      list the songs in DIR for play-along (repeatable;\n"
+        "                       default: your music folder, $XDG_MUSIC_DIR or ~/Music)\n"
+        "  --size WxH           window size in pixels (default 1280x720)\n"
+        "  --fullscreen         open full screen\n"
+        "  --audio-buffer N     audio buffer in frames, 32 to 4096 (default 128)\n"
+        "  --headless           run without a window, in virtual time\n"
+        "  --script FILE        run the commands in FILE (see the README), then quit\n"
+        "  --audio-capture FILE write everything the headless mixer plays to a WAV file\n"
+        "  --run-seconds S      headless without a script: run S seconds of app time (default 5)\n"
+        "  --version            print the version\n"
+        "  --help               print this help\n"
+        "\n"
+        "Keys (they mirror the pads on screen):\n";
+    text += keyboardLayoutText();
+    text += "  Escape, Backspace, Return: back\n";
+    return text;
+}
+
+}  // namespace desktop

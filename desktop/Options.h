@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The program's command line.
+
+namespace desktop {
+
+struct Options {
+    std::string dataDir;                 // --data-dir; empty: the default writable folder
+    std::vector<std::string> musicDirs;  // --music-dir, repeatable
+    int width = 1280;                    // --size WxH
+    int height = 720;
+    bool fullscreen = false;             // --fullscreen
+    int audioBufferFrames = 128;         // --audio-buffer N (32 to 4096)
+    bool headless = false;               // --headless
+    std::string scriptPath;              // --script FILE
+    std::string audioCapturePath;        // --audio-capture FILE
+    double runSeconds = 5.0;             // --run-seconds S: headless run without a script
+    bool showVersion = false;            // --version
+    bool showHelp = false;               // --help
+};
+
+struct OptionsError {
+    std::string message;
+};
+
+// Parses argv; a clear message for the first bad option.
+std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>& args);
+
+// The --help text, with the keyboard layout.
+std::string helpText();
+
+}  // namespace desktop

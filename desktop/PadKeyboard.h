@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// Playing the pads from the keyboard: each pad has a key laid out like the pads on screen.
+// A key going down is a finger landing on the pad's centre; the key coming up lifts it; the
+// keyboard's auto-repeat is ignored. The fingers go through the normal touch dispatch.
+// Main thread only.
+
+namespace desktop {
+
+// The pad index for a key character (lower case), or -1.
+int padForKey(char key);
+
+// One line per key: "  e  crash (left)" and so on.
+std::string keyboardLayoutText();
+
+// Finger ids the keyboard uses, far from the mouse's and touch screen's.
+constexpr int kKeyboardFingerBase = 1000;
+
+class PadKeyboard {
+public:
+    // A key went down or up; returns true when it is a pad key (consumed).
+    bool handleKey(char key, bool pressed, bool repeat);
+
+private:
+    std::map<char, int> m_downKeys;  // key -> pad it pressed
+};
+
+}  // namespace desktop

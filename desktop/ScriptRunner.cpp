@@ -1,0 +1,45 @@
+#include "desktop/ScriptRunner.h"
+
+namespace desktop {
+
+namespace {
+// A tap lifts its finger one frame after it landed, with an id no script finger uses.
+constexpr int kTapFingerId = 9000;
+}  // namespace
+
+ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
+                        const std::string& scriptName) {
+    using Kind = ScriptCommand::Kind;
+    for (const ScriptCommand& c : commands) {
+        if (target.isQuitting()) break;
+        auto failure = [&](int code, const std::string& message) {
+            return ScriptOutcome{code, scriptName + ":" + std::to_string(c.line) + ": " + message};
+        };
+        std::string error;
+        switch (c.kind) {
+            case Kind::Wait: target.advance(c.seconds); break;
+            case Kind::Down: target.touch(engine::TouchPhase::Began, c.id, {c.x, c.y}); break;
+            case Kind::Move: target.touch(engine::TouchPhase::Moved, c.id, {c.x, c.y}); break;
+            case Kind::Up: target.touch(engine::TouchPhase::Ended, c.id, {c.x, c.y}); break;
+            case Kind::Tap:
+                target.touch(engine::TouchPhase::Began, kTapFingerId, {c.x, c.y});
+                target.advanceFrame();
+                target.touch(engine::TouchPhase::Ended, kTapFingerId, {c.x, c.y});
+                break;
+            case Kind::Key:
+                target.key(c.text);
+                break;
+            case Kind::Text: target.text(c.text); break;
+            case Kind::Screenshot:
+                if (!target.screenshot(c.text, error)) return failure(1, error);
+                break;
+            case Kind::Dump:
+                if (!target.dump(c.text, error)) return failure(1, error);
+                break;
+            case Kind::Quit: return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace desktop

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "desktop/Script.h"
+#include "engine/base/Geometry.h"
+#include "engine/event/Touch.h"
+
+// Runs parsed script commands against the program. Main thread only.
+
+namespace desktop {
+
+// What a script can do to the running program.
+class ScriptTarget {
+public:
+    virtual ~ScriptTarget() = default;
+    // Runs the program for `seconds` of app time.
+    virtual void advance(double seconds) = 0;
+    // One frame of app time.
+    virtual void advanceFrame() = 0;
+    virtual void touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) = 0;
+    // Presses and releases a key by name (one that isKnownKeyName accepts).
+    virtual void key(const std::string& name) = 0;
+    virtual void text(const std::string& text) = 0;
+    // False (with a message) when the file could not be written.
+    virtual bool screenshot(const std::string& path, std::string& error) = 0;
+    virtual bool dump(const std::string& path, std::string& error) = 0;
+    // True once the program has been asked to end.
+    virtual bool isQuitting() const = 0;
+};
+
+struct ScriptOutcome {
+    int exitCode = 0;  // 0 ran to the end or to quit; 1 a command failed
+    std::string message;
+};
+
+// Runs the commands one after the other until the end, `quit`, or the program ending by itself.
+ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
+                        const std::string& scriptName);
+
+}  // namespace desktop
