@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <random>
+#include <string>
+
+#include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+
+namespace {
+
+using engine::Array;
+using engine::Dictionary;
+using engine::RefPtr;
+using engine::String;
+
+struct NumberCase {
+    const char* text;
+    int asInt;
+    double asDouble;
+};
+
+class TextToNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(TextToNumber, ReadsTheLongestLeadingNumber) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(engine::textToInt(c.text), c.asInt);
+    EXPECT_DOUBLE_EQ(engine::textToDouble(c.text), c.asDouble);
+    EXPECT_FLOAT_EQ(engine::textToFloat(c.text), static_cast<float>(c.asDouble));
+    String value{std::string(c.text)};
+    EXPECT_EQ(value.intValue(), c.asInt);
+    EXPECT_DOUBLE_EQ(value.doubleValue(), c.asDouble);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextToNumber,
+                         testing::Values(NumberCase{"12abc", 12, 12.0}, NumberCase{"abc", 0, 0.0},
+                                         NumberCase{"", 0, 0.0}, NumberCase{" 3.5", 3, 3.5},
+                                         NumberCase{"-7.25 s", -7, -7.25}, NumberCase{"+4", 4, 4.0},
+                                         NumberCase{"0.500000", 0, 0.5}, NumberCase{".5", 0, 0.5},
+                                         NumberCase{"1e3", 1, 1000.0},
+                                         NumberCase{"12.5.6", 12, 12.5},
+                                         NumberCase{"99999999999", INT_MAX, 99999999999.0},
+                                         NumberCase{"-99999999999", INT_MIN, -99999999999.0}));
+
+TEST(TextToNumber, LongTextIsReadWhole) {
+    const std::string text = std::string(100, '0') + "42.25";
+    EXPECT_EQ(engine::textToInt(text), 42);
+    EXPECT_DOUBLE_EQ(engine::textToDouble(text), 42.25);
+}
+
+// A counted object that reports its destruction.
+struct Probe final : engine::Ref {
+    explicit Probe(int* deaths) : m_deaths(deaths) {}
+    ~Probe() override { ++*m_deaths; }
+    int* m_deaths;
+};
+
+TEST(Dictionary, AnswersQueriesForPresentAndAbsentKeys) {
+    RefPtr<Dictionary> dictionary = Dictionary::create();
+    EXPECT_EQ(dictionary->count(), 0u);
+    EXPECT_TRUE(dictionary->allKeys().empty());
+    EXPECT_EQ(dictionary->objectForKey("time"), nullptr);
+    EXPECT_EQ(dictionary->valueForKey("time"), "");
+    EXPECT_EQ(engine::textToInt(dictionary->valueForKey("time")), 0);
+
+    dictionary->setValue("time", "0.500000");
+    dictionary->setObject("bgMusic", Dictionary::create());
+    EXPECT_EQ(dictionary->valueForKey("time"), "0.500000");
+    EXPECT_NE(dynamic_cast<String*>(dictionary->objectForKey("time")), nullptr);
+    // A nested dictionary is an object but not text.
+    EXPECT_NE(dictionary->dictionaryForKey("bgMusic"), nullptr);
+    EXPECT_EQ(dictionary->valueForKey("bgMusic"), "");
+    EXPECT_EQ(dictionary->dictionaryForKey("time"), nullptr);
+
+    dictionary->setValue("time", "2.000000");  // replaces
+    EXPECT_EQ(dictionary->count(), 2u);
+    EXPECT_EQ(dictionary->valueForKey("time"), "2.000000");
+
+    dictionary->removeObjectForKey("time");
+    dictionary->removeObjectForKey("never there");
+    EXPECT_EQ(dictionary->allKeys(), std::vector<std::string>{"bgMusic"});
+}
+
+TEST(Dictionary, IsSharedByReferenceAndReleasesItsValues) {
+    int deaths = 0;
+    RefPtr<Dictionary> holder = Dictionary::create();
+    {
+        RefPtr<Dictionary> other = holder;
+        other->setObject("probe", engine::makeRef<Probe>(&deaths));
+        other->setObject("nested", Dictionary::create());
+    }
+    engine::AutoreleasePool::drain();
+    // The second holder saw the same object: its writes are visible here.
+    ASSERT_EQ(holder->count(), 2u);
+    EXPECT_EQ(deaths, 0);
+    holder->setObject("probe", String::create("x"));  // the replaced value is released
+    EXPECT_EQ(deaths, 1);
+    holder->setObject("probe", engine::makeRef<Probe>(&deaths));
+    holder.reset();
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST(Dictionary, RefusesNullAndItselfWithAnAssertion) {
+    RefPtr<Dictionary> dictionary = Dictionary::create();
+    const int before = engine::assertCount();
+    dictionary->setObject("a", nullptr);
+    dictionary->setObject("b", dictionary.get());
+    EXPECT_EQ(engine::assertCount(), before + 2);
+    EXPECT_EQ(dictionary->count(), 0u);
+}
+
+// Random stores, replacements and removals against std::map, through the sizes where the
+// dictionary switches from scanning to its hash index and back.
+TEST(Dictionary, BehavesLikeAMapUnderRandomEdits) {
+    std::mt19937 random(7);
+    RefPtr<Dictionary> dictionary = engine::makeRef<Dictionary>();
+    std::map<std::string, std::string> model;
+    for (int step = 0; step < 20000; ++step) {
+        const std::string key = std::to_string(random() % 300);
+        const int action = static_cast<int>(random() % 10);
+        if (action < 6) {
+            std::string text = "v";
+            text += std::to_string(step);
+            dictionary->setValue(key, text);
+            model[key] = text;
+        } else if (action < 9) {
+            dictionary->removeObjectForKey(key);
+            model.erase(key);
+        } else {
+            EXPECT_EQ(dictionary->objectForKey(key) != nullptr, model.count(key) == 1) << key;
+        }
+        if (step % 97 == 0 && !model.empty() && random() % 8 == 0) {
+            dictionary->removeAllObjects();
+            model.clear();
+        }
+    }
+    ASSERT_EQ(dictionary->count(), model.size());
+    for (const auto& [key, text] : model) EXPECT_EQ(dictionary->valueForKey(key), text) << key;
+    std::vector<std::string> keys = dictionary->allKeys();
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> expected;
+    for (const auto& entry : model) expected.push_back(entry.first);
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(Array, HoldsItsElementsInOrderAndRefusesBadIndexes) {
+    RefPtr<Array> array = Array::create();
+    array->addObject(String::create("a"));
+    array->addObject(Dictionary::create());
+    engine::AutoreleasePool::drain();
+    ASSERT_EQ(array->count(), 2u);
+    EXPECT_EQ(static_cast<String*>(array->objectAtIndex(0))->getString(), "a");
+    EXPECT_NE(dynamic_cast<Dictionary*>(array->objectAtIndex(1)), nullptr);
+
+    const int before = engine::assertCount();
+    EXPECT_EQ(array->objectAtIndex(2), nullptr);
+    array->removeObjectAtIndex(5);
+    array->addObject(nullptr);
+    EXPECT_EQ(engine::assertCount(), before + 3);
+    array->removeObjectAtIndex(0);
+    ASSERT_EQ(array->count(), 1u);
+    EXPECT_NE(dynamic_cast<Dictionary*>(array->objectAtIndex(0)), nullptr);
+}
+
+TEST(String, CreateIsAutoreleased) {
+    const int pending = engine::AutoreleasePool::pendingCount();
+    String* text = String::create("kept");
+    EXPECT_EQ(engine::AutoreleasePool::pendingCount(), pending + 1);
+    RefPtr<String> kept = text;
+    engine::AutoreleasePool::drain();
+    EXPECT_EQ(kept->referenceCount(), 1);
+    EXPECT_EQ(kept->getString(), "kept");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "PlistTestSupport.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/PlistWriter.h"
+
+namespace {
+
+using engine::Dictionary;
+using engine::PlistReader;
+using engine::PlistWriter;
+using engine::RefPtr;
+using testsupport::toJson;
+
+RefPtr<Dictionary> readBack(const std::string& xml) {
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    EXPECT_EQ(PlistReader::parse(xml, *root), engine::PlistReadResult::ok) << xml;
+    return root;
+}
+
+// The keys of a dictionary element, in document order.
+std::vector<std::string> keysInDocument(pugi::xml_node dict) {
+    std::vector<std::string> keys;
+    for (pugi::xml_node key : dict.children("key")) keys.push_back(key.child_value());
+    return keys;
+}
+
+TEST(PlistWriter, WritesAPlistDocumentWithItsDoctype) {
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    root->setValue("a", "1");
+    const std::string xml = PlistWriter::toXml(*root);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
+                        "\"-//Apple//DTD PLIST 1.0//EN\" "
+                        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                        "<plist version=\"1.0\">\n<dict>\n",
+                        0),
+              0u)
+        << xml;
+    EXPECT_NE(xml.find("<key>a</key>"), std::string::npos);
+    EXPECT_NE(xml.find("<string>1</string>"), std::string::npos);
+    EXPECT_EQ(xml.substr(xml.size() - 17), "</dict>\n</plist>\n");
+
+    RefPtr<Dictionary> empty = engine::makeRef<Dictionary>();
+    const std::string emptyXml = PlistWriter::toXml(*empty);
+    EXPECT_NE(emptyXml.find("<dict/>"), std::string::npos);
+    EXPECT_EQ(readBack(emptyXml)->count(), 0u);
+}
+
+TEST(PlistWriter, OrdersNumericKeysNumericallyThenTheOthersSorted) {
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    for (const char* key : {"bgMusic", "10", "9", "B", "1", "a", "100", "2", "-1", "1.5", ""}) {
+        RefPtr<Dictionary> entry = engine::makeRef<Dictionary>();
+        entry->setValue("volume", "1");
+        entry->setValue("time", "0.5");
+        entry->setValue("drumTag", "3");
+        root->setObject(key, entry);
+    }
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(PlistWriter::toXml(*root).c_str()));
+    const pugi::xml_node dict = document.child("plist").child("dict");
+    EXPECT_EQ(keysInDocument(dict), (std::vector<std::string>{"1", "2", "9", "10", "100", "", "-1",
+                                                              "1.5", "B", "a", "bgMusic"}));
+    // Nested dictionaries follow the same rule.
+    EXPECT_EQ(keysInDocument(dict.child("dict")),
+              (std::vector<std::string>{"drumTag", "time", "volume"}));
+}
+
+TEST(PlistWriter, KeyOrderTable) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    for (const Case& c :
+         {Case{"9", "10", true}, Case{"10", "9", false}, Case{"007", "8", true},
+          Case{"7", "007", false}, Case{"007", "7", true},
+          Case{"99999999999999999999", "100000000000000000000", true}, Case{"5", "a", true},
+          Case{"a", "5", false}, Case{"A", "a", true}, Case{"x", "x", false}}) {
+        EXPECT_EQ(engine::plistKeyLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+    }
+}
+
+TEST(PlistWriter, TextsSurviveARoundTrip) {
+    const std::vector<std::string> texts = {"",
+                                            " leading and trailing ",
+                                            "a & b < c > d",
+                                            "]]>",
+                                            "<![CDATA[x]]>",
+                                            "quotes \" and '",
+                                            "tab\tnew\nline",
+                                            "cr\rlf\r\n",
+                                            "Gr\u00FC\u00DFe \u263A \U0001F941",
+                                            "&amp; stays literal",
+                                            "   "};
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    RefPtr<engine::Array> list = engine::makeRef<engine::Array>();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        root->setValue(texts[i].empty() ? "empty" : texts[i], texts[i]);
+        list->addObject(engine::makeRef<engine::String>(texts[i]));
+    }
+    root->setObject("list", list);
+    const RefPtr<Dictionary> back = readBack(PlistWriter::toXml(*root));
+    EXPECT_EQ(toJson(back.get()), toJson(root.get()));
+}
+
+TEST(PlistWriter, CharactersXmlCannotCarryBecomeReplacementCharacters) {
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    root->setValue("control", std::string("a\x01"
+                                          "b\x00"
+                                          "c",
+                                          5));
+    root->setValue("badUtf8", "x\xFF\xC3(y");
+    root->setValue("nonCharacter", "z\xEF\xBF\xBE");
+    root->setValue(std::string("key\x02", 4), "v");
+    const std::string xml = PlistWriter::toXml(*root);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(xml.c_str()));
+    const RefPtr<Dictionary> back = readBack(xml);
+    EXPECT_EQ(back->valueForKey("control"), "a\uFFFDb\uFFFDc");
+    EXPECT_EQ(back->valueForKey("badUtf8"), "x\uFFFD\uFFFD(y");
+    EXPECT_EQ(back->valueForKey("nonCharacter"), "z\uFFFD");
+    EXPECT_EQ(back->valueForKey("key\uFFFD"), "v");
+}
+
+TEST(PlistWriter, SkipsValuesItCannotWriteAndCycles) {
+    struct Other final : engine::Ref {};
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    RefPtr<Dictionary> inner = engine::makeRef<Dictionary>();
+    root->setObject("node", engine::makeRef<Other>());
+    root->setObject("inner", inner);
+    inner->setObject("loop", root);  // a cycle through two dictionaries
+    inner->setValue("kept", "yes");
+    const int before = engine::assertCount();
+    const RefPtr<Dictionary> back = readBack(PlistWriter::toXml(*root));
+    EXPECT_EQ(engine::assertCount(), before + 2);
+    EXPECT_EQ(toJson(back.get()),
+              nlohmann::json({{"inner", {{"kept", "yes"}, {"loop", nlohmann::json::object()}}}}));
+    inner->removeObjectForKey("loop");  // break the cycle so both are freed
+}
+
+TEST(PlistWriter, WriteFileReplacesTheFile) {
+    testsupport::ScratchFolder folder;
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    root->setValue("a", "1");
+    ASSERT_TRUE(PlistWriter::writeFile(*root, folder.file("x.plist")));
+    root->setValue("a", "2");
+    ASSERT_TRUE(PlistWriter::writeFile(*root, folder.file("x.plist")));
+    EXPECT_EQ(readBack(testsupport::readBytes(folder.file("x.plist")))->valueForKey("a"), "2");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"x.plist"});
+    EXPECT_FALSE(PlistWriter::writeFile(*root, folder.file("missing/x.plist")));
+}
+
+}  // namespace
