@@ -219,6 +219,23 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     sweepRemoved();
 }
 
+void EventDispatcher::dispatchText(const std::string& text) {
+    if (!m_enabled) return;
+    ++m_dispatchDepth;
+    const std::vector<RefPtr<EventListener>> keepListeners(m_listeners.begin(), m_listeners.end());
+    for (EventListener* base : listenersInOrder(EventListener::Type::Keyboard)) {
+        auto* listener = static_cast<EventListenerKeyboard*>(base);
+        if (listener->m_removed || !listener->onTextEntered) continue;
+        RefPtr<Node> node(listener->m_node);
+        Event event;
+        event.m_currentTarget = node.get();
+        listener->onTextEntered(text, &event);
+        if (event.isStopped()) break;
+    }
+    --m_dispatchDepth;
+    sweepRemoved();
+}
+
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
     ++m_dispatchDepth;
     const std::vector<RefPtr<EventListener>> keepListeners(m_listeners.begin(), m_listeners.end());

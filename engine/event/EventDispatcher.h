@@ -33,6 +33,8 @@ class EventDispatcher {
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
     // Keys go to every keyboard listener.
     void dispatchKey(KeyCode code, bool pressed);
+    // Typed text goes to every keyboard listener that takes text.
+    void dispatchText(const std::string& text);
     // Runs every custom listener of the name, in priority order, before returning.
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 

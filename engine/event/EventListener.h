@@ -104,6 +104,8 @@ class EventListenerKeyboard : public EventListener {
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
+    // Text typed (UTF-8), for edit boxes.
+    std::function<void(const std::string&, Event*)> onTextEntered;
 
   private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
