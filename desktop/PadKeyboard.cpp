@@ -6,7 +6,6 @@
 #include "GameLayer.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
-#include "DrumSprite.h"
 
 namespace desktop {
 
