@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/audio/Resampler.h"
+#include "engine/audio/SoundLoader.h"
+#include "tests/engine/audio/ToneFile.h"
+
+namespace engine {
+namespace {
+
+class SoundLoader : public ::testing::Test {
+  protected:
+    std::filesystem::path m_dir = tonefile::makeTempDir();
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+};
+
+// Zero crossings per second of one channel, between two frames.
+double crossingsPerSecond(const Sound& sound, int channel, int64_t from, int64_t to) {
+    const int channels = sound.channelCount();
+    int crossings = 0;
+    for (int64_t f = from + 1; f < to; ++f) {
+        crossings += std::signbit(sound.samples()[f * channels + channel]) !=
+                     std::signbit(sound.samples()[(f - 1) * channels + channel]);
+    }
+    return crossings * 48000.0 / static_cast<double>(to - from);
+}
+
+float peak(const Sound& sound, int64_t from, int64_t to) {
+    float value = 0.0f;
+    for (int64_t i = from * sound.channelCount(); i < to * sound.channelCount(); ++i) {
+        value = std::max(value, std::fabs(sound.samples()[i]));
+    }
+    return value;
+}
+
+TEST_F(SoundLoader, DecodesEachFormatOnceAtTheDeviceRate) {
+    struct Case {
+        const char* file;
+        int format;
+        float tolerance;  // lossy formats only come close
+    };
+    const std::vector<float> tone = tonefile::sine(4800, 1000.0, 48000, 0.5f);
+    for (const Case& c : {Case{"a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f},
+                          Case{"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0f / 32768},
+                          Case{"c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0f / 32768},
+                          Case{"d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.05f}}) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(tonefile::write(m_dir / c.file, tone, 1, 48000, c.format));
+        std::shared_ptr<const Sound> sound = loadSound(m_dir / c.file, 48000);
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->channelCount(), 1);
+        ASSERT_EQ(sound->frameCount(), 4800);
+        float error = 0.0f;
+        for (int i = 0; i < 4800; ++i)
+            error = std::max(error, std::fabs(sound->samples()[i] - tone[i]));
+        EXPECT_LE(error, c.tolerance);
+    }
+}
+
+TEST_F(SoundLoader, KeepsStereoAndTheFirstTwoOfMoreChannels) {
+    std::vector<float> quad(400 * 4);
+    for (int f = 0; f < 400; ++f) {
+        for (int c = 0; c < 4; ++c) quad[f * 4 + c] = 0.1f * (c + 1);
+    }
+    ASSERT_TRUE(tonefile::write(m_dir / "quad.wav", quad, 4, 48000));
+    std::shared_ptr<const Sound> sound = loadSound(m_dir / "quad.wav", 48000);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->channelCount(), 2);
+    EXPECT_EQ(sound->frameCount(), 400);
+    EXPECT_EQ(sound->samples()[0], 0.1f);
+    EXPECT_EQ(sound->samples()[1], 0.2f);
+    EXPECT_EQ(sound->samples()[799], 0.2f);
+}
+
+TEST_F(SoundLoader, ResamplesOtherRatesKeepingPitchLengthAndLevel) {
+    for (int rate : {22050, 44100, 96000}) {
+        SCOPED_TRACE(rate);
+        const int frames = rate / 2;
+        ASSERT_TRUE(tonefile::write(m_dir / "tone.wav",
+                                    tonefile::sine(frames, 1000.0, rate, 0.5f, 2), 2, rate));
+        std::shared_ptr<const Sound> sound = loadSound(m_dir / "tone.wav", 48000);
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->frameCount(), Resampler::outputLength(frames, rate, 48000));
+        EXPECT_EQ(sound->frameCount(), 24000);
+        EXPECT_NEAR(crossingsPerSecond(*sound, 1, 2000, 22000), 2000.0, 5.0);
+        EXPECT_NEAR(peak(*sound, 2000, 22000), 0.5f, 0.01f);
+    }
+}
+
+TEST_F(SoundLoader, MissingOrUndecodableFileGivesNoSoundAndOneLogLine) {
+    std::ofstream(m_dir / "junk.ogg") << "this is not audio";
+    for (const char* name : {"missing.ogg", "junk.ogg"}) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(loadSound(m_dir / name, 48000), nullptr);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(name), std::string::npos) << log;
+    }
+}
+
+TEST(Resampler, FeedingInPiecesGivesTheSameOutputAsOnePiece) {
+    const std::vector<float> input = tonefile::sine(10000, 700.0, 44100, 0.5f, 2);
+    const auto run = [&](int64_t piece) {
+        Resampler resampler(44100, 48000, 2);
+        std::vector<float> out;
+        for (int64_t at = 0; at < 10000; at += piece) {
+            resampler.process(input.data() + at * 2, std::min<int64_t>(piece, 10000 - at), out);
+        }
+        resampler.finish(out);
+        return out;
+    };
+    const std::vector<float> whole = run(10000);
+    EXPECT_EQ(static_cast<int64_t>(whole.size()), Resampler::outputLength(10000, 44100, 48000) * 2);
+    for (int64_t piece : {1, 333, 4096}) EXPECT_EQ(run(piece), whole) << piece;
+}
+
+TEST(Resampler, DownsamplingRemovesWhatTheLowerRateCannotHold) {
+    const auto level = [](double frequency) {
+        const std::vector<float> input = tonefile::sine(9600, frequency, 96000, 0.5f);
+        Resampler resampler(96000, 48000, 1);
+        std::vector<float> out;
+        resampler.process(input.data(), 9600, out);
+        resampler.finish(out);
+        float value = 0.0f;
+        for (std::size_t i = 500; i + 500 < out.size(); ++i)
+            value = std::max(value, std::fabs(out[i]));
+        return value;
+    };
+    EXPECT_NEAR(level(1000.0), 0.5f, 0.01f);
+    EXPECT_LT(level(30000.0), 0.005f);  // would alias to 18 kHz
+}
+
+}  // namespace
+}  // namespace engine
