@@ -2,26 +2,12 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
-#include "engine/base/Ref.h"
+#include "engine/render/Texture.h"
 
 // The drawing seam between the scene graph and a backend. Nodes hand it quads whose corners are
 // already in world (design) coordinates; the backend maps design points to pixels. Main thread.
 
 namespace engine {
-
-// A picture uploaded for drawing. The backend subclasses it; the size is in pixels.
-class Texture : public Ref {
-  public:
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-
-  protected:
-    Texture(int width, int height) : m_width(width), m_height(height) {}
-
-  private:
-    int m_width;
-    int m_height;
-};
 
 // Corners of a quad in world space: bottom left, bottom right, top left, top right.
 struct Quad {
@@ -32,9 +18,11 @@ class Renderer {
   public:
     virtual ~Renderer() = default;
 
-    // Draws the part `sourcePixels` of a texture (pixels, origin top left) onto the quad, tinted by
-    // colour and multiplied by its alpha. `rotated` means the region is stored turned 90 degrees
-    // clockwise in the texture.
+    // Draws a region of a texture onto the quad, tinted by the colour and multiplied by its
+    // alpha. `sourcePixels` is the region as it lies in the texture (pixels, origin top left).
+    // `rotated` means the picture is stored turned 90 degrees clockwise: the quad's bottom-left
+    // corner takes the region's top-left pixel and the quad's top edge runs down the region's
+    // right side.
     virtual void drawTexturedQuad(const Texture& texture, const Rect& sourcePixels, bool rotated,
                                   const Quad& quad, Color4B color) = 0;
     // Fills the quad with one colour.
@@ -43,6 +31,8 @@ class Renderer {
     virtual void pushClip(const Rect& worldRect) = 0;
     // Restores the clip that was in force before the matching pushClip.
     virtual void popClip() = 0;
+    // Pixels per design point; text is rasterised at this density so it stays crisp.
+    virtual float pixelsPerPoint() const { return 1.0f; }
 };
 
 }  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+
+// Textures by resource name (engine::context().textureCache). Names resolve through FileUtils
+// (engine::context().fileUtils) to a full path, which is the cache key, so one file is decoded
+// once. Asynchronous loads decode on one loader thread; their callbacks run on the main thread,
+// through the director's main-thread queue, in the order the loads finish. Each outstanding load
+// counts as a background task of that queue, so a headless frame loop waits for it.
+// Main thread only, except where noted. The director must outlive the cache.
+
+namespace engine {
+
+class MainThreadQueue;
+
+class TextureCache {
+  public:
+    using Callback = std::function<void(Texture*)>;
+
+    TextureCache();
+    // Stops the loader thread; callbacks of loads still outstanding are dropped.
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The texture of a picture file, loading it now if it is not cached; nullptr (logged) when
+    // the file is missing, corrupt, of another format or too large.
+    Texture* addImage(const std::string& name);
+    // Loads a picture on the loader thread and calls back on the main thread with the texture,
+    // or with nullptr when it cannot be loaded. A cached texture is reported at the next frame.
+    void addImageAsync(const std::string& name, Callback callback);
+    // Stores a texture made in memory under a key of its own.
+    void addTexture(const std::string& key, Texture* texture);
+    // The cached texture for a name (or key), or nullptr; never loads.
+    Texture* getTextureForKey(const std::string& name) const;
+    // Forgets a texture; holders of a reference keep it alive.
+    void removeTexture(const Texture* texture);
+    void removeTextureForKey(const std::string& name);
+    // Forgets every texture that only the cache holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t textureCount() const { return m_textures.size(); }
+
+  private:
+    struct Shared;
+    std::string keyFor(const std::string& name) const;
+    void finishAsync(const std::string& key, RefPtr<Texture> texture);
+
+    std::map<std::string, RefPtr<Texture>> m_textures;
+    std::map<std::string, std::vector<Callback>> m_waiting;
+    std::shared_ptr<Shared> m_shared;
+};
+
+}  // namespace engine

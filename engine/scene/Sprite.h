@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Node.h"
+
+// A node that shows a picture: a sprite frame from the sprite-frame cache, or a whole image file
+// through the texture cache. Its content size is the frame's untrimmed size; its anchor starts
+// at the centre. Subclasses call one of the init functions from their own factory.
+// Main thread only.
+
+namespace engine {
+
+class Texture;
+
+class Sprite : public Node {
+  public:
+    // An empty sprite (no picture, size 0).
+    static Sprite* create();
+    // A sprite of a whole image file; nullptr (logged) when the file cannot be loaded.
+    static Sprite* create(const std::string& fileName);
+    // A sprite of a frame from the sprite-frame cache; nullptr and the assertion
+    // "Invalid spriteFrameName: <name>" when the cache has no such frame.
+    static Sprite* createWithSpriteFrameName(const std::string& frameName);
+    // A sprite of the frame; nullptr (asserted) when the frame is null.
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // A sprite of a whole texture; nullptr (asserted) when the texture is null.
+    static Sprite* createWithTexture(Texture* texture);
+
+    bool init() override;
+    // Each returns false, after logging, when there is nothing to show.
+    bool initWithFile(const std::string& fileName);
+    bool initWithSpriteFrameName(const std::string& frameName);
+    bool initWithSpriteFrame(SpriteFrame* frame);
+    bool initWithTexture(Texture* texture);
+
+    // Shows another frame; the content size becomes the frame's size. Null is refused.
+    void setSpriteFrame(SpriteFrame* frame);
+    // Shows a frame from the cache; a missing name is asserted and changes nothing.
+    void setSpriteFrame(const std::string& frameName);
+    SpriteFrame* getSpriteFrame() const { return m_frame.get(); }
+    Texture* getTexture() const;
+    bool isFrameDisplayed(const SpriteFrame* frame) const { return m_frame == frame; }
+    // Mirrors the picture (not the children) horizontally or vertically.
+    void setFlippedX(bool flipped) { m_flippedX = flipped; }
+    void setFlippedY(bool flipped) { m_flippedY = flipped; }
+    bool isFlippedX() const { return m_flippedX; }
+    bool isFlippedY() const { return m_flippedY; }
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B color) override;
+    const char* typeName() const override { return "Sprite"; }
+    // Adds "frame": the frame name or the image file.
+    void describe(nlohmann::json& out) const override;
+
+  private:
+    RefPtr<SpriteFrame> m_frame;
+    bool m_flippedX = false;
+    bool m_flippedY = false;
+};
+
+}  // namespace engine
