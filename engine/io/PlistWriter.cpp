@@ -137,14 +137,24 @@ std::string PlistWriter::toXml(const Dictionary& root) {
     std::string out(kHeader);
     out.reserve(64 + root.count() * 160);
     std::vector<Frame> stack;
-    std::unordered_set<const Ref*> open;  // containers on the current path, to refuse cycles
+    // Containers on the current path, to refuse cycles: the first levels are checked by scanning
+    // the stack, deeper ones through a set, so neither shallow nor deep documents pay much.
+    constexpr size_t kScanDepth = 16;
+    std::unordered_set<const Ref*> deepOpen;
+    auto isOpen = [&](const Ref* value) {
+        const size_t scanned = std::min(stack.size(), kScanDepth);
+        for (size_t i = 0; i < scanned; ++i) {
+            if (stack[i].container == value) return true;
+        }
+        return deepOpen.count(value) > 0;
+    };
 
     auto openContainer = [&](const Ref* value, size_t depth) {
         const auto* dictionary = dynamic_cast<const Dictionary*>(value);
         const auto* array = dictionary ? nullptr : dynamic_cast<const Array*>(value);
         const std::string_view tag = dictionary ? "dict" : "array";
         appendIndent(out, depth);
-        if (open.count(value)) {
+        if (isOpen(value)) {
             logAssert("PlistWriter::toXml()", "a container holds itself; written empty");
             out += '<';
             out += tag;
@@ -160,7 +170,7 @@ std::string PlistWriter::toXml(const Dictionary& root) {
         out += '<';
         out += tag;
         out += ">\n";
-        open.insert(value);
+        if (stack.size() >= kScanDepth) deepOpen.insert(value);
         stack.push_back(dictionary ? openFrame(*dictionary) : openFrame(*array));
     };
 
@@ -172,7 +182,7 @@ std::string PlistWriter::toXml(const Dictionary& root) {
         if (frame.next == total) {
             appendIndent(out, depth - 1);
             out += frame.isDictionary ? "</dict>\n" : "</array>\n";
-            open.erase(frame.container);
+            if (stack.size() > kScanDepth) deepOpen.erase(frame.container);
             stack.pop_back();
             continue;
         }
