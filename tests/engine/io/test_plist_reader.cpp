@@ -274,6 +274,11 @@ TEST(PlistReader, FilesThatCannotBeReadGiveAnEmptyDictionary) {
     ASSERT_EQ(::mkfifo(folder.file("pipe.plist").c_str(), 0600), 0);
     EXPECT_EQ(PlistReader::readFile(folder.file("pipe.plist"), *root), PlistReadResult::missing);
 
+    // Past the size bound: refused before anything is read (the file is sparse).
+    testsupport::writeBytes(folder.file("huge.plist"), "");
+    std::filesystem::resize_file(folder.file("huge.plist"), PlistReader::kMaxBytes + 1);
+    EXPECT_EQ(PlistReader::readFile(folder.file("huge.plist"), *root), PlistReadResult::tooLarge);
+
     testsupport::writeBytes(folder.file("bad.plist"), "<plist><dict><key>");
     EXPECT_EQ(PlistReader::readFile(folder.file("bad.plist"), *root), PlistReadResult::malformed);
     EXPECT_EQ(root->count(), 0u);
