@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+// The desktop host's music player over the engine's music stream (engine::context().audio):
+// one held song, played from its start or from a position, with a volume. Without an audio
+// engine nothing is held or plays. Main thread only.
+
+namespace engine {
+class MusicStream;
+}
+
+namespace desktop {
+
+class MusicPlayer {
+  public:
+    // Stops what plays and holds the song at `location`. A location that is not a regular file,
+    // or that cannot be decoded, holds nothing: play does nothing and the times are 0.
+    void initWithLocation(const std::string& location);
+    // Plays the held song from its start.
+    void play();
+    // Plays the held song from `positionSeconds`, clamped to the song.
+    void playAt(double positionSeconds);
+    // Stops playback; harmless when nothing plays.
+    void stop();
+    // Sets the volume, clamped to 0..1; it also applies to songs held later.
+    void setVolume(float volume);
+
+    // True while the held song plays.
+    bool isPlaying() const;
+    // Length of the held song in seconds; 0 when none is held.
+    double lengthSeconds() const;
+    // Position in the held song in seconds; equals the length once the song has played to its
+    // end; 0 when none is held.
+    double positionSeconds() const;
+    // The held song's location as given to initWithLocation; empty when none is held.
+    const std::string& location() const { return m_location; }
+
+  private:
+    // The engine's stream while it holds this player's song, else null.
+    engine::MusicStream* heldStream() const;
+
+    std::string m_location;
+};
+
+}  // namespace desktop
