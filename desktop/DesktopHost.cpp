@@ -20,42 +20,47 @@ DesktopHost::DesktopHost(engine::HostMethodRegistry& registry, std::string demoS
 
 DesktopHost::~DesktopHost() {
     m_player.stop();
-    m_registry.removeClass(kHostActivityClassPath);
+    for (const auto& [name, signature] : m_registered) {
+        m_registry.remove(kHostActivityClassPath, name, signature);
+    }
 }
 
 std::vector<std::string> DesktopHost::musicFolders() const {
     return musicScanFolders(m_demoSongsFolder, m_musicDirs);
 }
 
-void DesktopHost::registerMethods() {
-    engine::HostMethodRegistry& r = m_registry;
-    const char* host = kHostActivityClassPath;
+template <typename Function>
+void DesktopHost::add(const char* name, const char* signature, Function function) {
+    if (m_registry.add(kHostActivityClassPath, name, signature, std::move(function))) {
+        m_registered.emplace_back(name, signature);
+    }
+}
 
-    r.add(host, "showEnterAd", "()V", [] { engine::log("host: showEnterAd (no advert here)"); });
-    r.add(host, "KeyBackClick", "()V", [this] {
+void DesktopHost::registerMethods() {
+    add("showEnterAd", "()V", [] { engine::log("host: showEnterAd (no advert here)"); });
+    add("KeyBackClick", "()V", [this] {
         engine::log("host: KeyBackClick, quitting");
         if (m_quit) m_quit();
     });
-    r.add(host, "getGiftNum", "()I", [] { return 0; });
-    r.add(host, "LinkVantoqApps", "()V",
-          [] { engine::log("host: LinkVantoqApps (no promotion here)"); });
+    add("getGiftNum", "()I", [] { return 0; });
+    add("LinkVantoqApps", "()V", [] { engine::log("host: LinkVantoqApps (no promotion here)"); });
 
-    r.add(host, "resetMusicData", "()V", [this] {
+    add("resetMusicData", "()V", [this] {
         m_library.scan(musicFolders());
         engine::log("host: %d songs found", static_cast<int>(m_library.songs().size()));
     });
-    r.add(host, "getMusicName", "()[Ljava/lang/String;", [this] { return m_library.names(); });
-    r.add(host, "getMusicURL", "()[Ljava/lang/String;", [this] { return m_library.locations(); });
-    r.add(host, "initPlayerWithURL", "(Ljava/lang/String;)V",
-          [this](const std::string& location) { m_player.initWithLocation(location); });
-    r.add(host, "playMusic", "()V", [this] { m_player.play(); });
-    r.add(host, "playMusicAtTime", "(D)V", [this](double seconds) { m_player.playAt(seconds); });
-    r.add(host, "stopMusic", "()V", [this] { m_player.stop(); });
-    r.add(host, "setvolume", "(F)V", [this](float volume) { m_player.setVolume(volume); });
-    r.add(host, "isMusicPlaying", "()Z", [this] { return m_player.isPlaying(); });
-    r.add(host, "getMusicTimes", "()D", [this] { return m_player.lengthSeconds(); });
-    r.add(host, "getMusicCurTimes", "()D", [this] { return m_player.positionSeconds(); });
-    r.add(host, "getCurMusicURL", "()Ljava/lang/String;", [this] { return m_player.location(); });
+    add("getMusicName", "()[Ljava/lang/String;", [this] { return m_library.names(); });
+    add("getMusicURL", "()[Ljava/lang/String;", [this] { return m_library.locations(); });
+    add("initPlayerWithURL", "(Ljava/lang/String;)V",
+        [this](const std::string& location) { m_player.initWithLocation(location); });
+    add("playMusic", "()V", [this] { m_player.play(); });
+    add("playMusicAtTime", "(D)V", [this](double seconds) { m_player.playAt(seconds); });
+    add("stopMusic", "()V", [this] { m_player.stop(); });
+    add("setvolume", "(F)V", [this](float volume) { m_player.setVolume(volume); });
+    add("isMusicPlaying", "()Z", [this] { return m_player.isPlaying(); });
+    add("getMusicTimes", "()D", [this] { return m_player.lengthSeconds(); });
+    add("getMusicCurTimes", "()D", [this] { return m_player.positionSeconds(); });
+    add("getCurMusicURL", "()Ljava/lang/String;", [this] { return m_player.location(); });
 }
 
 }  // namespace desktop

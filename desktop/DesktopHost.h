@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/MusicLibrary.h"
@@ -27,7 +28,8 @@ class DesktopHost {
     // key.
     DesktopHost(engine::HostMethodRegistry& registry, std::string demoSongsFolder,
                 std::vector<std::string> musicDirs, std::function<void()> quit);
-    // Removes the methods it registered.
+    // Stops the music and removes the methods it registered. Destroy it before the audio engine
+    // in engine::context().audio, or clear that slot first.
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -39,11 +41,14 @@ class DesktopHost {
 
   private:
     void registerMethods();
+    template <typename Function>
+    void add(const char* name, const char* signature, Function function);
 
     engine::HostMethodRegistry& m_registry;
     std::string m_demoSongsFolder;
     std::vector<std::string> m_musicDirs;
     std::function<void()> m_quit;
+    std::vector<std::pair<const char*, const char*>> m_registered;  // name, signature
     MusicLibrary m_library;
     MusicPlayer m_player;
 };

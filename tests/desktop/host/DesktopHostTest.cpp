@@ -86,13 +86,15 @@ TEST_F(DesktopHostFixture, RegistersEveryHostMethodForItsLifetime) {
         {"getMusicCurTimes", "()D"},
         {"getCurMusicURL", "()Ljava/lang/String;"},
     };
+    // Someone else's method under the same class path stays when the host goes.
+    registry.add(kHostActivityClassPath, "otherMethod", "()V", [] {});
     makeHost();
-    EXPECT_EQ(registry.size(), static_cast<int>(methods.size()));
+    EXPECT_EQ(registry.size(), static_cast<int>(methods.size()) + 1);
     for (const auto& [name, signature] : methods) {
         EXPECT_NE(registry.find(kHostActivityClassPath, name, signature), nullptr) << name;
     }
     host.reset();
-    EXPECT_EQ(registry.size(), 0);
+    EXPECT_EQ(registry.size(), 1);
 }
 
 TEST_F(DesktopHostFixture, HooksAndBackKey) {
