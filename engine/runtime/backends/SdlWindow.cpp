@@ -1,0 +1,179 @@
+#include "engine/runtime/backends/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/backends/PngWriter.h"
+#include "engine/runtime/backends/SdlRenderer.h"
+
+namespace engine {
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, WindowError* error) {
+    auto fail = [error](WindowError reason) {
+        if (error) *error = reason;
+        return nullptr;
+    };
+    if (error) *error = WindowError::none;
+    std::unique_ptr<SdlWindow> window(new SdlWindow());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("SdlWindow: no display: %s", SDL_GetError());
+        return fail(WindowError::noDisplay);
+    }
+    window->m_videoStarted = true;
+    if (SDL_GetNumVideoDisplays() < 1) {
+        log("SdlWindow: no display: %s", SDL_GetError());
+        return fail(WindowError::noDisplay);
+    }
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window->m_window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height), flags);
+    if (!window->m_window) {
+        log("SdlWindow: cannot open a window: %s", SDL_GetError());
+        return fail(WindowError::failed);
+    }
+    // Prefer a vsynced GPU renderer, then any renderer, then software.
+    const Uint32 attempts[] = {
+        options.vsync ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC : 0u,
+        SDL_RENDERER_ACCELERATED, SDL_RENDERER_SOFTWARE};
+    for (Uint32 rendererFlags : attempts) {
+        if (rendererFlags == 0) continue;
+        window->m_sdlRenderer = SDL_CreateRenderer(window->m_window, -1, rendererFlags);
+        if (window->m_sdlRenderer) break;
+    }
+    if (!window->m_sdlRenderer) {
+        log("SdlWindow: cannot make a renderer: %s", SDL_GetError());
+        return fail(WindowError::failed);
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(window->m_sdlRenderer, &info) == 0) {
+        window->m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    window->m_renderer = std::make_unique<SdlRenderer>(window->m_sdlRenderer);
+    window->updateSizes();
+    return window;
+}
+
+SdlWindow::~SdlWindow() {
+    m_renderer.reset();
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Size SdlWindow::frameSizePixels() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::updateSizes() {
+    int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(m_sdlRenderer, &outputWidth, &outputHeight);
+    m_input.setSizes(windowWidth, windowHeight, outputWidth, outputHeight);
+}
+
+void SdlWindow::handleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            updateSizes();
+            Director* director = Director::getInstance();
+            if (View* view = director ? director->getOpenGLView() : nullptr) {
+                view->setResolutionPolicy(ResolutionPolicy::ShowAll);
+                view->setFrameSize(frameSizePixels());
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Fingers still down will never report their release to us.
+            if (Director* director = Director::getInstance()) {
+                director->getTouchInput().cancelAll();
+                AutoreleasePool::drain();
+            }
+            m_input.resetFingers();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimized = true;
+            if (m_visibilityCallback) m_visibilityCallback(false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (m_minimized) {
+                m_minimized = false;
+                if (m_visibilityCallback) m_visibilityCallback(true);
+            }
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            m_quitRequested = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindow::pumpEvents(double maxWaitSeconds) {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 deadline =
+        SDL_GetPerformanceCounter() +
+        static_cast<Uint64>(std::max(0.0, maxWaitSeconds) * static_cast<double>(frequency));
+    std::vector<SDL_Event> batch;
+    for (;;) {
+        batch.clear();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) batch.push_back(event);
+        if (batch.empty()) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            if (now >= deadline) return;
+            const double remainingMs = 1000.0 * static_cast<double>(deadline - now) / frequency;
+            const int waitMs = static_cast<int>(std::ceil(remainingMs));
+            if (!SDL_WaitEventTimeout(&event, waitMs)) return;
+            batch.push_back(event);
+            // Whatever arrived with it belongs to the same batch.
+            while (SDL_PollEvent(&event)) batch.push_back(event);
+        }
+        std::vector<SDL_Event> input;
+        input.reserve(batch.size());
+        for (const SDL_Event& e : batch) {
+            if (e.type == SDL_QUIT) {
+                m_quitRequested = true;
+            } else if (e.type == SDL_WINDOWEVENT) {
+                // Input before a window change is handled before it.
+                m_input.handleBatch(input);
+                input.clear();
+                handleWindowEvent(e);
+            } else {
+                input.push_back(e);
+            }
+        }
+        m_input.handleBatch(input);
+        if (m_quitRequested) return;
+        if (SDL_GetPerformanceCounter() >= deadline) return;
+    }
+}
+
+void SdlWindow::draw(Director& director) {
+    m_renderer->beginFrame(director.getOpenGLView());
+    director.render(*m_renderer);
+}
+
+void SdlWindow::present(Director& director) {
+    if (m_minimized) return;
+    draw(director);
+    SDL_RenderPresent(m_sdlRenderer);
+}
+
+bool SdlWindow::screenshot(Director& director, const std::string& path) {
+    draw(director);
+    const std::optional<Image> image = m_renderer->readPixels();
+    return image && writePng(*image, path);
+}
+
+}  // namespace engine
