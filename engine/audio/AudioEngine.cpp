@@ -37,7 +37,7 @@ bool AudioEngine::open(const AudioOptions& options) {
         log("audio: buffer of %d frames is out of range (%d to %d); using %d", options.bufferFrames,
             kMinBufferFrames, kMaxBufferFrames, m_bufferFrames);
     }
-    m_mixer.reset();
+    // Commands posted while closed (a music volume, say) stay queued for the first buffer.
     m_headless = options.headless;
     m_open = true;
     if (m_headless) {

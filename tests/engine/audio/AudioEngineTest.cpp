@@ -162,14 +162,16 @@ TEST_F(HeadlessAudio, UnloadedSoundIsLoadedAtItsFirstPlayAndAMissingOneIsLoggedO
     EXPECT_FALSE(m_audio.preloadEffect("missing.ogg"));  // preloading tries again
 }
 
-TEST_F(HeadlessAudio, PullIsOnlyForAnOpenHeadlessEngine) {
+TEST_F(HeadlessAudio, PullAndPlayNeedAnOpenEngine) {
     const int asserts = assertCount();
     m_audio.pull(kFrame);
-    EXPECT_EQ(assertCount(), asserts + 1);
+    EXPECT_EQ(m_audio.playEffect("tick.wav"), 0u);
+    EXPECT_EQ(assertCount(), asserts + 2);
+    EXPECT_TRUE(m_audio.preloadEffect("tick.wav"));  // loading works while closed
     openHeadless("");
     m_audio.pull(kFrame);
     m_audio.pull(0);
-    EXPECT_EQ(assertCount(), asserts + 1);
+    EXPECT_EQ(assertCount(), asserts + 2);
     EXPECT_EQ(m_audio.sampleClock(), kFrame);
 }
 
