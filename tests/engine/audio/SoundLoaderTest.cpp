@@ -45,16 +45,21 @@ TEST_F(SoundLoader, DecodesEachFormatOnceAtTheDeviceRate) {
     for (const Case& c : {Case{"a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f},
                           Case{"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0f / 32768},
                           Case{"c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0f / 32768},
-                          Case{"d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.05f}}) {
+                          Case{"d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.05f},
+                          Case{"e.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0.1f},
+                          Case{"f.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0.1f}}) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(tonefile::write(m_dir / c.file, tone, 1, 48000, c.format));
         std::shared_ptr<const Sound> sound = loadSound(m_dir / c.file, 48000);
         ASSERT_TRUE(sound);
         EXPECT_EQ(sound->channelCount(), 1);
         ASSERT_EQ(sound->frameCount(), 4800);
+        // Lossy codecs smear the abrupt edges, so compare away from them.
+        const int from = c.tolerance > 0.001f ? 480 : 0;
         float error = 0.0f;
-        for (int i = 0; i < 4800; ++i)
+        for (int i = from; i < 4800 - from; ++i) {
             error = std::max(error, std::fabs(sound->samples()[i] - tone[i]));
+        }
         EXPECT_LE(error, c.tolerance);
     }
 }
