@@ -191,6 +191,7 @@ TEST_F(HeadlessAudio, BufferSizeIsKeptWithinItsRange) {
 
 // The SDL device path, with SDL's dummy driver as the tests run it.
 TEST_F(HeadlessAudio, DeviceRendersAndPlaysThroughSdl) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // as CTest runs it, unless told otherwise
     ASSERT_TRUE(m_audio.open(AudioOptions{}));
     EXPECT_FALSE(m_audio.isHeadless());
     EXPECT_TRUE(waitFor([&] { return m_audio.sampleClock() > 0; }));
