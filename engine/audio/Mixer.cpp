@@ -261,7 +261,30 @@ bool Mixer::mixVoice(Voice& voice, float* out, int frameCount) {
             i += run;
             continue;
         }
-        // Interpolated (pitched) or fading: one frame at a time.
+        if (voice.fadeRemaining == 0 && index + 1 < length) {
+            // Pitched playback away from the sound's end: interpolate without edge checks.
+            const int channels = sound.channelCount();
+            const int right = stereo ? 1 : 0;
+            double position = voice.position;
+            const double last = static_cast<double>(length - 1);
+            float* target = out + i * 2;
+            int f = 0;
+            for (; f < frameCount - i && position < last; ++f) {
+                const auto at = static_cast<int64_t>(position);
+                const auto fraction = static_cast<float>(position - static_cast<double>(at));
+                const float* frame = samples + at * channels;
+                const float left = frame[0] + (frame[channels] - frame[0]) * fraction;
+                const float rightValue =
+                    frame[right] + (frame[channels + right] - frame[right]) * fraction;
+                target[f * 2] += left * voice.gainLeft;
+                target[f * 2 + 1] += rightValue * voice.gainRight;
+                position += voice.pitch;
+            }
+            voice.position = position;
+            i += f;
+            if (f > 0) continue;
+        }
+        // Fading, or the last frame of a pitched sound: one frame at a time.
         const auto fraction = static_cast<float>(voice.position - static_cast<double>(index));
         const int64_t next = index + 1 < length ? index + 1 : (voice.loop ? 0 : -1);
         float left, right;
