@@ -35,12 +35,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+}
 
-void AppDelegate::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+}
 
 void AppDelegate::setResourceSearchResolution() {
     if (FileUtils* files = context().fileUtils) {
-        files->setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
+        files->setSearchPaths(
+            {"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
     }
 }

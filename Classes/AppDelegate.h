@@ -5,7 +5,7 @@
 // The app's life cycle: fixes the design resolution from the frame's shape, the resource folders
 // and the frame interval, and runs the preloading scene. Main thread only.
 class AppDelegate : public engine::Application {
-public:
+  public:
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

@@ -4,15 +4,16 @@ int drumGameIndex = 0;
 
 const int padCount[] = {10};
 
-const std::string padSoundFile[] = {"kick.ogg", "tom2.ogg",  "floor.ogg",  "tom1.ogg",   "snare.ogg",
-                                    "tom3.ogg", "openhh.ogg", "ride.ogg", "crash2.ogg", "crash1.ogg"};
+const std::string padSoundFile[] = {"kick.ogg",   "tom2.ogg",  "floor.ogg",  "tom1.ogg",
+                                    "snare.ogg",  "tom3.ogg",  "openhh.ogg", "ride.ogg",
+                                    "crash2.ogg", "crash1.ogg"};
 
 const std::string padImage[] = {"home_drum06.png",    "home_drum04.png",    "home_drum05.png",
                                 "home_drum02.png",    "home_drum03.png",    "home_drum01.png",
                                 "home_cymbals03.png", "home_cymbals04.png", "home_cymbals01.png",
                                 "home_cymbals02.png"};
 
-const engine::Vec2 padPosition[] = {{640, 255}, {460, 360}, {820, 360}, {370, 135}, {910, 135},
+const engine::Vec2 padPosition[] = {{640, 255}, {460, 360}, {820, 360},  {370, 135}, {910, 135},
                                     {640, 510}, {170, 280}, {1110, 280}, {280, 490}, {1000, 490}};
 
 const engine::Size padHitSize[] = {{304, 276}, {220, 220}, {220, 220}, {300, 300}, {300, 300},

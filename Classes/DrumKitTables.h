@@ -38,5 +38,9 @@ constexpr float kSettingSeparatorX2 = 740.0f;
 constexpr int kPadsPerRow = 10;
 
 // Lookups for the selected kit row.
-inline int currentPadCount() { return padCount[drumGameIndex]; }
-inline int padTableIndex(int padIndex) { return drumGameIndex * kPadsPerRow + padIndex; }
+inline int currentPadCount() {
+    return padCount[drumGameIndex];
+}
+inline int padTableIndex(int padIndex) {
+    return drumGameIndex * kPadsPerRow + padIndex;
+}

@@ -9,7 +9,7 @@
 
 DrumSprite* DrumSprite::createWithSpriteFrameName(const std::string& frameName, int padIndex) {
     engine::SpriteFrameCache* frames = engine::context().spriteFrameCache;
-    engine::SpriteFrame* frame = frames ? frames->getSpriteFrameByName(frameName) : nullptr;
+    engine::SpriteFrame* frame = frames ? frames->findSpriteFrame(frameName) : nullptr;
     if (!frame) {
         engine::logAssert("Classes/DrumSprite", "Invalid spriteFrameName: %s", frameName.c_str());
         return nullptr;
@@ -28,7 +28,9 @@ DrumSprite::DrumSprite() = default;
 
 DrumSprite::~DrumSprite() = default;
 
-bool DrumSprite::init() { return engine::Sprite::init(); }
+bool DrumSprite::init() {
+    return engine::Sprite::init();
+}
 
 void DrumSprite::play(float volume) {
     if (selected) return;
@@ -38,7 +40,10 @@ void DrumSprite::play(float volume) {
         audio->playEffect(soundFile, false, 1.0f, 0.0f, 1.0f);
     }
     stopAllActions();
-    runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
+    runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
 }
 
-void DrumSprite::toggle(bool held) { selected = held; }
+void DrumSprite::toggle(bool held) {
+    selected = held;
+}

@@ -8,7 +8,7 @@
 // short bounce, and that stays silent while a finger holds it (the held flag). The pad's index
 // is its node tag, set by the play surface. Main thread only.
 class DrumSprite : public engine::Sprite {
-public:
+  public:
     // A pad for `padIndex` showing the named sprite frame; nullptr (with an assertion message)
     // when the frame is not in the sprite-frame cache.
     static DrumSprite* createWithSpriteFrameName(const std::string& frameName, int padIndex);
@@ -26,7 +26,7 @@ public:
     const char* getSoundFile() const { return soundFile; }
     const char* typeName() const override { return "DrumSprite"; }
 
-private:
+  private:
     const char* soundFile = nullptr;
     bool selected = false;
 };

@@ -31,13 +31,15 @@ constexpr int kPromptTag = 2000;
 constexpr int kPromptLabelTag = 100;
 
 MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
-    return MenuItem::create(Sprite::createWithSpriteFrameName(normal), Sprite::createWithSpriteFrameName(selected),
-                            std::move(callback));
+    return MenuItem::create(Sprite::createWithSpriteFrameName(normal),
+                            Sprite::createWithSpriteFrameName(selected), std::move(callback));
 }
 
 }  // namespace
 
-GameLayer* GameLayer::create() { return createNode<GameLayer>(); }
+GameLayer* GameLayer::create() {
+    return createNode<GameLayer>();
+}
 
 GameLayer::GameLayer() = default;
 
@@ -79,7 +81,8 @@ bool GameLayer::init() {
         }
         pad->setPosition(start);
         const float t = padMoveInTime[padTableIndex(i)];
-        pad->runAction(Sequence::create({DelayTime::create(0.5f), EaseIn::create(MoveTo::create(t, end), t)}));
+        pad->runAction(
+            Sequence::create({DelayTime::create(0.5f), EaseIn::create(MoveTo::create(t, end), t)}));
         drumSprites.push_back(pad);
     }
     std::reverse(drumSprites.begin(), drumSprites.end());
@@ -106,12 +109,15 @@ bool GameLayer::init() {
         menu->addChild(item);
         return item;
     };
-    localMusicItem = place(makeItem("home_button01.jpg", "home_button01_on.jpg", start), 0.04296875f, 100, true);
-    musicPlayingItem = place(makeItem("home_button02.jpg", "home_button02_on.jpg", start), 0.04296875f, 600, false);
+    localMusicItem =
+        place(makeItem("home_button01.jpg", "home_button01_on.jpg", start), 0.04296875f, 100, true);
+    musicPlayingItem = place(makeItem("home_button02.jpg", "home_button02_on.jpg", start),
+                             0.04296875f, 600, false);
     recordPlayingItem = place(makeItem("home_button07.jpg", "home_button07_on.jpg",
                                        [this](Ref* sender) { menuPlayRecordCallback(sender); }),
                               0.04296875f, Node::kNoTag, false);
-    recordingItem = place(makeItem("home_button06.jpg", "home_button06.jpg", start), 0.04296875f, Node::kNoTag, false);
+    recordingItem = place(makeItem("home_button06.jpg", "home_button06.jpg", start), 0.04296875f,
+                          Node::kNoTag, false);
 
     // The song-playing animation sits on the song item.
     if (ArmatureDataManager* armatures = context().armatureData) {
@@ -126,18 +132,24 @@ bool GameLayer::init() {
         }
     }
 
-    MenuItem* giftItem = place(makeItem("home_button08.jpg", "home_button08_on.jpg", start), 0.95703125f, 666, true);
-    recordListItem = place(makeItem("home_button04.jpg", "home_button04_on.jpg", start), 0.78515625f, 200, true);
-    recordItem = place(makeItem("home_button03.jpg", "home_button03_on.jpg", start), 0.69921875f, 300, true);
-    settingItem = place(makeItem("home_button05.jpg", "home_button05_on.jpg", start), 0.87109375f, 400, true);
+    MenuItem* giftItem =
+        place(makeItem("home_button08.jpg", "home_button08_on.jpg", start), 0.95703125f, 666, true);
+    recordListItem =
+        place(makeItem("home_button04.jpg", "home_button04_on.jpg", start), 0.78515625f, 200, true);
+    recordItem =
+        place(makeItem("home_button03.jpg", "home_button03_on.jpg", start), 0.69921875f, 300, true);
+    settingItem =
+        place(makeItem("home_button05.jpg", "home_button05_on.jpg", start), 0.87109375f, 400, true);
 
     if (giftItem) {
         if (Sprite* badge = Sprite::create("icon_shop_bg.png")) {
             const Size s = giftItem->getContentSize();
-            badge->setPosition(static_cast<float>(s.width / 1.4), static_cast<float>(s.height / 1.55));
+            badge->setPosition(static_cast<float>(s.width / 1.4),
+                               static_cast<float>(s.height / 1.55));
             badge->setScale(0.55f);
             giftItem->addChild(badge);
-            const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath, "getGiftNum");
+            const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(
+                kHostActivityClassPath, "getGiftNum");
             char text[32];
             std::snprintf(text, sizeof text, "%d", gifts);
             giftNumLabel = Label::createWithSystemFont(text, "Arial", 30);
@@ -196,7 +208,9 @@ bool GameLayer::init() {
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchesBegan(t); };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouchesMoved(t); };
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { onTouchesEnded(t); };
-    listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) { onTouchesCancelled(t); };
+    listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) {
+        onTouchesCancelled(t);
+    };
     director->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
 
     schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
@@ -208,8 +222,9 @@ bool GameLayer::init() {
 Rect GameLayer::padHitBox(const DrumSprite& pad) {
     const Size hit = padHitSize[padTableIndex(pad.getTag())];
     const Rect box = pad.getBoundingBox();
-    return Rect(box.origin.x + (box.size.width - hit.width - 10) / 2, box.origin.y + (box.size.height - hit.height - 10) / 2,
-                hit.width - 10, hit.height - 10);
+    return Rect(box.origin.x + (box.size.width - hit.width - 10) / 2,
+                box.origin.y + (box.size.height - hit.height - 10) / 2, hit.width - 10,
+                hit.height - 10);
 }
 
 DrumSprite* GameLayer::touchOnSprite(Vec2 point) const {
@@ -239,7 +254,8 @@ void GameLayer::releaseTouch(Touch* touch) {
 
 void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches) {
     for (Touch* touch : touches) {
-        if (DrumSprite* pad = touchOnSprite(convertToNodeSpace(touch->getLocation()))) hitPad(pad, touch);
+        if (DrumSprite* pad = touchOnSprite(convertToNodeSpace(touch->getLocation())))
+            hitPad(pad, touch);
     }
 }
 
@@ -248,7 +264,8 @@ void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches) {
         const Vec2 point = convertToNodeSpace(touch->getLocation());
         DrumSprite* pad = touchOnSprite(point);
         auto it = touchDrumMap.find(touch->getId());
-        if (it != touchDrumMap.end() && it->second && !padHitBox(*it->second).containsPoint(point)) {
+        if (it != touchDrumMap.end() && it->second &&
+            !padHitBox(*it->second).containsPoint(point)) {
             releaseTouch(touch);
         }
         if (pad && !pad->isSelected()) {
@@ -262,7 +279,9 @@ void GameLayer::onTouchesEnded(const std::vector<Touch*>& touches) {
     for (Touch* touch : touches) releaseTouch(touch);
 }
 
-void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) { onTouchesEnded(touches); }
+void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    onTouchesEnded(touches);
+}
 
 // --- Menu bar ---
 
@@ -272,7 +291,8 @@ void GameLayer::menuPlayRecordCallback(Ref*) {}
 
 void GameLayer::numUpdate(float) {
     if (!giftNumLabel) return;
-    const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath, "getGiftNum");
+    const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
+                                                                             "getGiftNum");
     char text[32];
     std::snprintf(text, sizeof text, "%d", gifts);
     giftNumLabel->setString(text);
@@ -298,15 +318,18 @@ void GameLayer::addPromptMsg(const char* text, float fadeSeconds) {
     if (!background) return;
     const Size visible = Director::getInstance()->getVisibleSize();
     background->setAnchorPoint({0.5f, 0});
-    background->setPosition(visible.width / 2, (tabBar ? tabBar->getContentSize().height : 0) - 0.1f);
+    background->setPosition(visible.width / 2,
+                            (tabBar ? tabBar->getContentSize().height : 0) - 0.1f);
     addChild(background, 0, kPromptTag);
     Label* label = Label::createWithSystemFont(text, "Arial", 40);
     label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(background->getContentSize().width / 2, background->getContentSize().height / 2);
+    label->setPosition(background->getContentSize().width / 2,
+                       background->getContentSize().height / 2);
     label->setColor(Color3B::white());
     background->addChild(label, 0, kPromptLabelTag);
-    background->runAction(Sequence::create(
-        {FadeOut::create(fadeSeconds), CallFunc::create([this, background] { removePromptMsg(background); })}));
+    background->runAction(
+        Sequence::create({FadeOut::create(fadeSeconds),
+                          CallFunc::create([this, background] { removePromptMsg(background); })}));
 }
 
 void GameLayer::removePromptMsg(Node* prompt) {

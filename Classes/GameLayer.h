@@ -25,7 +25,7 @@ class DrumSprite;
 // pad hits and carries the state of the recorder, of replays and of the music player panel.
 // Main thread only.
 class GameLayer : public engine::Layer, public playRecordDelegate, public playMusicDelegate {
-public:
+  public:
     static GameLayer* create();
     GameLayer();
     ~GameLayer() override;
@@ -59,9 +59,11 @@ public:
 
     // Read access for tests and the desktop keyboard.
     const std::vector<DrumSprite*>& getDrumSprites() const { return drumSprites; }
-    const std::map<int, engine::RefPtr<DrumSprite>>& getTouchDrumMap() const { return touchDrumMap; }
+    const std::map<int, engine::RefPtr<DrumSprite>>& getTouchDrumMap() const {
+        return touchDrumMap;
+    }
 
-private:
+  private:
     void hitPad(DrumSprite* pad, engine::Touch* touch);
     void releaseTouch(engine::Touch* touch);
 

@@ -8,7 +8,9 @@
 
 using namespace engine;
 
-GameScene* GameScene::create() { return createNode<GameScene>(); }
+GameScene* GameScene::create() {
+    return createNode<GameScene>();
+}
 
 bool GameScene::init() {
     if (!Scene::init()) return false;
@@ -21,6 +23,7 @@ bool GameScene::init() {
             RV_JniManage::sharedManage()->getStaticMethod(kHostActivityClassPath, "KeyBackClick");
         }
     };
-    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                         this);
     return true;
 }

@@ -5,7 +5,7 @@
 // The scene the player stays in after preloading: it holds the play surface and hands the back
 // key (Escape, Backspace and Return too) to the host. Main thread only.
 class GameScene : public engine::Scene {
-public:
+  public:
     static GameScene* create();
     bool init() override;
     const char* typeName() const override { return "GameScene"; }

@@ -21,7 +21,8 @@
 using namespace engine;
 
 namespace {
-const std::string preloadAtlasName[] = {"Drums", "MainLayer", "MusicLayer", "RecordLayer", "SettingLayer"};
+const std::string preloadAtlasName[] = {"Drums", "MainLayer", "MusicLayer", "RecordLayer",
+                                        "SettingLayer"};
 const std::string preloadArmatureFile[] = {"picture/NewAnimation/NewAnimation.ExportJson"};
 constexpr int kAtlasCount = 5;
 }  // namespace
@@ -32,7 +33,9 @@ Scene* LoadScene::createScene() {
     return scene;
 }
 
-LoadScene* LoadScene::create() { return createNode<LoadScene>(); }
+LoadScene* LoadScene::create() {
+    return createNode<LoadScene>();
+}
 
 bool LoadScene::init() {
     if (!Layer::init()) return false;
@@ -45,7 +48,8 @@ bool LoadScene::init() {
         addChild(splash);
     }
     isHaveSaveFile();
-    runAction(Sequence::create({DelayTime::create(0), CallFunc::create([this] { preloadResource(); })}));
+    runAction(
+        Sequence::create({DelayTime::create(0), CallFunc::create([this] { preloadResource(); })}));
     return true;
 }
 
@@ -60,20 +64,24 @@ void LoadScene::isHaveSaveFile() {
 
 void LoadScene::preloadResource() {
     if (AudioEngine* audio = context().audio) {
-        for (int i = 0; i < currentPadCount(); ++i) audio->preloadEffect(padSoundFile[padTableIndex(i)]);
+        for (int i = 0; i < currentPadCount(); ++i)
+            audio->preloadEffect(padSoundFile[padTableIndex(i)]);
     }
     // The scene may be replaced while loads run; the callbacks keep it alive until they report.
     RefPtr<LoadScene> self(this);
     for (int i = 0; i < kAtlasCount; ++i) {
-        context().textureCache->addImageAsync(preloadAtlasName[i] + ".pvr.ccz",
-                                              [self, i](Texture* texture) { self->preloadPlistCallBack(texture, i); });
+        context().textureCache->addImageAsync(
+            preloadAtlasName[i] + ".pvr.ccz",
+            [self, i](Texture* texture) { self->preloadPlistCallBack(texture, i); });
     }
-    context().armatureData->addArmatureFileInfoAsync(preloadArmatureFile[0],
-                                                     [self](float progress) { self->preloadArmatureCallBack(progress); });
+    context().armatureData->addArmatureFileInfoAsync(
+        preloadArmatureFile[0],
+        [self](float progress) { self->preloadArmatureCallBack(progress); });
 }
 
 void LoadScene::preloadPlistCallBack(Texture* texture, int atlasIndex) {
-    context().spriteFrameCache->addSpriteFramesWithFile(preloadAtlasName[atlasIndex] + ".plist", texture);
+    context().spriteFrameCache->addSpriteFramesWithFile(preloadAtlasName[atlasIndex] + ".plist",
+                                                        texture);
     loadedCount += 1;
     complete();
 }
@@ -85,7 +93,8 @@ void LoadScene::preloadArmatureCallBack(float) {
 
 void LoadScene::complete() {
     if (loadedCount > 5) {
-        runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
+        runAction(Sequence::create(
+            {DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
     }
 }
 

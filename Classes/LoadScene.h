@@ -11,7 +11,7 @@ class Texture;
 // sprite atlases and the animation export load; two seconds after the last load it tells the
 // host and fades over to the game scene. Main thread only.
 class LoadScene : public engine::Layer {
-public:
+  public:
     // A plain scene holding one LoadScene.
     static engine::Scene* createScene();
     static LoadScene* create();
@@ -31,6 +31,6 @@ public:
     int getLoadedCount() const { return loadedCount; }
     const char* typeName() const override { return "LoadScene"; }
 
-private:
+  private:
     int loadedCount = 0;
 };

@@ -4,7 +4,7 @@
 
 // The recording library's view of the play surface.
 class playRecordDelegate {
-public:
+  public:
     // Starts replaying the recording file (name with ".plist").
     virtual void playRecordMusic(const char* fileName) = 0;
     // Shows the replay on the music player panel: display name and length in seconds.
@@ -13,7 +13,7 @@ public:
 
 // The local music library's view of the play surface.
 class playMusicDelegate {
-public:
+  public:
     // Shows the song now playing on the music player panel.
     virtual void showMusicPlayer(const char* name) = 0;
 };

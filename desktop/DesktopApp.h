@@ -34,7 +34,7 @@ class DesktopHost;
 // The whole program: the engine's services, the app, the desktop host, and the frame loop in a
 // window or headless, optionally driven by a script. Main thread only.
 class DesktopApp : public ScriptTarget {
-public:
+  public:
     explicit DesktopApp(Options options);
     ~DesktopApp() override;
 
@@ -69,7 +69,7 @@ public:
     engine::Director& director() { return *m_director; }
     engine::AudioEngine& audio() { return *m_audio; }
 
-private:
+  private:
     bool locateResources();
     void frame();
     int runWindowed();

@@ -1,0 +1,94 @@
+#include "desktop/PadKeyboard.h"
+
+#include <cctype>
+
+#include "DrumKitTables.h"
+#include "GameLayer.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace desktop {
+
+namespace {
+
+struct KeyPad {
+    char key;
+    int pad;
+    const char* name;
+};
+
+// Three rows as on screen: crashes and the top tom; hi-hat, toms, ride; tom 1, kick, snare.
+constexpr KeyPad kLayout[] = {
+    {'e', 8, "crash (left)"}, {'y', 5, "tom 3 (top)"}, {'o', 9, "crash (right)"},
+    {'a', 6, "hi-hat"},       {'f', 1, "tom 2"},       {'j', 2, "floor tom"},
+    {'l', 7, "ride"},         {'c', 3, "tom 1"},       {' ', 0, "bass drum"},
+    {'m', 4, "snare"},
+};
+
+GameLayer* findPlaySurface() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int padForKey(char key) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+    for (const KeyPad& k : kLayout) {
+        if (k.key == lower) return k.pad;
+    }
+    return -1;
+}
+
+std::string keyboardLayoutText() {
+    std::string text;
+    for (const KeyPad& k : kLayout) {
+        text += "  ";
+        text += k.key == ' ' ? std::string("Space") : std::string(1, k.key);
+        text += k.key == ' ' ? "  " : "      ";
+        text += k.name;
+        text += "\n";
+    }
+    return text;
+}
+
+bool PadKeyboard::handleKey(char key, bool pressed, bool repeat) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
+    const int pad = padForKey(lower);
+    if (pad < 0) return false;
+    if (repeat) return true;
+    engine::Director* director = engine::Director::getInstance();
+    if (!director) return true;
+    const int finger = kKeyboardFingerBase + pad;
+    if (pressed) {
+        if (m_downKeys.count(lower)) return true;
+        GameLayer* surface = findPlaySurface();
+        if (!surface) return true;
+        engine::Node* node = surface->getChildByTag(pad);
+        if (!node) return true;
+        const engine::Rect box = node->getWorldBoundingBox();
+        m_downKeys[lower] = pad;
+        director->getTouchInput().handle(engine::TouchPhase::Began,
+                                         {{finger, {box.midX(), box.midY()}}});
+    } else {
+        auto it = m_downKeys.find(lower);
+        if (it == m_downKeys.end()) return true;
+        m_downKeys.erase(it);
+        engine::Vec2 where;
+        if (GameLayer* surface = findPlaySurface()) {
+            if (engine::Node* node = surface->getChildByTag(pad)) {
+                const engine::Rect box = node->getWorldBoundingBox();
+                where = {box.midX(), box.midY()};
+            }
+        }
+        director->getTouchInput().handle(engine::TouchPhase::Ended, {{finger, where}});
+    }
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,37 @@
+// The program's start hook: reads the command line and runs the drum kit.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopApp.h"
+#include "desktop/Options.h"
+
+namespace {
+void onSignal(int) {
+    desktop::DesktopApp::requestQuit();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = desktop::parseOptions(args);
+    if (auto* error = std::get_if<desktop::OptionsError>(&parsed)) {
+        std::fprintf(stderr, "drumkit: %s\n", error->message.c_str());
+        return 2;
+    }
+    const desktop::Options& options = std::get<desktop::Options>(parsed);
+    if (options.showHelp) {
+        std::fputs(desktop::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("drumkit %s\n", DRUMKIT_VERSION);
+        return 0;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    desktop::DesktopApp app(options);
+    return app.run();
+}

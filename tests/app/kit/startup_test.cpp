@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "DrumKitTables.h"
+#include "KitFixture.h"
+#include "LoadScene.h"
+#include "SettingsKeys.h"
+#include "engine/base/Context.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/TransitionFade.h"
+
+TEST(Startup, DesignSizeFollowsTheFrameShape) {
+    struct Case {
+        int w, h;
+        float designW, designH;
+    };
+    const Case cases[] = {{1920, 1080, 1280, 720},
+                          {1280, 720, 1280, 720},
+                          {1024, 768, 960, 720},
+                          {2160, 1080, 1280, 640}};
+    for (const Case& c : cases) {
+        KitFixture kit(c.w, c.h);
+        ASSERT_TRUE(kit.started);
+        const engine::Size design = kit.director().getWinSize();
+        EXPECT_FLOAT_EQ(design.width, c.designW) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(design.height, c.designH) << c.w << "x" << c.h;
+        EXPECT_EQ(kit.director().getVisibleOrigin(), engine::Vec2(0, 0));
+    }
+}
+
+TEST(Startup, PreloadsThenCallsTheHostOnceAndFadesToTheGameScene) {
+    KitFixture kit;
+    ASSERT_TRUE(kit.started);
+    EXPECT_DOUBLE_EQ(kit.director().getAnimationInterval(), 1.0 / 60.0);
+    const double start = kit.now();
+
+    // The splash shows; the loads have not begun before the scene is first on stage.
+    kit.app->advanceFrame();
+    EXPECT_STREQ(kit.sceneType(), "Scene");
+
+    while (kit.calls.empty() && kit.now() - start < 10) kit.app->advanceFrame();
+    ASSERT_EQ(kit.callsOf("showEnterAd"), 1);
+    const double adTime = kit.calls[0].seconds;
+    // Six loads finish within a frame or two headless; the hand-over comes 2.0 s after the last.
+    EXPECT_GE(adTime - start, 2.0);
+    EXPECT_LT(adTime - start, 2.2);
+    EXPECT_STREQ(kit.calls[0].sceneType.c_str(), "Scene");  // still the preloading scene
+
+    // Every pad picture resolves once the atlases are in.
+    for (int i = 0; i < currentPadCount(); ++i) {
+        EXPECT_NE(engine::context().spriteFrameCache->findSpriteFrame(padImage[padTableIndex(i)]),
+                  nullptr)
+            << i;
+    }
+
+    kit.app->advanceFrame();
+    EXPECT_STREQ(kit.sceneType(), "TransitionFade");
+    const double fadeStart = kit.now();
+    ASSERT_TRUE(kit.runToGameScene());
+    EXPECT_NEAR(kit.now() - fadeStart, 0.5, 1.5 / 60);
+    kit.app->advance(3.0);
+    EXPECT_EQ(kit.callsOf("showEnterAd"), 1);
+}
+
+TEST(Startup, FirstRunWritesDefaultsOnceAndLaterRunsKeepTheSettings) {
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("drumkit-firstrun-" + std::to_string(::getpid())))
+                                .string();
+    std::filesystem::remove_all(dir);
+    {
+        KitFixture kit(1280, 720, dir);
+        ASSERT_TRUE(kit.started);
+        kit.app->advanceFrame();
+        EXPECT_TRUE(SettingsKeys::isHaveSaveFileXml());
+        for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(i), 1.0f) << i;
+        EXPECT_FLOAT_EQ(SettingsKeys::bgVolume(), 1.0f);
+        SettingsKeys::setDrumVolume(4, 0.3f);
+        SettingsKeys::flush();
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir + "/UserDefault.xml"));
+    {
+        KitFixture kit(1280, 720, dir);
+        ASSERT_TRUE(kit.started);
+        kit.app->advanceFrame();
+        EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(4), 0.3f);
+        EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(3), 1.0f);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Startup, BackgroundAndForegroundKeepTheRunningScene) {
+    KitFixture kit;
+    ASSERT_TRUE(kit.runToGameScene());
+    engine::Scene* scene = kit.director().getRunningScene();
+    kit.director().stopAnimation();
+    kit.app->advance(1.0);
+    kit.director().startAnimation();
+    kit.app->advance(0.5);
+    EXPECT_EQ(kit.director().getRunningScene(), scene);
+}
+
+TEST(GameScene, BackKeysCallTheHostOnceAtRelease) {
+    KitFixture kit;
+    ASSERT_TRUE(kit.runToGameScene());
+    int expected = 0;
+    for (engine::KeyCode code :
+         {engine::KeyCode::Back, engine::KeyCode::Backspace, engine::KeyCode::Return}) {
+        kit.app->handleKey(0, static_cast<int>(code), true, false);
+        EXPECT_EQ(kit.callsOf("KeyBackClick"), expected);
+        kit.app->handleKey(0, static_cast<int>(code), false, false);
+        EXPECT_EQ(kit.callsOf("KeyBackClick"), ++expected);
+    }
+    kit.app->advance(0.5);
+    EXPECT_STREQ(kit.sceneType(), "GameScene");  // the app itself does nothing else on back
+}
+
+TEST(GameScene, OtherKeysDoNothing) {
+    KitFixture kit;
+    ASSERT_TRUE(kit.runToGameScene());
+    kit.app->key("Menu");
+    kit.app->key("Tab");
+    EXPECT_EQ(kit.callsOf("KeyBackClick"), 0);
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "DrumSprite.h"
+#include "KitFixture.h"
+#include "SettingsKeys.h"
+#include "engine/audio/AudioEngine.h"
+
+using engine::TouchPhase;
+using engine::Vec2;
+
+// The kit at rest (pads in place) with helpers to touch it and see what sounded.
+class TouchTest : public ::testing::Test {
+  protected:
+    KitFixture kit;
+    GameLayer* layer = nullptr;
+    size_t seen = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(kit.runToGameScene());
+        kit.app->advance(1.5);
+        layer = kit.playSurface();
+        ASSERT_NE(layer, nullptr);
+        seen = kit.app->audio().startLog().size();
+    }
+    void down(int id, Vec2 p) { kit.app->touch(TouchPhase::Began, id, p); }
+    void move(int id, Vec2 p) { kit.app->touch(TouchPhase::Moved, id, p); }
+    void up(int id, Vec2 p) { kit.app->touch(TouchPhase::Ended, id, p); }
+    // The sounds started since the last call, after letting the mixer run one frame.
+    std::vector<std::string> sounded() {
+        kit.app->advanceFrame();
+        std::vector<std::string> names;
+        const auto& log = kit.app->audio().startLog();
+        for (size_t i = seen; i < log.size(); ++i) names.push_back(log[i].sound);
+        seen = log.size();
+        return names;
+    }
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(TouchTest, HitTestFindsTheTopMostPadWithEdgesInside) {
+    struct Case {
+        Vec2 point;
+        int pad;  // -1: none
+    };
+    const Case cases[] = {
+        {{640, 255}, 0},  {{483, 112}, 0},
+        {{777, 378}, 0},  {{482, 200}, -1},  // pad 0's box and its edges
+        {{760, 200}, 4},                     // overlap of 0 and 4: the later pad wins
+        {{910, 135}, 4},  {{170, 280}, 6},
+        {{1000, 490}, 9}, {{640, 690}, -1},
+    };
+    for (const Case& c : cases) {
+        DrumSprite* pad = layer->touchOnSprite(c.point);
+        EXPECT_EQ(pad ? pad->getTag() : -1, c.pad) << c.point.x << "," << c.point.y;
+    }
+}
+
+TEST_F(TouchTest, SecondFingerOnAHeldPadIsSilentUntilTheFirstLifts) {
+    down(1, {910, 135});
+    EXPECT_EQ(sounded(), Names{"snare.ogg"});
+    down(2, {920, 140});
+    EXPECT_EQ(sounded(), Names{});
+    EXPECT_EQ(layer->getTouchDrumMap().size(), 2u);
+    up(1, {910, 135});  // releases the pad although finger 2 still rests on it
+    EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(4))->isSelected());
+    down(3, {900, 130});
+    EXPECT_EQ(sounded(), Names{"snare.ogg"});
+}
+
+TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
+    down(1, {640, 690});  // no pad here
+    EXPECT_EQ(sounded(), Names{});
+    move(1, {640, 510});  // onto tom 3
+    EXPECT_EQ(sounded(), Names{"tom3.ogg"});
+    for (int i = 0; i < 20; ++i) move(1, {630 + i, 500 + i % 5});  // moving inside never retriggers
+    EXPECT_EQ(sounded(), Names{});
+    up(1, {640, 510});
+
+    down(2, {460, 360});  // tom 2
+    move(2, {820, 360});  // straight onto the floor tom, tom 2's box left behind
+    EXPECT_EQ(sounded(), (Names{"tom2.ogg", "floor.ogg"}));
+    EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(1))->isSelected());
+    move(2, {460, 360});
+    EXPECT_EQ(sounded(), Names{"tom2.ogg"});
+    EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(2))->isSelected());
+}
+
+TEST_F(TouchTest, MenuItemsKeepTheirTouchesButTheEmptyBarDoesNot) {
+    down(1, {895, 55});  // the record button, over the snare's box
+    move(1, {910, 135});
+    up(1, {910, 135});
+    EXPECT_EQ(sounded(), Names{});
+    down(2, {370, 50});  // bare menu bar over tom 1
+    EXPECT_EQ(sounded(), Names{"tom1.ogg"});
+}
+
+TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
+    const float volumes[] = {0.5f, 0.25f, 0.0f};
+    for (float volume : volumes) {
+        SettingsKeys::setDrumVolume(4, volume);
+        down(1, {910, 135});
+        up(1, {910, 135});
+        kit.app->advanceFrame();
+        const auto& log = kit.app->audio().startLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().sound, "snare.ogg");
+        EXPECT_FLOAT_EQ(log.back().gain, volume);
+    }
+}
+
+TEST_F(TouchTest, AHitBouncesThePad) {
+    auto* pad = static_cast<DrumSprite*>(layer->getChildByTag(0));
+    down(1, {640, 255});
+    kit.app->advance(0.05);
+    EXPECT_GT(pad->getScale(), 1.0f);
+    kit.app->advance(0.15);
+    EXPECT_FLOAT_EQ(pad->getScale(), 1.0f);
+}
+
+TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
+    const std::pair<const char*, const char*> keys[] = {
+        {"e", "crash2.ogg"},   {"y", "tom3.ogg"},  {"o", "crash1.ogg"}, {"a", "openhh.ogg"},
+        {"f", "tom2.ogg"},     {"j", "floor.ogg"}, {"l", "ride.ogg"},   {"c", "tom1.ogg"},
+        {"Space", "kick.ogg"}, {"m", "snare.ogg"},
+    };
+    for (const auto& [key, sound] : keys) {
+        kit.app->key(key);
+        EXPECT_EQ(sounded(), Names{sound}) << key;
+    }
+    // Holding a key: auto-repeat does not retrigger; the key up releases the pad.
+    kit.app->handleKey('m', 0, true, false);
+    kit.app->handleKey('m', 0, true, true);
+    kit.app->handleKey('m', 0, true, true);
+    EXPECT_EQ(sounded(), Names{"snare.ogg"});
+    kit.app->handleKey('m', 0, false, false);
+    EXPECT_TRUE(layer->getTouchDrumMap().empty());
+}
