@@ -177,6 +177,7 @@ bool DesktopApp::start() {
         });
     }
 
+    if (m_options.logEvents) installEventLog();
     m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
     if (!m_app->applicationDidFinishLaunching()) return false;
@@ -185,8 +186,29 @@ bool DesktopApp::start() {
     return true;
 }
 
+void DesktopApp::installEventLog() {
+    // Asked before every other listener, it claims nothing: it only sees each touch land.
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](engine::Touch* touch, engine::Event*) {
+        std::fprintf(stderr, "drumkit: touch %d down at (%.1f, %.1f)\n", touch->getId(), touch->getLocation().x,
+                     touch->getLocation().y);
+        return false;
+    };
+    m_director->getEventDispatcher().addEventListenerWithFixedPriority(listener, -1000);
+}
+
+void DesktopApp::logStartedSounds() {
+    const auto& started = m_audio->startLog();
+    for (; m_loggedSounds < started.size(); ++m_loggedSounds) {
+        const engine::StartedVoice& v = started[m_loggedSounds];
+        std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(), v.gain,
+                     static_cast<long long>(v.sampleTime));
+    }
+}
+
 void DesktopApp::frame() {
     if (g_quitRequested) m_director->end();
+    if (m_options.logEvents) logStartedSounds();
     if (m_headlessLoop) {
         m_headlessLoop->stepFrame();
         return;

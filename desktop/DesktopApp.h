@@ -75,6 +75,8 @@ class DesktopApp : public ScriptTarget {
     int runWindowed();
     int runHeadless();
     void finish();
+    void installEventLog();
+    void logStartedSounds();
 
     Options m_options;
     std::string m_resourceRoot;
@@ -98,6 +100,7 @@ class DesktopApp : public ScriptTarget {
     std::function<void()> m_beforeExit;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     double m_lastFrameSeconds = 0;
+    size_t m_loggedSounds = 0;
     bool m_started = false;
     bool m_finished = false;
 };

@@ -38,6 +38,8 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             o.showVersion = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--log-events") {
+            o.logEvents = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--data-dir") {
@@ -52,9 +54,10 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
         } else if (a == "--size") {
             const size_t x = value(v) ? v.find('x') : std::string::npos;
             int w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 320 ||
-                h < 240 || w > 16384 || h > 16384) {
-                return OptionsError{"--size needs WIDTHxHEIGHT in pixels, for example 1280x720 (at least 320x240)"};
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) ||
+                !parseInt(v.substr(x + 1), h) || w < 320 || h < 240 || w > 16384 || h > 16384) {
+                return OptionsError{
+                    "--size needs WIDTHxHEIGHT in pixels, for example 1280x720 (at least 320x240)"};
             }
             o.width = w;
             o.height = h;
@@ -82,7 +85,8 @@ std::string helpText() {
     std::string text =
         "Usage: drumkit [options]\n"
         "\n"
-        "A drum kit: ten drum and cymbal pads, played with the mouse, a touch screen or the keyboard.\n"
+        "A drum kit: ten drum and cymbal pads, played with the mouse, a touch screen or the "
+        "keyboard.\n"
         "\n"
         "Options:\n"
         "  --data-dir DIR       keep recordings and settings in DIR\n"
@@ -96,6 +100,7 @@ std::string helpText() {
         "  --script FILE        run the commands in FILE (see the README), then quit\n"
         "  --audio-capture FILE write everything the headless mixer plays to a WAV file\n"
         "  --run-seconds S      headless without a script: run S seconds of app time (default 5)\n"
+        "  --log-events         log touches and the sounds they start on stderr\n"
         "  --version            print the version\n"
         "  --help               print this help\n"
         "\n"

@@ -14,14 +14,15 @@ struct Options {
     std::vector<std::string> musicDirs;  // --music-dir, repeatable
     int width = 1280;                    // --size WxH
     int height = 720;
-    bool fullscreen = false;             // --fullscreen
-    int audioBufferFrames = 128;         // --audio-buffer N (32 to 4096)
-    bool headless = false;               // --headless
-    std::string scriptPath;              // --script FILE
-    std::string audioCapturePath;        // --audio-capture FILE
-    double runSeconds = 5.0;             // --run-seconds S: headless run without a script
-    bool showVersion = false;            // --version
-    bool showHelp = false;               // --help
+    bool fullscreen = false;       // --fullscreen
+    int audioBufferFrames = 128;   // --audio-buffer N (32 to 4096)
+    bool headless = false;         // --headless
+    std::string scriptPath;        // --script FILE
+    std::string audioCapturePath;  // --audio-capture FILE
+    double runSeconds = 5.0;       // --run-seconds S: headless run without a script
+    bool logEvents = false;        // --log-events: touches and started sounds on stderr
+    bool showVersion = false;      // --version
+    bool showHelp = false;         // --help
 };
 
 struct OptionsError {

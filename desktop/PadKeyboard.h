@@ -20,11 +20,11 @@ std::string keyboardLayoutText();
 constexpr int kKeyboardFingerBase = 1000;
 
 class PadKeyboard {
-public:
+  public:
     // A key went down or up; returns true when it is a pad key (consumed).
     bool handleKey(char key, bool pressed, bool repeat);
 
-private:
+  private:
     std::map<char, int> m_downKeys;  // key -> pad it pressed
 };
 

@@ -43,7 +43,8 @@ bool parseId(const std::string& word, int& value) {
 }  // namespace
 
 bool isKnownKeyName(const std::string& name) {
-    static const char* const named[] = {"Escape", "Back", "Backspace", "Return", "Enter", "Space", "Menu", "Tab"};
+    static const char* const named[] = {"Escape", "Back",  "Backspace", "Return",
+                                        "Enter",  "Space", "Menu",      "Tab"};
     for (const char* n : named) {
         if (name == n) return true;
     }
@@ -67,16 +68,19 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
         ScriptCommand c{ScriptCommand::Kind::Quit, lineNumber};
 
         if (verb == "wait") {
-            if (args.size() != 1 || !parseNumber(args[0], c.seconds) || c.seconds < 0 || c.seconds > 86400) {
+            if (args.size() != 1 || !parseNumber(args[0], c.seconds) || c.seconds < 0 ||
+                c.seconds > 86400) {
                 return fail("wait needs one number of seconds (0 to 86400)");
             }
             c.kind = ScriptCommand::Kind::Wait;
         } else if (verb == "down" || verb == "move" || verb == "up") {
             double x = 0, y = 0;
-            if (args.size() != 3 || !parseId(args[0], c.id) || !parseNumber(args[1], x) || !parseNumber(args[2], y)) {
-                return fail(verb + " needs a finger id (a whole number from 0) and X Y in design points");
+            if (args.size() != 3 || !parseId(args[0], c.id) || !parseNumber(args[1], x) ||
+                !parseNumber(args[2], y)) {
+                return fail(verb +
+                            " needs a finger id (a whole number from 0) and X Y in design points");
             }
-            c.kind = verb == "down" ? ScriptCommand::Kind::Down
+            c.kind = verb == "down"   ? ScriptCommand::Kind::Down
                      : verb == "move" ? ScriptCommand::Kind::Move
                                       : ScriptCommand::Kind::Up;
             c.x = static_cast<float>(x);
@@ -91,8 +95,10 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             c.y = static_cast<float>(y);
         } else if (verb == "key") {
             if (args.size() != 1 || !isKnownKeyName(args[0])) {
-                return fail("key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, Tab, "
-                            "or a letter or digit");
+                return fail(
+                    "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
+                    "Tab, "
+                    "or a letter or digit");
             }
             c.kind = ScriptCommand::Kind::Key;
             c.text = args[0];
@@ -103,10 +109,12 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
         } else if (verb == "screenshot" || verb == "dump") {
             const std::string extension = verb == "screenshot" ? ".png" : ".json";
             if (args.size() != 1 || args[0].size() <= extension.size() ||
-                args[0].compare(args[0].size() - extension.size(), extension.size(), extension) != 0) {
+                args[0].compare(args[0].size() - extension.size(), extension.size(), extension) !=
+                    0) {
                 return fail(verb + " needs one file name ending in " + extension);
             }
-            c.kind = verb == "screenshot" ? ScriptCommand::Kind::Screenshot : ScriptCommand::Kind::Dump;
+            c.kind =
+                verb == "screenshot" ? ScriptCommand::Kind::Screenshot : ScriptCommand::Kind::Dump;
             c.text = args[0];
         } else if (verb == "quit") {
             if (!args.empty()) return fail("quit takes no arguments");

@@ -17,10 +17,18 @@ ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget
         };
         std::string error;
         switch (c.kind) {
-            case Kind::Wait: target.advance(c.seconds); break;
-            case Kind::Down: target.touch(engine::TouchPhase::Began, c.id, {c.x, c.y}); break;
-            case Kind::Move: target.touch(engine::TouchPhase::Moved, c.id, {c.x, c.y}); break;
-            case Kind::Up: target.touch(engine::TouchPhase::Ended, c.id, {c.x, c.y}); break;
+            case Kind::Wait:
+                target.advance(c.seconds);
+                break;
+            case Kind::Down:
+                target.touch(engine::TouchPhase::Began, c.id, {c.x, c.y});
+                break;
+            case Kind::Move:
+                target.touch(engine::TouchPhase::Moved, c.id, {c.x, c.y});
+                break;
+            case Kind::Up:
+                target.touch(engine::TouchPhase::Ended, c.id, {c.x, c.y});
+                break;
             case Kind::Tap:
                 target.touch(engine::TouchPhase::Began, kTapFingerId, {c.x, c.y});
                 target.advanceFrame();
@@ -29,14 +37,17 @@ ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget
             case Kind::Key:
                 target.key(c.text);
                 break;
-            case Kind::Text: target.text(c.text); break;
+            case Kind::Text:
+                target.text(c.text);
+                break;
             case Kind::Screenshot:
                 if (!target.screenshot(c.text, error)) return failure(1, error);
                 break;
             case Kind::Dump:
                 if (!target.dump(c.text, error)) return failure(1, error);
                 break;
-            case Kind::Quit: return {};
+            case Kind::Quit:
+                return {};
         }
     }
     return {};

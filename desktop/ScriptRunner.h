@@ -13,7 +13,7 @@ namespace desktop {
 
 // What a script can do to the running program.
 class ScriptTarget {
-public:
+  public:
     virtual ~ScriptTarget() = default;
     // Runs the program for `seconds` of app time.
     virtual void advance(double seconds) = 0;
