@@ -341,6 +341,7 @@ int DesktopApp::run() {
 void DesktopApp::finish() {
     if (m_finished || !m_started) return;
     m_finished = true;
+    if (m_app) m_app->applicationWillTerminate();
     if (m_beforeExit) m_beforeExit();
     m_director->purge();
     if (m_settings) m_settings->flush();

@@ -13,6 +13,9 @@ class Application {
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // The program is about to end (window closed, back key, a signal): the last moment to save
+    // what is still only in memory. The stage is still up.
+    virtual void applicationWillTerminate() {}
 };
 
 }  // namespace engine

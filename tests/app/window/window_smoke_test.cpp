@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool onPath(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process with its own environment; killed when the handle goes away.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+               const std::string& stderrPath = {}, int stdoutFd = -1) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const auto& x : extraEnv) replaced |= entry.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+            if (!replaced) env.push_back(entry);
+        }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!stderrPath.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+        const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid = -1;
+        return rc == 0;
+    }
+    // Waits up to `seconds` for the exit; the exit code, or -1 on a time-out or a signal.
+    int wait(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int run(const std::string& display, const std::string& command) {
+    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+}  // namespace
+
+TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("drumkit-window-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+
+    // Xvfb picks a free display and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    Child xvfb;
+    ASSERT_TRUE(xvfb.start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24",
+                            "-nolisten", "tcp"},
+                           {}, (dir / "xvfb.log").string()));
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << readFile((dir / "xvfb.log").string());
+    const std::string display = ":" + number;
+
+    const std::string log = (dir / "drumkit.log").string();
+    Child app;
+    ASSERT_TRUE(app.start({DRUMKIT_EXECUTABLE, "--data-dir", (dir / "data").string(), "--log-events"},
+                          {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log));
+    ASSERT_EQ(run(display, "timeout 60 xdotool search --sync --name '^drumkit$'"), 0) << readFile(log);
+
+    // Splash, loading, the fade and the fly-in take about 3.5 s of real time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    const std::string window = "$(xdotool search --name '^drumkit$' | head -1)";
+    // The bass drum's centre (640, 255) in design points is pixel (640, 465) of a 1280 x 720 window.
+    EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 640 465 click 1"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key e"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Escape"), 0);
+    const int exitCode = app.wait(30);
+
+    const std::string output = readFile(log);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("touch 0 down at (640.0, 255.0)"), std::string::npos) << output;
+    EXPECT_NE(output.find("sound kick.ogg gain 1.000"), std::string::npos) << output;
+    EXPECT_NE(output.find("sound crash2.ogg gain 1.000"), std::string::npos) << output;
+    std::filesystem::remove_all(dir);
+}
