@@ -152,6 +152,10 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
             case SDL_TEXTINPUT:
                 flush(pending);
                 if (m_textCallback) m_textCallback(event.text.text);
+                if (Director* director = Director::getInstance()) {
+                    director->getEventDispatcher().dispatchText(event.text.text);
+                    AutoreleasePool::drain();
+                }
                 break;
             default:
                 break;

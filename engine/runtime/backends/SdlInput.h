@@ -17,7 +17,8 @@ union SDL_Event;
 // change the same way within one batch of events are delivered together in one call of
 // TouchInput::handle, in design points (origin bottom left) through the director's view.
 // Escape and the Back key, Backspace and Return reach EventDispatcher::dispatchKey; every key
-// reaches the key callback. Main thread only.
+// reaches the key callback; typed text reaches the text callback and
+// EventDispatcher::dispatchText. Main thread only.
 
 namespace engine {
 

@@ -153,7 +153,14 @@ void SdlRenderer::drawTexturedQuad(const Texture& texture, const Rect& source, b
         vertices[3] = vertex(quad.topRight, u1, v1);
     }
     static const int kIndices[6] = {0, 1, 2, 2, 1, 3};
-    SDL_RenderGeometry(m_renderer, uploaded, vertices, 4, kIndices, 6);
+    if (!rotated) {
+        SDL_RenderGeometry(m_renderer, uploaded, vertices, 4, kIndices, 6);
+        return;
+    }
+    // SDL's software renderer turns a two-triangle rectangle into a plain (unturned) copy; one
+    // triangle per call keeps the turned texture coordinates.
+    SDL_RenderGeometry(m_renderer, uploaded, vertices, 4, kIndices, 3);
+    SDL_RenderGeometry(m_renderer, uploaded, vertices, 4, kIndices + 3, 3);
 }
 
 void SdlRenderer::fillQuad(const Quad& quad, Color4B color) {
