@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -20,13 +21,22 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, WindowE
     };
     if (error) *error = WindowError::none;
     std::unique_ptr<SdlWindow> window(new SdlWindow());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("SdlWindow: no display: %s", SDL_GetError());
-        return fail(WindowError::noDisplay);
-    }
+    // SDL falls back to drivers that show nothing ("offscreen", "dummy"); unless one of them was
+    // asked for by name, landing there means there is no display. Without a desktop session
+    // only the console's own display is worth trying, which also keeps other drivers' warnings
+    // off the terminal. The caller reports the missing display in its own words.
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverRequested = requested && *requested;
+    const bool session = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    if (!driverRequested && !session) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!driverRequested && !session) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) return fail(WindowError::noDisplay);
     window->m_videoStarted = true;
-    if (SDL_GetNumVideoDisplays() < 1) {
-        log("SdlWindow: no display: %s", SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (SDL_GetNumVideoDisplays() < 1 || (invisible && !driverRequested)) {
         return fail(WindowError::noDisplay);
     }
 

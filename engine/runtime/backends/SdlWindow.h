@@ -36,7 +36,8 @@ enum class WindowError {
 
 class SdlWindow {
   public:
-    // Opens the window; nullptr with the reason (also logged) on failure.
+    // Opens the window; nullptr with the reason on failure (logged, except a missing display,
+    // which the caller reports).
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options,
                                            WindowError* error = nullptr);
     ~SdlWindow();
