@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/io/Image.h"
@@ -76,6 +77,10 @@ ImageResult decodeWithSdlImage(std::string_view bytes, Format format) {
     if (size.width > uint32_t(kMaxImageSide) || size.height > uint32_t(kMaxImageSide))
         return {std::nullopt, ImageError::tooLarge};
 
+    // SDL_image starts its decoders lazily with unguarded flags; start them once, up front,
+    // since the loader thread and the main thread may decode at the same time.
+    static std::once_flag started;
+    std::call_once(started, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!stream) return {std::nullopt, ImageError::corrupt};
     SDL_Surface* decoded = IMG_LoadTyped_RW(stream, 1, format == Format::png ? "PNG" : "JPG");

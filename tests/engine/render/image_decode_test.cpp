@@ -14,7 +14,7 @@ TEST(PvrCcz, RoundTripKeepsEveryPixel) {
     PvrCczSpec spec;
     spec.width = 5;
     spec.height = 3;
-    spec.metadata = std::string("\x01\x02\x03\x04 some metadata", 20);
+    spec.metadata = std::string("\x01\x02\x03 odd-sized metadata");  // 23 bytes
     const std::string file = makePvrCcz(spec);
     const ImageResult result = decodeImage(file, "round trip");
     ASSERT_TRUE(result.image) << imageErrorText(result.error);
