@@ -112,7 +112,6 @@ bool DesktopApp::start() {
                 engine::AutoreleasePool::drain();
             }
         });
-        m_window->input().setTextCallback([this](const std::string& typed) { text(typed); });
     }
 
     // A script runs in virtual time, in a window too, so it gives the same result every run.
