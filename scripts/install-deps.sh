@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsndfile1-dev libcairo2-dev libfontconfig-dev zlib1g-dev libpng-dev
-  libplist-dev libplist-utils libpugixml-dev nlohmann-json3-dev
+  libplist-dev libplist-utils libpugixml-dev nlohmann-json3-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth xdotool
 )
