@@ -1,0 +1,242 @@
+// The menu bar along the bottom of the play surface: its background, the name display, the
+// eight buttons with their pressed looks, the progress bar and the prompt plate.
+
+#include <cmath>
+
+#include "Drawings.h"
+#include "Paint.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void musicNote(cairo_t* cr, double cx, double cy, double s, Rgba c) {
+    // Two beamed eighth notes.
+    setColor(cr, c);
+    for (double dx : {-0.42, 0.38}) {
+        cairo_save(cr);
+        cairo_translate(cr, cx + dx * s, cy + (dx < 0 ? 0.42 : 0.30) * s);
+        cairo_rotate(cr, -0.35);
+        cairo_scale(cr, 1.0, 0.72);
+        cairo_arc(cr, 0, 0, s * 0.2, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_fill(cr);
+    }
+    cairo_set_line_width(cr, s * 0.09);
+    cairo_move_to(cr, cx - 0.25 * s, cy + 0.38 * s);
+    cairo_line_to(cr, cx - 0.25 * s, cy - 0.45 * s);
+    cairo_move_to(cr, cx + 0.55 * s, cy + 0.26 * s);
+    cairo_line_to(cr, cx + 0.55 * s, cy - 0.57 * s);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - 0.29 * s, cy - 0.45 * s);
+    cairo_line_to(cr, cx + 0.59 * s, cy - 0.57 * s);
+    cairo_line_to(cr, cx + 0.59 * s, cy - 0.38 * s);
+    cairo_line_to(cr, cx - 0.29 * s, cy - 0.26 * s);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void listIcon(cairo_t* cr, double cx, double cy, double s, Rgba c) {
+    setColor(cr, c);
+    for (int i = 0; i < 3; ++i) {
+        const double y = cy + (i - 1) * s * 0.36;
+        cairo_arc(cr, cx - s * 0.48, y, s * 0.08, 0, 2 * kPi);
+        cairo_fill(cr);
+        roundedRect(cr, cx - s * 0.3, y - s * 0.06, s * 0.8, s * 0.12, s * 0.06);
+        cairo_fill(cr);
+    }
+}
+
+void slidersIcon(cairo_t* cr, double cx, double cy, double s, Rgba c) {
+    const double knobs[] = {0.18, -0.25, 0.05};
+    for (int i = 0; i < 3; ++i) {
+        const double x = cx + (i - 1) * s * 0.38;
+        roundedRect(cr, x - s * 0.035, cy - s * 0.5, s * 0.07, s, s * 0.035);
+        setColor(cr, withAlpha(c, 0.6));
+        cairo_fill(cr);
+        roundedRect(cr, x - s * 0.14, cy + knobs[i] * s - s * 0.08, s * 0.28, s * 0.16, s * 0.05);
+        setColor(cr, c);
+        cairo_fill(cr);
+    }
+}
+
+void giftIcon(cairo_t* cr, double cx, double cy, double s, Rgba c, Rgba ribbon) {
+    // Box and lid.
+    roundedRect(cr, cx - s * 0.42, cy - s * 0.08, s * 0.84, s * 0.54, s * 0.05);
+    setColor(cr, c);
+    cairo_fill(cr);
+    roundedRect(cr, cx - s * 0.5, cy - s * 0.26, s, s * 0.2, s * 0.05);
+    cairo_fill(cr);
+    // Ribbon and bow.
+    setColor(cr, ribbon);
+    cairo_rectangle(cr, cx - s * 0.07, cy - s * 0.26, s * 0.14, s * 0.72);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, s * 0.09);
+    for (int side : {-1, 1}) {
+        cairo_save(cr);
+        cairo_translate(cr, cx + side * s * 0.16, cy - s * 0.38);
+        cairo_rotate(cr, side * 0.5);
+        cairo_scale(cr, 1.0, 0.6);
+        cairo_arc(cr, 0, 0, s * 0.16, 0, 2 * kPi);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+    }
+}
+
+}  // namespace
+
+void drawTabBar(cairo_t* cr, const PictureSpec& spec) {
+    const double w = spec.width, h = spec.height;
+    cairo_rectangle(cr, 0, 0, w, h);
+    fillVertical(cr, 0, h, {0.145, 0.157, 0.188, 1}, {0.063, 0.071, 0.086, 1}, true);
+    cairo_save(cr);
+    cairo_clip(cr);
+    grain(cr, 0, 0, w, h, 0.07, 0x7AB0, 9.0, 1.0);
+    // Button bay on the right, slightly recessed.
+    roundedRect(cr, 843, 4, w - 843 - 2, h - 8, 14);
+    setColor(cr, {0, 0, 0, 0.22});
+    cairo_fill(cr);
+    cairo_restore(cr);
+    // Top edge: a light line over a shadow, where the progress bar runs.
+    cairo_rectangle(cr, 0, 0, w, 1);
+    setColor(cr, {1, 1, 1, 0.18});
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 1, w, 3);
+    fillVertical(cr, 1, 4, {0, 0, 0, 0.5}, {0, 0, 0, 0});
+}
+
+void drawTabNameStrip(cairo_t* cr, const PictureSpec& spec) {
+    const double w = spec.width, h = spec.height;
+    roundedRect(cr, 0, 0, w, h, 10);
+    fillVertical(cr, 0, h, {0.027, 0.031, 0.039, 1}, {0.075, 0.082, 0.098, 1}, true);
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, 0, w, 8);
+    fillVertical(cr, 0, 8, {0, 0, 0, 0.6}, {0, 0, 0, 0});
+    // Faint display scan lines.
+    for (double y = 2; y < h; y += 3) {
+        cairo_rectangle(cr, 0, y, w, 1);
+        setColor(cr, {1, 1, 1, 0.015});
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 9.5);
+    cairo_set_line_width(cr, 1);
+    setColor(cr, {1, 1, 1, 0.10});
+    cairo_stroke(cr);
+}
+
+void drawBarButton(cairo_t* cr, const PictureSpec& spec) {
+    const double w = spec.width, h = spec.height;
+    const bool on = spec.pressed;
+    const double inset = 6, size = w - 2 * inset, radius = 20;
+    const double shift = on ? 2 : 0;
+    // Drop shadow, smaller when pressed.
+    roundedRect(cr, inset + 1, inset + (on ? 2 : 4), size, size, radius);
+    setColor(cr, {0, 0, 0, on ? 0.3 : 0.55});
+    cairo_fill(cr);
+    roundedRect(cr, inset, inset + shift, size, size, radius);
+    if (on) {
+        fillVertical(cr, inset, inset + size, {0.07, 0.075, 0.09, 1}, {0.16, 0.17, 0.20, 1}, true);
+    } else {
+        fillVertical(cr, inset, inset + size, {0.27, 0.29, 0.34, 1}, {0.15, 0.16, 0.19, 1}, true);
+    }
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    if (on) {
+        // Inner shadow along the top: the key sits below the bar's surface.
+        cairo_rectangle(cr, 0, inset + shift, w, 12);
+        fillVertical(cr, inset + shift, inset + shift + 12, {0, 0, 0, 0.55}, {0, 0, 0, 0});
+        glow(cr, w / 2, h / 2 + shift, size * 0.62, withAlpha(palette::kAccent, 0.18));
+    } else {
+        cairo_rectangle(cr, 0, inset, w, 1.5);
+        setColor(cr, {1, 1, 1, 0.22});
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    cairo_set_line_width(cr, on ? 2 : 1);
+    setColor(cr, on ? withAlpha(palette::kAccent, 0.9) : Rgba{0, 0, 0, 0.7});
+    cairo_stroke(cr);
+
+    const Rgba ink = on ? palette::kAccent : palette::kText;
+    const double cx = w / 2, iy = 42 + shift, s = 40;
+    const char* caption = nullptr;
+    switch (spec.variant) {
+        case kIconMusic:
+            musicNote(cr, cx, iy, s * 0.85, ink);
+            caption = "Music";
+            break;
+        case kIconPlaying:
+            // The "song playing" animation stands on this key; it gets a dark display window.
+            roundedRect(cr, 18, 22 + shift, 64, 56, 8);
+            setColor(cr, {0, 0, 0, 0.55});
+            cairo_fill_preserve(cr);
+            setColor(cr, withAlpha(palette::kAccent, on ? 0.9 : 0.45));
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
+            break;
+        case kIconRecord:
+            cairo_arc(cr, cx, iy, 17, 0, 2 * kPi);
+            setColor(cr, withAlpha(ink, 0.9));
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+            cairo_arc(cr, cx, iy, 11, 0, 2 * kPi);
+            fillRadial(cr, cx - 3, iy - 3, 12, {1, 0.45, 0.42, 1}, palette::kRecord);
+            caption = "Record";
+            break;
+        case kIconList:
+            listIcon(cr, cx, iy, s * 0.9, ink);
+            caption = "Records";
+            break;
+        case kIconSliders:
+            slidersIcon(cr, cx, iy, s * 0.9, ink);
+            caption = "Volume";
+            break;
+        case kIconRecording:
+            glow(cr, cx, iy - 4, 26, withAlpha(palette::kRecord, on ? 0.35 : 0.55));
+            cairo_arc(cr, cx, iy - 4, 12, 0, 2 * kPi);
+            fillRadial(cr, cx - 3, iy - 7, 13, {1, 0.55, 0.5, 1}, palette::kRecord);
+            text(cr, "REC", cx, iy + 20, 15, palette::kRecord);
+            caption = "Recording";
+            break;
+        case kIconStop:
+            roundedRect(cr, cx - 14, iy - 14, 28, 28, 5);
+            setColor(cr, ink);
+            cairo_fill(cr);
+            caption = "Stop";
+            break;
+        case kIconGift:
+            giftIcon(cr, cx, iy + 2, s * 0.95, ink, on ? palette::kAccentDark : palette::kRecord);
+            caption = "Gift";
+            break;
+    }
+    if (caption) text(cr, caption, cx, 80 + shift, 13, on ? palette::kAccent : palette::kTextDim);
+}
+
+void drawProgressBar(cairo_t* cr, const PictureSpec& spec) {
+    const double w = spec.width, h = spec.height;
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.86, 0.55, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0.45, 1.0, 0.62, 0.10, 1);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.75, 0.36, 0.0, 1);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+void drawPromptBackground(cairo_t* cr, const PictureSpec& spec) {
+    const double w = spec.width, h = spec.height;
+    roundedRect(cr, 2, 2, w - 4, h - 4, 18);
+    fillVertical(cr, 2, h - 2, {0.13, 0.14, 0.17, 0.94}, {0.05, 0.055, 0.07, 0.94}, true);
+    cairo_set_line_width(cr, 1.5);
+    setColor(cr, withAlpha(palette::kAccent, 0.7));
+    cairo_stroke(cr);
+    roundedRect(cr, 4, 4, w - 8, 2, 1);
+    setColor(cr, {1, 1, 1, 0.08});
+    cairo_fill(cr);
+}
+
+}  // namespace assetgen
