@@ -23,10 +23,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const Size frame = view->getFrameSize();
     const float rw = frame.width / 1280.0f;
     const float rh = frame.height / 720.0f;
+    // 1280 * rw / rh is frame width * 720 / frame height; worked out in double from the frame
+    // size it comes out exact (960, not 959.99994, for 1024 x 768).
     if (rw > rh) {
-        view->setDesignResolutionSize(1280.0f, 720.0f * rh / rw, ResolutionPolicy::NoBorder);
+        view->setDesignResolutionSize(
+            1280.0f, static_cast<float>(720.0 * frame.height * 1280.0 / (720.0 * frame.width)),
+            ResolutionPolicy::NoBorder);
     } else {
-        view->setDesignResolutionSize(1280.0f * rw / rh, 720.0f, ResolutionPolicy::NoBorder);
+        view->setDesignResolutionSize(
+            static_cast<float>(1280.0 * frame.width * 720.0 / (1280.0 * frame.height)), 720.0f,
+            ResolutionPolicy::NoBorder);
     }
     setResourceSearchResolution();
     director->setDisplayStats(false);

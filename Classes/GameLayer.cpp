@@ -63,7 +63,9 @@ bool GameLayer::init() {
 
     const auto target = [&](int i) {
         const Vec2 p = padPosition[padTableIndex(i)];
-        return Vec2(origin.x + p.x / 1280.0f * W, origin.y + p.y / 720.0f * H);
+        // In double, so that 490 / 720 * 720 comes back as exactly 490.
+        return Vec2(static_cast<float>(origin.x + p.x / 1280.0 * W),
+                    static_cast<float>(origin.y + p.y / 720.0 * H));
     };
     const Vec2 reference = target(0);
     for (int i = 0; i < currentPadCount(); ++i) {

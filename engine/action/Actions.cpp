@@ -14,8 +14,9 @@ T* autoreleased(T* action) {
     action->autorelease();
     return action;
 }
+// Exactly `b` at the end, so a finished move lands on its target to the last bit.
 float lerp(float a, float b, float t) {
-    return a + (b - a) * t;
+    return t >= 1.0f ? b : a + (b - a) * t;
 }
 }  // namespace
 

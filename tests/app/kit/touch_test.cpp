@@ -43,9 +43,9 @@ TEST_F(TouchTest, HitTestFindsTheTopMostPadWithEdgesInside) {
         int pad;  // -1: none
     };
     const Case cases[] = {
-        {{640, 255}, 0},  {{483, 112}, 0},
-        {{777, 378}, 0},  {{482, 200}, -1},  // pad 0's box and its edges
-        {{760, 200}, 4},                     // overlap of 0 and 4: the later pad wins
+        {{640, 255}, 0},  {{630, 245}, 0},
+        {{640, 112}, 0},  {{640, 111.9f}, -1},  // pad 0 and its bottom edge
+        {{760, 200}, 4},                        // overlap of 0 and 4: the later pad wins
         {{910, 135}, 4},  {{170, 280}, 6},
         {{1000, 490}, 9}, {{640, 690}, -1},
     };

@@ -1,6 +1,9 @@
-#include <gtest/gtest.h>
+#include "desktop/Script.h"
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,23 +13,19 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "desktop/Script.h"
-
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct RunResult {
     int exitCode;
     std::string output;
 };
 
 // Runs the program with arguments in a fresh folder; exit code and everything it printed.
-Run runDrumkit(const std::string& args, const fs::path& cwd) {
-    const std::string command = "cd '" + cwd.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+RunResult runDrumkit(const std::string& args, const fs::path& cwd) {
+    const std::string command = "cd '" + cwd.string() +
+                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
                                 DRUMKIT_EXECUTABLE + "' " + args + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
@@ -37,7 +36,7 @@ Run runDrumkit(const std::string& args, const fs::path& cwd) {
 }
 
 class ScriptRunTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() /
@@ -47,7 +46,9 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
 };
 
 }  // namespace
@@ -58,9 +59,10 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
         int line;
     };
     const Case cases[] = {
-        {"wait 1\nfly 3\n", 2},       {"# c\n\ndown 1 2\n", 3},   {"tap 1 x\n", 1},      {"wait -1\n", 1},
-        {"screenshot a.jpg\n", 1},    {"dump\n", 1},              {"key NoSuchKey\n", 1}, {"up 1.5 3 4\n", 1},
-        {"quit now\n", 1},            {"text\n", 1},              {"wait nan\n", 1},
+        {"wait 1\nfly 3\n", 2}, {"# c\n\ndown 1 2\n", 3},  {"tap 1 x\n", 1},
+        {"wait -1\n", 1},       {"screenshot a.jpg\n", 1}, {"dump\n", 1},
+        {"key NoSuchKey\n", 1}, {"up 1.5 3 4\n", 1},       {"quit now\n", 1},
+        {"text\n", 1},          {"wait nan\n", 1},
     };
     for (const Case& c : cases) {
         auto parsed = desktop::parseScript(c.source);
@@ -73,7 +75,8 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
 
 TEST(ScriptParse, ReadsEveryCommand) {
     auto parsed = desktop::parseScript(
-        "# groove\nwait 0.5\ndown 1 640 255\nmove 1 650 260\nup 1 650 260\ntap 10 20\nkey Escape\nkey f\n"
+        "# groove\nwait 0.5\ndown 1 640 255\nmove 1 650 260\nup 1 650 260\ntap 10 20\nkey "
+        "Escape\nkey f\n"
         "text hello world\nscreenshot a.png\ndump b.json\nquit\n");
     auto* commands = std::get_if<std::vector<desktop::ScriptCommand>>(&parsed);
     ASSERT_NE(commands, nullptr);
@@ -87,50 +90,55 @@ TEST(ScriptParse, ReadsEveryCommand) {
 
 TEST_F(ScriptRunTest, BadLineStopsWithItsNumberBeforeAnythingRuns) {
     write("bad.txt", "screenshot first.png\nwait 1\njump 3\n");
-    const Run run = runDrumkit("--headless --data-dir data --script bad.txt", dir);
+    const RunResult run = runDrumkit("--headless --data-dir data --script bad.txt", dir);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.output.find("bad.txt:3:"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir / "first.png"));
 }
 
 TEST_F(ScriptRunTest, BadOptionsExitWithCode2) {
-    for (const char* args : {"--bogus", "--size 12", "--audio-buffer 9000", "--script", "--size 100x100"}) {
-        const Run run = runDrumkit(args, dir);
+    for (const char* args :
+         {"--bogus", "--size 12", "--audio-buffer 9000", "--script", "--size 100x100"}) {
+        const RunResult run = runDrumkit(args, dir);
         EXPECT_EQ(run.exitCode, 2) << args;
         EXPECT_NE(run.output.find("drumkit:"), std::string::npos) << args;
     }
     EXPECT_EQ(runDrumkit("--version", dir).exitCode, 0);
-    const Run help = runDrumkit("--help", dir);
+    const RunResult help = runDrumkit("--help", dir);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Space  bass drum"), std::string::npos) << help.output;
 }
 
 TEST_F(ScriptRunTest, UnwritableScreenshotFailsWithExitCode1) {
     write("s.txt", "wait 0.1\nscreenshot no/such/folder/x.png\n");
-    const Run run = runDrumkit("--headless --data-dir data --script s.txt", dir);
+    const RunResult run = runDrumkit("--headless --data-dir data --script s.txt", dir);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("s.txt:2:"), std::string::npos) << run.output;
 }
 
 TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     fs::copy_file(fs::path(DRUMKIT_SOURCE_DIR) / "examples/groove.txt", dir / "groove.txt");
-    const Run run =
-        runDrumkit("--headless --log-events --data-dir data --script groove.txt --audio-capture groove.wav", dir);
+    const RunResult run = runDrumkit(
+        "--headless --log-events --data-dir data --script groove.txt --audio-capture groove.wav",
+        dir);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_GT(fs::file_size(dir / "groove-kit.png"), 10000u);
     EXPECT_GT(fs::file_size(dir / "groove-end.png"), 10000u);
 
-    // What the script plays: after 4.5 s (270 frames) a step every 0.3 s (18 frames of 800 samples).
-    const std::vector<std::vector<std::string>> bar = {{"openhh.ogg", "kick.ogg"}, {"openhh.ogg"},
-                                                       {"openhh.ogg", "snare.ogg"}, {"openhh.ogg"},
-                                                       {"openhh.ogg", "kick.ogg"}, {"openhh.ogg", "kick.ogg"},
-                                                       {"openhh.ogg", "snare.ogg"}, {"openhh.ogg"}};
+    // What the script plays: after 4.5 s (270 frames) a step every 0.3 s (18 frames of 800
+    // samples).
+    const std::vector<std::vector<std::string>> bar = {
+        {"openhh.ogg", "kick.ogg"},  {"openhh.ogg"},
+        {"openhh.ogg", "snare.ogg"}, {"openhh.ogg"},
+        {"openhh.ogg", "kick.ogg"},  {"openhh.ogg", "kick.ogg"},
+        {"openhh.ogg", "snare.ogg"}, {"openhh.ogg"}};
     std::vector<std::vector<std::string>> steps = bar;
     steps.insert(steps.end(), bar.begin(), bar.end());
     steps.push_back({"crash1.ogg", "kick.ogg"});
     std::vector<std::pair<std::string, long long>> expected;
     for (size_t k = 0; k < steps.size(); ++k) {
-        for (const auto& sound : steps[k]) expected.push_back({sound, (270 + 18 * static_cast<long long>(k)) * 800});
+        for (const auto& sound : steps[k])
+            expected.push_back({sound, (270 + 18 * static_cast<long long>(k)) * 800});
     }
     std::vector<std::pair<std::string, long long>> logged;
     std::istringstream lines(run.output);
@@ -138,7 +146,8 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
         char name[64];
         float gain;
         long long sample;
-        if (std::sscanf(line.c_str(), "drumkit: sound %63s gain %f at sample %lld", name, &gain, &sample) == 3) {
+        if (std::sscanf(line.c_str(), "drumkit: sound %63s gain %f at sample %lld", name, &gain,
+                        &sample) == 3) {
             logged.push_back({name, sample});
         }
     }
@@ -154,7 +163,8 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     sf_close(file);
     auto peak = [&](long long from, long long to) {
         float p = 0;
-        for (long long i = from * info.channels; i < to * info.channels && i < static_cast<long long>(samples.size()); ++i) {
+        for (long long i = from * info.channels;
+             i < to * info.channels && i < static_cast<long long>(samples.size()); ++i) {
             p = std::max(p, std::fabs(samples[static_cast<size_t>(i)]));
         }
         return p;

@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,12 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -39,7 +38,8 @@ struct Child {
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             bool replaced = false;
-            for (const auto& x : extraEnv) replaced |= entry.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+            for (const auto& x : extraEnv)
+                replaced |= entry.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
             if (!replaced) env.push_back(entry);
         }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -51,7 +51,8 @@ struct Child {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!stderrPath.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
         const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
@@ -82,7 +83,7 @@ std::string readFile(const std::string& path) {
 }
 
 int run(const std::string& display, const std::string& command) {
-    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+    return std::system(("export DISPLAY=" + display + "; " + command + " >/dev/null 2>&1").c_str());
 }
 
 }  // namespace
@@ -98,8 +99,8 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     Child xvfb;
-    ASSERT_TRUE(xvfb.start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24",
-                            "-nolisten", "tcp"},
+    ASSERT_TRUE(xvfb.start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                            "1280x720x24", "-nolisten", "tcp"},
                            {}, (dir / "xvfb.log").string()));
     ::close(fds[1]);
     std::string number;
@@ -111,14 +112,17 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
 
     const std::string log = (dir / "drumkit.log").string();
     Child app;
-    ASSERT_TRUE(app.start({DRUMKIT_EXECUTABLE, "--data-dir", (dir / "data").string(), "--log-events"},
-                          {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log));
-    ASSERT_EQ(run(display, "timeout 60 xdotool search --sync --name '^drumkit$'"), 0) << readFile(log);
+    ASSERT_TRUE(
+        app.start({DRUMKIT_EXECUTABLE, "--data-dir", (dir / "data").string(), "--log-events"},
+                  {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log));
+    ASSERT_EQ(run(display, "timeout 60 xdotool search --sync --name '^drumkit$'"), 0)
+        << readFile(log);
 
     // Splash, loading, the fade and the fly-in take about 3.5 s of real time.
     std::this_thread::sleep_for(std::chrono::milliseconds(5000));
     const std::string window = "$(xdotool search --name '^drumkit$' | head -1)";
-    // The bass drum's centre (640, 255) in design points is pixel (640, 465) of a 1280 x 720 window.
+    // The bass drum's centre (640, 255) in design points is pixel (640, 465) of a 1280 x 720
+    // window.
     EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 640 465 click 1"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key e"), 0);
