@@ -24,26 +24,26 @@ inline std::vector<uint8_t> patternPixels(int width, int height) {
     return p;
 }
 
-inline std::string makePvrCcz(PvrCczSpec spec) {
-    if (spec.rgba.empty()) spec.rgba = patternPixels(spec.width, spec.height);
+inline std::string makePvrCcz(PvrCczSpec texture) {
+    if (texture.rgba.empty()) texture.rgba = patternPixels(texture.width, texture.height);
     std::string pvr;
     auto le32 = [&pvr](uint32_t v) {
         for (int i = 0; i < 4; ++i) pvr.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
-    le32(spec.version);
+    le32(texture.version);
     le32(0);  // flags
-    pvr.append(reinterpret_cast<const char*>(spec.format), 8);
+    pvr.append(reinterpret_cast<const char*>(texture.format), 8);
     le32(0);  // colour space
     le32(0);  // channel type: unsigned normalised bytes
-    le32(static_cast<uint32_t>(spec.height));
-    le32(static_cast<uint32_t>(spec.width));
+    le32(static_cast<uint32_t>(texture.height));
+    le32(static_cast<uint32_t>(texture.width));
     le32(1);  // depth
     le32(1);  // surfaces
     le32(1);  // faces
     le32(1);  // mip levels
-    le32(static_cast<uint32_t>(spec.metadata.size()));
-    pvr += spec.metadata;
-    pvr.append(reinterpret_cast<const char*>(spec.rgba.data()), spec.rgba.size());
+    le32(static_cast<uint32_t>(texture.metadata.size()));
+    pvr += texture.metadata;
+    pvr.append(reinterpret_cast<const char*>(texture.rgba.data()), texture.rgba.size());
 
     uLongf packedSize = compressBound(static_cast<uLong>(pvr.size()));
     std::string packed(packedSize, '\0');
@@ -59,9 +59,9 @@ inline std::string makePvrCcz(PvrCczSpec spec) {
     auto be32 = [&out](uint32_t v) {
         for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
-    be16(spec.compression);
+    be16(texture.compression);
     be16(2);  // version
     be32(0);  // reserved
-    be32(static_cast<uint32_t>(static_cast<int64_t>(pvr.size()) + spec.lengthDelta));
+    be32(static_cast<uint32_t>(static_cast<int64_t>(pvr.size()) + texture.lengthDelta));
     return out + packed;
 }

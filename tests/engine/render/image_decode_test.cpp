@@ -11,11 +11,11 @@
 using namespace engine;
 
 TEST(PvrCcz, RoundTripKeepsEveryPixel) {
-    PvrCczSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.metadata = std::string("\x01\x02\x03 odd-sized metadata");  // 23 bytes
-    const std::string file = makePvrCcz(spec);
+    PvrCczSpec texture;
+    texture.width = 5;
+    texture.height = 3;
+    texture.metadata = std::string("\x01\x02\x03 odd-sized metadata");  // 23 bytes
+    const std::string file = makePvrCcz(texture);
     const ImageResult result = decodeImage(file, "round trip");
     ASSERT_TRUE(result.image) << imageErrorText(result.error);
     EXPECT_EQ(result.image->width, 5);
@@ -37,14 +37,14 @@ TEST(PvrCcz, TruncatedFilesAreCorruptAtEveryLength) {
 TEST(PvrCcz, OtherFormatsAndBrokenHeadersAreRefused) {
     struct Case {
         const char* what;
-        PvrCczSpec spec;
+        PvrCczSpec texture;
         ImageError expected;
     };
     std::vector<Case> cases;
     auto add = [&](const char* what, auto change, ImageError expected) {
-        PvrCczSpec spec;
-        change(spec);
-        cases.push_back({what, spec, expected});
+        PvrCczSpec texture;
+        change(texture);
+        cases.push_back({what, texture, expected});
     };
     add(
         "bgra order", [](PvrCczSpec& s) { std::memcpy(s.format, "bgra\x08\x08\x08\x08", 8); },
@@ -66,24 +66,24 @@ TEST(PvrCcz, OtherFormatsAndBrokenHeadersAreRefused) {
     add(
         "pixels missing", [](PvrCczSpec& s) { s.rgba.assign(8, 0); }, ImageError::corrupt);
     for (const Case& c : cases) {
-        const ImageResult result = decodeImage(makePvrCcz(c.spec), c.what);
+        const ImageResult result = decodeImage(makePvrCcz(c.texture), c.what);
         EXPECT_FALSE(result.image) << c.what;
         EXPECT_EQ(result.error, c.expected) << c.what;
     }
 }
 
 TEST(PvrCcz, HugeDeclaredSizesAreRefusedBeforeAllocating) {
-    PvrCczSpec spec;
-    std::string file = makePvrCcz(spec);
+    PvrCczSpec texture;
+    std::string file = makePvrCcz(texture);
     // A declared length of 4 GiB - 1: refused from the header alone.
     for (int i = 12; i < 16; ++i) file[i] = '\xFF';
     EXPECT_EQ(decodePvrCcz(file).error, ImageError::tooLarge);
 
     // A picture wider than the limit, honestly compressed (its pixels are never there).
-    spec.width = kMaxImageSide + 1;
-    spec.height = 1;
-    spec.rgba.assign(16, 0);
-    EXPECT_EQ(decodePvrCcz(makePvrCcz(spec)).error, ImageError::tooLarge);
+    texture.width = kMaxImageSide + 1;
+    texture.height = 1;
+    texture.rgba.assign(16, 0);
+    EXPECT_EQ(decodePvrCcz(makePvrCcz(texture)).error, ImageError::tooLarge);
 }
 
 namespace {

@@ -59,10 +59,10 @@ class TextureCacheTest : public ::testing::Test {
         std::ofstream(m_folder / "picture" / name, std::ios::binary) << bytes;
     }
     void writeAtlas(const std::string& name, int width, int height) {
-        PvrCczSpec spec;
-        spec.width = width;
-        spec.height = height;
-        write(name, makePvrCcz(spec));
+        PvrCczSpec texture;
+        texture.width = width;
+        texture.height = height;
+        write(name, makePvrCcz(texture));
     }
 
     std::filesystem::path m_folder = std::filesystem::current_path() / "texture_cache_files";
