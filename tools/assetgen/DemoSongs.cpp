@@ -161,7 +161,9 @@ void renderChordNote(Bus& bus, ChordSound sound, double start, double length, in
     } else if (sound == ChordSound::ElectricPiano) {
         const double release = 0.25;
         const size_t count = static_cast<size_t>((length + release) * kRate);
-        double pc = random.uniform(), pm = 0, pt = 0;
+        // Carrier and modulator in phase: with a 1:1 ratio any offset between them would leave
+        // a 0 Hz sideband, a DC offset that grows with the modulation index.
+        double pc = 0, pm = 0, pt = 0;
         const double pan = random.range(-0.45, 0.45);
         // Exponential decays as running products: index, tine and body.
         const double kIndex = std::exp(-1.0 / (0.35 * kRate)),
@@ -448,9 +450,12 @@ AudioClip renderDemoSong(size_t index) {
     clip.channels = 2;
     clip.title = plan.spec.title;
     clip.samples.resize(bus.left.size() * 2);
+    // A DC blocker on the mix before the soft limiter, so nothing below hearing shifts it.
+    Biquad dcLeft(BQ::HighPass, kRate, 18, 0.7), dcRight(BQ::HighPass, kRate, 18, 0.7);
     for (size_t i = 0; i < bus.left.size(); ++i) {
-        clip.samples[i * 2] = static_cast<float>(std::tanh(bus.left[i] * 1.2));
-        clip.samples[i * 2 + 1] = static_cast<float>(std::tanh(bus.right[i] * 1.2));
+        clip.samples[i * 2] = static_cast<float>(std::tanh(dcLeft.process(bus.left[i]) * 1.2));
+        clip.samples[i * 2 + 1] =
+            static_cast<float>(std::tanh(dcRight.process(bus.right[i]) * 1.2));
     }
     finishClip(clip.samples, 2, kRate / 100, static_cast<int>(2.5 * kRate), -3.0);
     return clip;

@@ -27,11 +27,14 @@ double attack(double t, double seconds = 0.0008) {
     return t >= seconds ? 1.0 : t / seconds;
 }
 
-// Finishing: DC blocked, 1 ms fade-in, the last `fadeSeconds` faded to zero, peak set.
+// Finishing: DC blocked, 1 ms fade-in, the last `fadeSeconds` faded to zero, peak set, and
+// 2 ms of silence in front: the codec smears a sharp attack over its first samples, and the
+// silence keeps that smear off the very start of the file.
 AudioClip finish(AudioClip clip, double fadeSeconds, double peakDb) {
     Biquad dc(BQ::HighPass, kRate, 25, 0.7);
     for (float& s : clip.samples) s = static_cast<float>(dc.process(s));
     finishClip(clip.samples, 1, kRate / 1000, static_cast<int>(fadeSeconds * kRate), peakDb);
+    clip.samples.insert(clip.samples.begin(), kRate / 500, 0.0f);
     return clip;
 }
 

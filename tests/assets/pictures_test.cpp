@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "PictureTable.h"
+#include "engine/base/Context.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Image.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+
+using namespace assetgen;
+
+namespace {
+
+const std::vector<std::string> kSearchFolders = {"fonts", "sounds", "picture",
+                                                 "picture/NewAnimation", "picture/ask"};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool isPressedName(const std::string& name) {
+    return name.size() > 7 && name.compare(name.size() - 7, 3, "_on") == 0;
+}
+
+std::string normalNameOf(const std::string& pressed) {
+    return pressed.substr(0, pressed.size() - 7) + pressed.substr(pressed.size() - 4);
+}
+
+// The generated resources, reached the way the app reaches them: the resource lookup over the
+// app's folders, the texture cache and the sprite-frame cache filled from all five atlases.
+class GeneratedPictures : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        files = new engine::FileUtils();
+        files->setResourceRoot(DRUMKIT_TEST_RESOURCES);
+        files->setSearchPaths(kSearchFolders);
+        engine::context().fileUtils = files;
+        textures = new engine::TextureCache();
+        engine::context().textureCache = textures;
+        frames = new engine::SpriteFrameCache();
+        engine::context().spriteFrameCache = frames;
+    }
+    static void TearDownTestSuite() {
+        engine::context().spriteFrameCache = nullptr;
+        engine::context().textureCache = nullptr;
+        engine::context().fileUtils = nullptr;
+        delete frames;
+        delete textures;
+        delete files;
+    }
+
+    static engine::FileUtils* files;
+    static engine::TextureCache* textures;
+    static engine::SpriteFrameCache* frames;
+};
+
+engine::FileUtils* GeneratedPictures::files = nullptr;
+engine::TextureCache* GeneratedPictures::textures = nullptr;
+engine::SpriteFrameCache* GeneratedPictures::frames = nullptr;
+
+// Alpha-weighted pixels of a frame, for comparing two pictures.
+struct FramePixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    double coverage() const {
+        size_t opaque = 0;
+        for (size_t i = 3; i < rgba.size(); i += 4) opaque += rgba[i] > 8;
+        return rgba.empty() ? 0 : double(opaque) / (rgba.size() / 4);
+    }
+};
+
+FramePixels cut(const engine::Texture& texture, const engine::Rect& r) {
+    FramePixels out;
+    out.width = static_cast<int>(r.size.width);
+    out.height = static_cast<int>(r.size.height);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = texture.pixels().data() +
+                             (size_t(r.origin.y + y) * texture.width() + size_t(r.origin.x)) * 4;
+        out.rgba.insert(out.rgba.end(), row, row + size_t(out.width) * 4);
+    }
+    return out;
+}
+
+// Mean difference of premultiplied colour, 0..255.
+double meanDifference(const FramePixels& a, const FramePixels& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            sum += std::abs(a.rgba[i + c] * a.rgba[i + 3] / 255.0 -
+                            b.rgba[i + c] * b.rgba[i + 3] / 255.0);
+        }
+        sum += std::abs(a.rgba[i + 3] - b.rgba[i + 3]);
+    }
+    return sum / (a.rgba.size());
+}
+
+}  // namespace
+
+TEST_F(GeneratedPictures, EveryAtlasFrameResolvesInsideItsTextureAtItsSize) {
+    std::map<std::string, std::set<std::string>> expected;  // atlas -> frame names
+    for (const PictureSpec& spec : pictureTable()) {
+        if (isAtlas(spec.place)) expected[atlasName(spec.place)].insert(spec.name);
+    }
+    ASSERT_EQ(expected.size(), 5u);
+    for (Place place : atlasPlaces()) {
+        const std::string atlas = atlasName(place);
+        SCOPED_TRACE(atlas);
+        engine::Texture* texture = textures->addImage(atlas + ".pvr.ccz");
+        ASSERT_TRUE(texture) << "the texture decodes through the engine's reader";
+        frames->removeSpriteFrames();
+        EXPECT_EQ(frames->addSpriteFramesWithFile(atlas + ".plist", texture),
+                  static_cast<int>(expected[atlas].size()))
+            << "the frame list holds exactly the table's frames, all inside the texture";
+        std::vector<engine::Rect> placed;
+        for (const PictureSpec& spec : pictureTable()) {
+            if (spec.place != place) continue;
+            SCOPED_TRACE(spec.name);
+            engine::SpriteFrame* frame = frames->findSpriteFrame(spec.name);
+            ASSERT_TRUE(frame);
+            const engine::Rect& r = frame->getRect();
+            EXPECT_FALSE(frame->isRotated());
+            EXPECT_EQ(r.size.width, spec.width);
+            EXPECT_EQ(r.size.height, spec.height);
+            EXPECT_GE(r.minX(), 0);
+            EXPECT_GE(r.minY(), 0);
+            EXPECT_LE(r.maxX(), texture->width());
+            EXPECT_LE(r.maxY(), texture->height());
+            for (const engine::Rect& other : placed) {
+                const bool apart = r.maxX() <= other.minX() || other.maxX() <= r.minX() ||
+                                   r.maxY() <= other.minY() || other.maxY() <= r.minY();
+                EXPECT_TRUE(apart) << "frames overlap in the texture";
+            }
+            placed.push_back(r);
+            EXPECT_GT(cut(*texture, r).coverage(), 0.05) << "the frame is drawn, not blank";
+        }
+    }
+}
+
+TEST_F(GeneratedPictures, EveryPlainPictureIsFoundByBareNameAndDecodesAtItsSize) {
+    for (const PictureSpec& spec : pictureTable()) {
+        if (isAtlas(spec.place)) continue;
+        SCOPED_TRACE(spec.name);
+        const std::string path = files->fullPathForFilename(spec.name);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(std::filesystem::path(path).parent_path().filename(),
+                  std::filesystem::path(fileFolder(spec.place)).filename());
+        const std::string bytes = readFile(path);
+        const std::string name = spec.name;
+        if (name.ends_with(".jpg")) {
+            EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF", 3)) << "a real JPEG";
+        } else {
+            EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << "a real PNG";
+        }
+        const engine::ImageResult decoded = engine::decodeImageFile(path);
+        ASSERT_TRUE(decoded.image) << engine::imageErrorText(decoded.error);
+        EXPECT_EQ(decoded.image->width, spec.width);
+        EXPECT_EQ(decoded.image->height, spec.height);
+    }
+}
+
+TEST_F(GeneratedPictures, PressedPicturesLookVisiblyDifferentFromTheirNormalOnes) {
+    std::map<std::string, const PictureSpec*> byPlaceAndName;
+    for (const PictureSpec& spec : pictureTable()) {
+        byPlaceAndName[std::to_string(int(spec.place)) + spec.name] = &spec;
+    }
+    auto pixelsOf = [&](const PictureSpec& spec) {
+        if (!isAtlas(spec.place)) {
+            const engine::ImageResult d =
+                engine::decodeImageFile(files->fullPathForFilename(spec.name));
+            return FramePixels{d.image->width, d.image->height, d.image->rgba};
+        }
+        engine::Texture* texture =
+            textures->addImage(std::string(atlasName(spec.place)) + ".pvr.ccz");
+        frames->addSpriteFramesWithFile(std::string(atlasName(spec.place)) + ".plist", texture);
+        return cut(*texture, frames->findSpriteFrame(spec.name)->getRect());
+    };
+    int pairs = 0;
+    for (const PictureSpec& spec : pictureTable()) {
+        if (!isPressedName(spec.name)) continue;
+        SCOPED_TRACE(spec.name);
+        // Progress pictures ("..._bg2_on.png") are "_on" names without a normal twin; the
+        // two-state buttons are listed in PictureTable.HoldsEveryPictureTheScreensName.
+        auto normal =
+            byPlaceAndName.find(std::to_string(int(spec.place)) + normalNameOf(spec.name));
+        if (normal == byPlaceAndName.end()) continue;
+        EXPECT_EQ(normal->second->width, spec.width);
+        EXPECT_EQ(normal->second->height, spec.height);
+        const double difference = meanDifference(pixelsOf(spec), pixelsOf(*normal->second));
+        EXPECT_GT(difference, 4.0) << "pressed looks like normal";
+        ++pairs;
+    }
+    EXPECT_GE(pairs, 20);
+}
+
+// Every picture the app's screens name, pressed variants included. The app's own sources are
+// checked against the table as well (next test); this list also covers screens not yet built.
+TEST(PictureTable, HoldsEveryPictureTheScreensName) {
+    const std::vector<std::string> named = {"start_up_icon.jpg",
+                                            "home_bg.jpg",
+                                            "icon_shop_bg.png",
+                                            "ad_logo.png",
+                                            "home_drum01.png",
+                                            "home_drum02.png",
+                                            "home_drum03.png",
+                                            "home_drum04.png",
+                                            "home_drum05.png",
+                                            "home_drum06.png",
+                                            "home_cymbals01.png",
+                                            "home_cymbals02.png",
+                                            "home_cymbals03.png",
+                                            "home_cymbals04.png",
+                                            "home_tab_bg.jpg",
+                                            "home_tab_bg_name.jpg",
+                                            "home_music_progress.png",
+                                            "home_prompt_bg.png",
+                                            "home_button06.jpg",
+                                            "home_recording_list02_bg.png",
+                                            "home_recording_list01_litle_bg.png",
+                                            "home_recording_list03_bg.png",
+                                            "home_music_list02_bg2.png",
+                                            "home_music_list01_litle_bg.png",
+                                            "volume_set_bg.png",
+                                            "volume_set_bg_on.png",
+                                            "volume_set_button.png",
+                                            "volume_set_button_on.png",
+                                            "home_set_list2_set_bg.png",
+                                            "home_set_list1_litle_bg.png",
+                                            "home_set_list3_name_bg.png",
+                                            "home_set_list2_set_eq_top_bg.png",
+                                            "home_set_list2_set_line.png",
+                                            "home_set_list3_name_line.png",
+                                            "home_set_list2_set_eq_bg.png",
+                                            "home_set_list2_set_eq_bg2_on.png",
+                                            "home_set_list2_set_eq_button01.png",
+                                            "home_set_list2_set_eq_button01_on.png",
+                                            "dialog_bg.png"};
+    const std::vector<std::string> twoState = {"home_button01.jpg",
+                                               "home_button02.jpg",
+                                               "home_button03.jpg",
+                                               "home_button04.jpg",
+                                               "home_button05.jpg",
+                                               "home_button07.jpg",
+                                               "home_button08.jpg",
+                                               "home_music_button06.png",
+                                               "home_music_button07.png",
+                                               "home_music_button08.png",
+                                               "home_recording_button09.png",
+                                               "home_recording_button10.png",
+                                               "home_recording_list02_line.png",
+                                               "home_music_list02_line.png",
+                                               "dialog_button01.png",
+                                               "dialog_button02.png"};
+    std::set<std::string> table;
+    for (const PictureSpec& spec : pictureTable()) table.insert(spec.name);
+    for (const std::string& name : named) EXPECT_TRUE(table.count(name)) << name;
+    for (const std::string& name : twoState) {
+        EXPECT_TRUE(table.count(name)) << name;
+        const std::string pressed =
+            name.substr(0, name.size() - 4) + "_on" + name.substr(name.size() - 4);
+        EXPECT_TRUE(table.count(pressed)) << pressed;
+    }
+    // The settings panel loads only its own atlas, so its buttons must be in it.
+    std::set<std::string> settings;
+    for (const PictureSpec& spec : pictureTable()) {
+        if (spec.place == Place::SettingLayer) settings.insert(spec.name);
+    }
+    for (const char* name : {"home_music_button06.png", "home_music_button06_on.png",
+                             "home_music_button07.png", "home_music_button07_on.png"}) {
+        EXPECT_TRUE(settings.count(name)) << name;
+    }
+}
+
+TEST(PictureTable, HoldsEveryPictureNameInTheAppsSources) {
+    std::set<std::string> table;
+    for (const PictureSpec& spec : pictureTable()) table.insert(spec.name);
+    const std::regex literal("\"([A-Za-z0-9_]+\\.(png|jpg))\"");
+    int found = 0;
+    const std::filesystem::path classes = std::filesystem::path(DRUMKIT_SOURCE_DIR) / "Classes";
+    if (!std::filesystem::exists(classes)) GTEST_SKIP() << "no app sources";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(classes)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string source = readFile(entry.path().string());
+        for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
+            EXPECT_TRUE(table.count((*it)[1].str()))
+                << (*it)[1].str() << " in " << entry.path().filename().string();
+            ++found;
+        }
+    }
+    RecordProperty("names", found);
+}

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "DemoSongs.h"
+#include "PadSounds.h"
+
+using namespace assetgen;
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> mono;  // channels averaged
+    float peak = 0;           // over every channel
+    std::string title;
+    double seconds() const { return rate ? double(mono.size()) / rate : 0; }
+};
+
+Decoded decode(const std::string& path) {
+    Decoded d;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return d;
+    std::vector<float> interleaved(size_t(info.frames) * info.channels);
+    const sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
+    if (const char* title = sf_get_string(file, SF_STR_TITLE)) d.title = title;
+    sf_close(file);
+    d.ok = got == info.frames;
+    d.rate = info.samplerate;
+    d.channels = info.channels;
+    d.mono.resize(size_t(got));
+    for (sf_count_t i = 0; i < got; ++i) {
+        float sum = 0;
+        for (int c = 0; c < info.channels; ++c) {
+            const float s = interleaved[size_t(i) * info.channels + c];
+            sum += s;
+            d.peak = std::max(d.peak, std::abs(s));
+        }
+        d.mono[size_t(i)] = sum / info.channels;
+    }
+    return d;
+}
+
+double rms(const std::vector<float>& x, size_t from, size_t count) {
+    double sum = 0;
+    count = std::min(count, x.size() - from);
+    for (size_t i = from; i < from + count; ++i) sum += double(x[i]) * x[i];
+    return count ? std::sqrt(sum / count) : 0;
+}
+
+double db(double v) {
+    return 20 * std::log10(std::max(v, 1e-12));
+}
+
+// Magnitude of one frequency over a stretch of the signal (Goertzel).
+double magnitudeAt(const std::vector<float>& x, size_t from, size_t count, double hz, int rate) {
+    const double w = 2 * M_PI * hz / rate, k = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < std::min(x.size(), from + count); ++i) {
+        // A Hann window keeps neighbouring partials from leaking in.
+        const double win = 0.5 - 0.5 * std::cos(2 * M_PI * (i - from) / count);
+        const double s0 = x[i] * win + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2);
+}
+
+// Strongest frequency between lo and hi in the first 250 ms after the attack.
+double lowPeakHz(const Decoded& d, double lo, double hi) {
+    const size_t from = size_t(0.01 * d.rate), count = size_t(0.25 * d.rate);
+    double best = lo, bestMagnitude = 0;
+    for (double hz = lo; hz <= hi; hz += 1) {
+        const double m = magnitudeAt(d.mono, from, count, hz, d.rate);
+        if (m > bestMagnitude) bestMagnitude = m, best = hz;
+    }
+    return best;
+}
+
+// Energy per third-octave band from 40 Hz to 16 kHz, in dB relative to the loudest band.
+std::vector<double> bandProfile(const Decoded& d) {
+    std::vector<double> profile;
+    const size_t count = std::min(d.mono.size(), size_t(0.4 * d.rate));
+    for (double centre = 40; centre < 16000; centre *= std::pow(2.0, 1.0 / 3)) {
+        double energy = 0;
+        for (double f = centre * 0.9; f <= centre * 1.1; f += centre * 0.05) {
+            const double m = magnitudeAt(d.mono, 0, count, f, d.rate);
+            energy += m * m;
+        }
+        profile.push_back(10 * std::log10(energy + 1e-20));
+    }
+    const double top = *std::max_element(profile.begin(), profile.end());
+    for (double& v : profile) v = std::max(v - top, -60.0);
+    return profile;
+}
+
+std::string soundPath(const std::string& file) {
+    return std::string(DRUMKIT_TEST_RESOURCES) + "/sounds/" + file;
+}
+
+}  // namespace
+
+class PadSound : public ::testing::TestWithParam<PadSoundSpec> {};
+
+TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
+    const Decoded d = decode(soundPath(GetParam().file));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.rate, 48000);
+    EXPECT_TRUE(d.channels == 1 || d.channels == 2);
+    EXPECT_GE(d.seconds(), 0.5);
+    EXPECT_LE(d.seconds(), 6.0);
+    EXPECT_LT(db(d.peak), -1.0) << "peak in dBFS";
+    EXPECT_GT(db(d.peak), -12.0) << "loud enough to play with";
+    double sum = 0;
+    for (float s : d.mono) sum += s;
+    EXPECT_LT(std::abs(sum / d.mono.size()), 1e-3) << "no DC offset";
+    // Starts from silence without a step, ends on silence after a tail that has died away.
+    EXPECT_LT(std::abs(d.mono.front()), 0.002);
+    EXPECT_LT(db(rms(d.mono, 0, 24)), -40.0) << "first half millisecond";
+    EXPECT_LT(std::abs(d.mono.back()), 0.002);
+    EXPECT_LT(db(rms(d.mono, d.mono.size() - 480, 480)), -60.0) << "last 10 ms";
+    double loudest = 0;
+    for (size_t i = 0; i + 2400 < d.mono.size(); i += 1200)
+        loudest = std::max(loudest, rms(d.mono, i, 2400));
+    EXPECT_LT(db(rms(d.mono, d.mono.size() - 2400, 2400)) - db(loudest), -40.0)
+        << "the tail fades well below the hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(padSoundTable()), [](const auto& info) {
+    std::string name = info.param.file;
+    return name.substr(0, name.find('.'));
+});
+
+TEST(PadSounds, CoverTheTenPadsInPadOrder) {
+    const std::vector<std::string> files = {"kick.ogg",   "tom2.ogg",  "floor.ogg",  "tom1.ogg",
+                                            "snare.ogg",  "tom3.ogg",  "openhh.ogg", "ride.ogg",
+                                            "crash2.ogg", "crash1.ogg"};
+    ASSERT_EQ(padSoundTable().size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(padSoundTable()[i].file, files[i]);
+}
+
+TEST(PadSounds, SoundLikeTheirDrums) {
+    auto load = [](const char* file) { return decode(soundPath(file)); };
+    const Decoded kick = load("kick.ogg"), floor = load("floor.ogg"), tom3 = load("tom3.ogg"),
+                  tom2 = load("tom2.ogg"), tom1 = load("tom1.ogg"), hat = load("openhh.ogg"),
+                  ride = load("ride.ogg");
+    // The toms are tuned from the floor tom up to the first rack tom, the kick below them all.
+    const double kickHz = lowPeakHz(kick, 30, 200), floorHz = lowPeakHz(floor, 60, 300),
+                 tom3Hz = lowPeakHz(tom3, 60, 300), tom2Hz = lowPeakHz(tom2, 60, 300),
+                 tom1Hz = lowPeakHz(tom1, 60, 300);
+    EXPECT_LT(kickHz, floorHz);
+    EXPECT_LT(floorHz, tom3Hz);
+    EXPECT_LT(tom3Hz, tom2Hz);
+    EXPECT_LT(tom2Hz, tom1Hz);
+    // Cymbals ring long and sit high; drums are short and low.
+    EXPECT_GT(ride.seconds(), 2 * tom1.seconds());
+    const std::vector<double> kickBands = bandProfile(kick), hatBands = bandProfile(hat);
+    const size_t bands = kickBands.size();
+    auto lowShare = [bands](const std::vector<double>& p) {
+        return *std::max_element(p.begin(), p.begin() + bands / 3);
+    };
+    auto highShare = [bands](const std::vector<double>& p) {
+        return *std::max_element(p.end() - bands / 3, p.end());
+    };
+    EXPECT_GT(lowShare(kickBands), highShare(kickBands) + 20);
+    EXPECT_GT(highShare(hatBands), lowShare(hatBands) + 20);
+}
+
+TEST(PadSounds, EachHasItsOwnSpectrum) {
+    std::vector<std::vector<double>> profiles;
+    for (const PadSoundSpec& pad : padSoundTable())
+        profiles.push_back(bandProfile(decode(soundPath(pad.file))));
+    for (size_t a = 0; a < profiles.size(); ++a) {
+        for (size_t b = a + 1; b < profiles.size(); ++b) {
+            double sum = 0;
+            for (size_t k = 0; k < profiles[a].size(); ++k)
+                sum += std::pow(profiles[a][k] - profiles[b][k], 2);
+            const double distance = std::sqrt(sum / profiles[a].size());
+            EXPECT_GT(distance, 3.0) << padSoundTable()[a].file << " vs " << padSoundTable()[b].file
+                                     << ": band levels differ by " << distance << " dB RMS";
+        }
+    }
+}
+
+TEST(DemoSongs, AreTaggedPlayAlongLengthsAtTheirOwnTempos) {
+    ASSERT_GE(demoSongTable().size(), 2u);
+    std::set<std::string> titles;
+    std::set<double> tempos;
+    for (const DemoSongSpec& song : demoSongTable()) {
+        SCOPED_TRACE(song.file);
+        const Decoded d = decode(std::string(DRUMKIT_TEST_RESOURCES) + "/music/" + song.file);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.rate, 48000);
+        EXPECT_EQ(d.channels, 2);
+        EXPECT_GE(d.seconds(), 60.0);
+        EXPECT_LE(d.seconds(), 120.0);
+        EXPECT_EQ(d.title, song.title);
+        EXPECT_LT(d.peak, 1.0f) << "no clipping";
+        EXPECT_GT(db(rms(d.mono, 0, d.mono.size())), -30.0) << "not near silence";
+        EXPECT_LT(db(rms(d.mono, d.mono.size() - 4800, 4800)), -50.0) << "ends faded out";
+        double worstOffset = 0;
+        for (size_t from = 0; from + d.rate <= d.mono.size(); from += d.rate) {
+            double sum = 0;
+            for (size_t i = from; i < from + d.rate; ++i) sum += d.mono[i];
+            worstOffset = std::max(worstOffset, std::abs(sum / d.rate));
+        }
+        EXPECT_LT(worstOffset, 0.005) << "no DC offset in any second";
+        titles.insert(d.title);
+        tempos.insert(song.bpm);
+    }
+    EXPECT_EQ(titles.size(), demoSongTable().size());
+    EXPECT_EQ(tempos.size(), demoSongTable().size());
+    // Nothing else sits in the bundled music folder.
+    size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(DRUMKIT_TEST_RESOURCES) + "/music")) {
+        EXPECT_EQ(entry.path().extension(), ".ogg");
+        ++files;
+    }
+    EXPECT_EQ(files, demoSongTable().size());
+}
