@@ -150,7 +150,8 @@ AudioClip openHiHat() {
         const double t = double(i) / kRate;
         const double ring = high1.process(band.process(metal.next()));
         const double hiss = high2.process(noise.next());
-        const double env = std::exp(-t / 0.36) * (0.85 + 0.15 * std::exp(-t / 0.01));
+        // A sharp "chick" as the stick meets the top hat, then the open wash.
+        const double env = std::exp(-t / 0.36) * (0.5 + 0.5 * std::exp(-t / 0.018));
         clip.samples[i] = static_cast<float>((ring + 0.55 * hiss) * env * attack(t, 0.001));
     }
     return finish(clip, 0.45, -5.0);
