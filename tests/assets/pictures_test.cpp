@@ -106,8 +106,8 @@ double meanDifference(const FramePixels& a, const FramePixels& b) {
 
 TEST_F(GeneratedPictures, EveryAtlasFrameResolvesInsideItsTextureAtItsSize) {
     std::map<std::string, std::set<std::string>> expected;  // atlas -> frame names
-    for (const PictureSpec& spec : pictureTable()) {
-        if (isAtlas(spec.place)) expected[atlasName(spec.place)].insert(spec.name);
+    for (const PictureEntry& entry : pictureTable()) {
+        if (isAtlas(entry.place)) expected[atlasName(entry.place)].insert(entry.name);
     }
     ASSERT_EQ(expected.size(), 5u);
     for (Place place : atlasPlaces()) {
@@ -120,15 +120,15 @@ TEST_F(GeneratedPictures, EveryAtlasFrameResolvesInsideItsTextureAtItsSize) {
                   static_cast<int>(expected[atlas].size()))
             << "the frame list holds exactly the table's frames, all inside the texture";
         std::vector<engine::Rect> placed;
-        for (const PictureSpec& spec : pictureTable()) {
-            if (spec.place != place) continue;
-            SCOPED_TRACE(spec.name);
-            engine::SpriteFrame* frame = frames->findSpriteFrame(spec.name);
+        for (const PictureEntry& entry : pictureTable()) {
+            if (entry.place != place) continue;
+            SCOPED_TRACE(entry.name);
+            engine::SpriteFrame* frame = frames->findSpriteFrame(entry.name);
             ASSERT_TRUE(frame);
             const engine::Rect& r = frame->getRect();
             EXPECT_FALSE(frame->isRotated());
-            EXPECT_EQ(r.size.width, spec.width);
-            EXPECT_EQ(r.size.height, spec.height);
+            EXPECT_EQ(r.size.width, entry.width);
+            EXPECT_EQ(r.size.height, entry.height);
             EXPECT_GE(r.minX(), 0);
             EXPECT_GE(r.minY(), 0);
             EXPECT_LE(r.maxX(), texture->width());
@@ -145,15 +145,15 @@ TEST_F(GeneratedPictures, EveryAtlasFrameResolvesInsideItsTextureAtItsSize) {
 }
 
 TEST_F(GeneratedPictures, EveryPlainPictureIsFoundByBareNameAndDecodesAtItsSize) {
-    for (const PictureSpec& spec : pictureTable()) {
-        if (isAtlas(spec.place)) continue;
-        SCOPED_TRACE(spec.name);
-        const std::string path = files->fullPathForFilename(spec.name);
+    for (const PictureEntry& entry : pictureTable()) {
+        if (isAtlas(entry.place)) continue;
+        SCOPED_TRACE(entry.name);
+        const std::string path = files->fullPathForFilename(entry.name);
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(std::filesystem::path(path).parent_path().filename(),
-                  std::filesystem::path(fileFolder(spec.place)).filename());
+                  std::filesystem::path(fileFolder(entry.place)).filename());
         const std::string bytes = readFile(path);
-        const std::string name = spec.name;
+        const std::string name = entry.name;
         if (name.ends_with(".jpg")) {
             EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF", 3)) << "a real JPEG";
         } else {
@@ -161,39 +161,39 @@ TEST_F(GeneratedPictures, EveryPlainPictureIsFoundByBareNameAndDecodesAtItsSize)
         }
         const engine::ImageResult decoded = engine::decodeImageFile(path);
         ASSERT_TRUE(decoded.image) << engine::imageErrorText(decoded.error);
-        EXPECT_EQ(decoded.image->width, spec.width);
-        EXPECT_EQ(decoded.image->height, spec.height);
+        EXPECT_EQ(decoded.image->width, entry.width);
+        EXPECT_EQ(decoded.image->height, entry.height);
     }
 }
 
 TEST_F(GeneratedPictures, PressedPicturesLookVisiblyDifferentFromTheirNormalOnes) {
-    std::map<std::string, const PictureSpec*> byPlaceAndName;
-    for (const PictureSpec& spec : pictureTable()) {
-        byPlaceAndName[std::to_string(int(spec.place)) + spec.name] = &spec;
+    std::map<std::string, const PictureEntry*> byPlaceAndName;
+    for (const PictureEntry& entry : pictureTable()) {
+        byPlaceAndName[std::to_string(int(entry.place)) + entry.name] = &entry;
     }
-    auto pixelsOf = [&](const PictureSpec& spec) {
-        if (!isAtlas(spec.place)) {
+    auto pixelsOf = [&](const PictureEntry& entry) {
+        if (!isAtlas(entry.place)) {
             const engine::ImageResult d =
-                engine::decodeImageFile(files->fullPathForFilename(spec.name));
+                engine::decodeImageFile(files->fullPathForFilename(entry.name));
             return FramePixels{d.image->width, d.image->height, d.image->rgba};
         }
         engine::Texture* texture =
-            textures->addImage(std::string(atlasName(spec.place)) + ".pvr.ccz");
-        frames->addSpriteFramesWithFile(std::string(atlasName(spec.place)) + ".plist", texture);
-        return cut(*texture, frames->findSpriteFrame(spec.name)->getRect());
+            textures->addImage(std::string(atlasName(entry.place)) + ".pvr.ccz");
+        frames->addSpriteFramesWithFile(std::string(atlasName(entry.place)) + ".plist", texture);
+        return cut(*texture, frames->findSpriteFrame(entry.name)->getRect());
     };
     int pairs = 0;
-    for (const PictureSpec& spec : pictureTable()) {
-        if (!isPressedName(spec.name)) continue;
-        SCOPED_TRACE(spec.name);
+    for (const PictureEntry& entry : pictureTable()) {
+        if (!isPressedName(entry.name)) continue;
+        SCOPED_TRACE(entry.name);
         // Progress pictures ("..._bg2_on.png") are "_on" names without a normal twin; the
         // two-state buttons are listed in PictureTable.HoldsEveryPictureTheScreensName.
         auto normal =
-            byPlaceAndName.find(std::to_string(int(spec.place)) + normalNameOf(spec.name));
+            byPlaceAndName.find(std::to_string(int(entry.place)) + normalNameOf(entry.name));
         if (normal == byPlaceAndName.end()) continue;
-        EXPECT_EQ(normal->second->width, spec.width);
-        EXPECT_EQ(normal->second->height, spec.height);
-        const double difference = meanDifference(pixelsOf(spec), pixelsOf(*normal->second));
+        EXPECT_EQ(normal->second->width, entry.width);
+        EXPECT_EQ(normal->second->height, entry.height);
+        const double difference = meanDifference(pixelsOf(entry), pixelsOf(*normal->second));
         EXPECT_GT(difference, 4.0) << "pressed looks like normal";
         ++pairs;
     }
@@ -259,7 +259,7 @@ TEST(PictureTable, HoldsEveryPictureTheScreensName) {
                                                "dialog_button01.png",
                                                "dialog_button02.png"};
     std::set<std::string> table;
-    for (const PictureSpec& spec : pictureTable()) table.insert(spec.name);
+    for (const PictureEntry& entry : pictureTable()) table.insert(entry.name);
     for (const std::string& name : named) EXPECT_TRUE(table.count(name)) << name;
     for (const std::string& name : twoState) {
         EXPECT_TRUE(table.count(name)) << name;
@@ -269,8 +269,8 @@ TEST(PictureTable, HoldsEveryPictureTheScreensName) {
     }
     // The settings panel loads only its own atlas, so its buttons must be in it.
     std::set<std::string> settings;
-    for (const PictureSpec& spec : pictureTable()) {
-        if (spec.place == Place::SettingLayer) settings.insert(spec.name);
+    for (const PictureEntry& entry : pictureTable()) {
+        if (entry.place == Place::SettingLayer) settings.insert(entry.name);
     }
     for (const char* name : {"home_music_button06.png", "home_music_button06_on.png",
                              "home_music_button07.png", "home_music_button07_on.png"}) {
@@ -280,7 +280,7 @@ TEST(PictureTable, HoldsEveryPictureTheScreensName) {
 
 TEST(PictureTable, HoldsEveryPictureNameInTheAppsSources) {
     std::set<std::string> table;
-    for (const PictureSpec& spec : pictureTable()) table.insert(spec.name);
+    for (const PictureEntry& entry : pictureTable()) table.insert(entry.name);
     const std::regex literal("\"([A-Za-z0-9_]+\\.(png|jpg))\"");
     int found = 0;
     const std::filesystem::path classes = std::filesystem::path(DRUMKIT_SOURCE_DIR) / "Classes";

@@ -107,7 +107,7 @@ std::string soundPath(const std::string& file) {
 
 }  // namespace
 
-class PadSound : public ::testing::TestWithParam<PadSoundSpec> {};
+class PadSound : public ::testing::TestWithParam<PadSoundEntry> {};
 
 TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
     const Decoded d = decode(soundPath(GetParam().file));
@@ -175,7 +175,7 @@ TEST(PadSounds, SoundLikeTheirDrums) {
 
 TEST(PadSounds, EachHasItsOwnSpectrum) {
     std::vector<std::vector<double>> profiles;
-    for (const PadSoundSpec& pad : padSoundTable())
+    for (const PadSoundEntry& pad : padSoundTable())
         profiles.push_back(bandProfile(decode(soundPath(pad.file))));
     for (size_t a = 0; a < profiles.size(); ++a) {
         for (size_t b = a + 1; b < profiles.size(); ++b) {
@@ -193,7 +193,7 @@ TEST(DemoSongs, AreTaggedPlayAlongLengthsAtTheirOwnTempos) {
     ASSERT_GE(demoSongTable().size(), 2u);
     std::set<std::string> titles;
     std::set<double> tempos;
-    for (const DemoSongSpec& song : demoSongTable()) {
+    for (const DemoSongEntry& song : demoSongTable()) {
         SCOPED_TRACE(song.file);
         const Decoded d = decode(std::string(DRUMKIT_TEST_RESOURCES) + "/music/" + song.file);
         ASSERT_TRUE(d.ok);

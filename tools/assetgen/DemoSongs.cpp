@@ -30,7 +30,7 @@ struct BassStep {
 };
 
 struct SongPlan {
-    DemoSongSpec spec;
+    DemoSongEntry entry;
     std::vector<Chord> verse;   // four bars
     std::vector<Chord> chorus;  // four bars
     std::vector<int> scale;     // pitch classes of the lead
@@ -359,18 +359,18 @@ void applyEffects(Bus& bus, double beatSeconds) {
 
 }  // namespace
 
-const std::vector<DemoSongSpec>& demoSongTable() {
-    static const std::vector<DemoSongSpec> table = [] {
-        std::vector<DemoSongSpec> specs;
-        for (const auto& plan : kSongs) specs.push_back(plan.spec);
-        return specs;
+const std::vector<DemoSongEntry>& demoSongTable() {
+    static const std::vector<DemoSongEntry> table = [] {
+        std::vector<DemoSongEntry> entries;
+        for (const auto& plan : kSongs) entries.push_back(plan.entry);
+        return entries;
     }();
     return table;
 }
 
 AudioClip renderDemoSong(size_t index) {
     const SongPlan& plan = kSongs.at(index);
-    const double beat = 60.0 / plan.spec.bpm;
+    const double beat = 60.0 / plan.entry.bpm;
     const std::string form = plan.form;
     const int bars = static_cast<int>(form.size()) * 4;
     const double tail = 3.5;
@@ -448,7 +448,7 @@ AudioClip renderDemoSong(size_t index) {
     AudioClip clip;
     clip.sampleRate = kRate;
     clip.channels = 2;
-    clip.title = plan.spec.title;
+    clip.title = plan.entry.title;
     clip.samples.resize(bus.left.size() * 2);
     // A DC blocker on the mix before the soft limiter, so nothing below hearing shifts it.
     Biquad dcLeft(BQ::HighPass, kRate, 18, 0.7), dcRight(BQ::HighPass, kRate, 18, 0.7);

@@ -9,14 +9,14 @@
 
 namespace assetgen {
 
-struct DemoSongSpec {
+struct DemoSongEntry {
     const char* file;   // name in "music", e.g. "night_drive.ogg"
     const char* title;  // written as the TITLE tag
     double bpm;
 };
 
 // The songs, each at its own tempo.
-const std::vector<DemoSongSpec>& demoSongTable();
+const std::vector<DemoSongEntry>& demoSongTable();
 
 // Renders the song of the given table index (title set).
 AudioClip renderDemoSong(size_t index);

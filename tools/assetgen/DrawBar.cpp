@@ -87,8 +87,8 @@ void giftIcon(cairo_t* cr, double cx, double cy, double s, Rgba c, Rgba ribbon) 
 
 }  // namespace
 
-void drawTabBar(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawTabBar(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     cairo_rectangle(cr, 0, 0, w, h);
     fillVertical(cr, 0, h, {0.145, 0.157, 0.188, 1}, {0.063, 0.071, 0.086, 1}, true);
     cairo_save(cr);
@@ -107,8 +107,8 @@ void drawTabBar(cairo_t* cr, const PictureSpec& spec) {
     fillVertical(cr, 1, 4, {0, 0, 0, 0.5}, {0, 0, 0, 0});
 }
 
-void drawTabNameStrip(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawTabNameStrip(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     roundedRect(cr, 0, 0, w, h, 10);
     fillVertical(cr, 0, h, {0.027, 0.031, 0.039, 1}, {0.075, 0.082, 0.098, 1}, true);
     cairo_save(cr);
@@ -128,9 +128,9 @@ void drawTabNameStrip(cairo_t* cr, const PictureSpec& spec) {
     cairo_stroke(cr);
 }
 
-void drawBarButton(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    const bool on = spec.pressed;
+void drawBarButton(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
+    const bool on = entry.pressed;
     const double inset = 6, size = w - 2 * inset, radius = 20;
     const double shift = on ? 2 : 0;
     // Drop shadow, smaller when pressed.
@@ -163,7 +163,7 @@ void drawBarButton(cairo_t* cr, const PictureSpec& spec) {
     const Rgba ink = on ? palette::kAccent : palette::kText;
     const double cx = w / 2, iy = 42 + shift, s = 40;
     const char* caption = nullptr;
-    switch (spec.variant) {
+    switch (entry.variant) {
         case kIconMusic:
             musicNote(cr, cx, iy, s * 0.85, ink);
             caption = "Music";
@@ -215,8 +215,8 @@ void drawBarButton(cairo_t* cr, const PictureSpec& spec) {
     if (caption) text(cr, caption, cx, 80 + shift, 13, on ? palette::kAccent : palette::kTextDim);
 }
 
-void drawProgressBar(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawProgressBar(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.86, 0.55, 1);
@@ -227,8 +227,8 @@ void drawProgressBar(cairo_t* cr, const PictureSpec& spec) {
     cairo_pattern_destroy(p);
 }
 
-void drawPromptBackground(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawPromptBackground(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     roundedRect(cr, 2, 2, w - 4, h - 4, 18);
     fillVertical(cr, 2, h - 2, {0.13, 0.14, 0.17, 0.94}, {0.05, 0.055, 0.07, 0.94}, true);
     cairo_set_line_width(cr, 1.5);

@@ -229,28 +229,28 @@ const DrumLook kLooks[] = {
 
 }  // namespace
 
-void drawDrum(cairo_t* cr, const PictureSpec& spec) {
-    const DrumLook& look = kLooks[spec.variant];
-    const double cx = spec.width / 2.0, cy = spec.height / 2.0;
-    const double ear = spec.variant == kKick ? 11 : 9;
-    const double margin = spec.variant == kFloorTom ? 14 : ear + 2;
-    const double r = std::min(spec.width, spec.height) / 2.0 - margin;
-    const uint32_t seed = 0xD000u + spec.variant * 977u;
+void drawDrum(cairo_t* cr, const PictureEntry& entry) {
+    const DrumLook& look = kLooks[entry.variant];
+    const double cx = entry.width / 2.0, cy = entry.height / 2.0;
+    const double ear = entry.variant == kKick ? 11 : 9;
+    const double margin = entry.variant == kFloorTom ? 14 : ear + 2;
+    const double r = std::min(entry.width, entry.height) / 2.0 - margin;
+    const uint32_t seed = 0xD000u + entry.variant * 977u;
 
     softShadow(cr, cx + 3, cy + 6, r + 2, 8, 0.6);
-    if (spec.variant == kFloorTom) {
+    if (entry.variant == kFloorTom) {
         for (double a : {-kPi / 2 + 0.5, kPi / 2 - 0.2, kPi + 0.3}) floorLeg(cr, cx, cy, r, a);
     }
     shellRing(cr, cx, cy, r, look, seed);
     // The finish shows as a ring around the hoop; the kick's wooden hoop is the finish itself.
-    const double hoopOuter = spec.variant == kKick ? r - 2 : r - 6;
-    const double hoopWidth = spec.variant == kKick ? r * 0.09 : std::max(7.0, r * 0.07);
+    const double hoopOuter = entry.variant == kKick ? r - 2 : r - 6;
+    const double hoopWidth = entry.variant == kKick ? r * 0.09 : std::max(7.0, r * 0.07);
     for (int i = 0; i < look.lugs; ++i) {
         const double a = -kPi / 2 + (i + 0.5) * 2 * kPi / look.lugs;
         lugEar(cr, cx, cy, r - ear * 0.1, a, ear);
     }
-    if (spec.variant == kSnare) snareThrowOff(cr, cx, cy, r);
-    if (spec.variant == kKick) {
+    if (entry.variant == kSnare) snareThrowOff(cr, cx, cy, r);
+    if (entry.variant == kKick) {
         // Wooden hoop in the shell's finish with a chrome inlay.
         cairo_save(cr);
         ring(cr, cx, cy, hoopOuter, hoopOuter - hoopWidth);
@@ -399,14 +399,14 @@ void wingNut(cairo_t* cr, double cx, double cy, double size, bool clutch) {
 
 }  // namespace
 
-void drawCymbal(cairo_t* cr, const PictureSpec& spec) {
-    const CymbalLook& look = kCymbals[spec.variant];
-    const double cx = spec.width / 2.0, cy = spec.height / 2.0;
-    const double r = std::min(spec.width, spec.height) / 2.0 - 8;
-    const uint32_t seed = 0xC000u + spec.variant * 131u;
+void drawCymbal(cairo_t* cr, const PictureEntry& entry) {
+    const CymbalLook& look = kCymbals[entry.variant];
+    const double cx = entry.width / 2.0, cy = entry.height / 2.0;
+    const double r = std::min(entry.width, entry.height) / 2.0 - 8;
+    const uint32_t seed = 0xC000u + entry.variant * 131u;
 
     softShadow(cr, cx + 4, cy + 7, r, 7, 0.55);
-    if (spec.variant == kHiHat) {
+    if (entry.variant == kHiHat) {
         // The bottom hat peeks out under the top one.
         cairo_arc(cr, cx + 2.5, cy + 4, r - 1, 0, 2 * kPi);
         setColor(cr, look.edge);
@@ -416,18 +416,18 @@ void drawCymbal(cairo_t* cr, const PictureSpec& spec) {
     } else {
         brassDisc(cr, cx, cy, r, look, seed, true);
     }
-    const double ccx = spec.variant == kHiHat ? cx - 1 : cx;
-    const double ccy = spec.variant == kHiHat ? cy - 1.5 : cy;
+    const double ccx = entry.variant == kHiHat ? cx - 1 : cx;
+    const double ccy = entry.variant == kHiHat ? cy - 1.5 : cy;
     // Edge: a dark lip and a thin bright line just inside it.
-    circleStroke(cr, ccx, ccy, r - 0.7 - (spec.variant == kHiHat ? 2 : 0), 1.4,
+    circleStroke(cr, ccx, ccy, r - 0.7 - (entry.variant == kHiHat ? 2 : 0), 1.4,
                  {0.18, 0.1, 0.0, 0.8});
-    circleStroke(cr, ccx, ccy, r - 2.5 - (spec.variant == kHiHat ? 2 : 0), 0.8,
+    circleStroke(cr, ccx, ccy, r - 2.5 - (entry.variant == kHiHat ? 2 : 0), 0.8,
                  {1, 0.95, 0.8, 0.35});
     const double br = r * look.bell;
     bell(cr, ccx, ccy, br, look);
     // Maker's print on the bow.
     text(cr, "drumkit", ccx, ccy + r * 0.58, r * 0.085, {0.15, 0.08, 0.0, 0.5});
-    wingNut(cr, ccx, ccy, std::max(7.0, r * 0.065), spec.variant == kHiHat);
+    wingNut(cr, ccx, ccy, std::max(7.0, r * 0.065), entry.variant == kHiHat);
 }
 
 }  // namespace assetgen

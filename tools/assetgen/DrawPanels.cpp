@@ -89,10 +89,10 @@ void pencilIcon(cairo_t* cr, double cx, double cy, double s, Rgba c) {
 
 }  // namespace
 
-void drawPanelBackground(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawPanelBackground(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     panelBody(cr, 0, 0, w, h, 0);
-    if (spec.variant == 2) {
+    if (entry.variant == 2) {
         // Settings: a level scale behind the faders (their travel spans 250 points around
         // h / 2.3 from the bottom) and soft lanes for the three groups.
         const double centre = h - h / 2.3;
@@ -115,12 +115,12 @@ void drawPanelBackground(cairo_t* cr, const PictureSpec& spec) {
     }
 }
 
-void drawPanelTitle(cairo_t* cr, const PictureSpec& spec) {
-    titleBar(cr, 0, 0, spec.width, spec.height, 14);
+void drawPanelTitle(cairo_t* cr, const PictureEntry& entry) {
+    titleBar(cr, 0, 0, entry.width, entry.height, 14);
 }
 
-void drawPanelFoot(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawPanelFoot(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     bottomRoundedRect(cr, 0, 0, w, h, 12);
     fillVertical(cr, 0, h, palette::kPanelBottom, {0.07, 0.078, 0.094, 1}, true);
     cairo_set_line_width(cr, 1);
@@ -131,8 +131,8 @@ void drawPanelFoot(cairo_t* cr, const PictureSpec& spec) {
     cairo_fill(cr);
 }
 
-void drawSettingNameStrip(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawSettingNameStrip(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     bottomRoundedRect(cr, 0, 0, w, h, 14);
     fillVertical(cr, 0, h, {0.075, 0.082, 0.10, 1}, {0.05, 0.055, 0.067, 1}, true);
     cairo_set_line_width(cr, 1);
@@ -145,9 +145,9 @@ void drawSettingNameStrip(cairo_t* cr, const PictureSpec& spec) {
     cairo_fill(cr);
 }
 
-void drawListRow(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    if (spec.pressed) {
+void drawListRow(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
+    if (entry.pressed) {
         roundedRect(cr, 3, 3, w - 6, h - 6, 8);
         cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
         const Rgba a = palette::kAccent;
@@ -175,9 +175,9 @@ void drawListRow(cairo_t* cr, const PictureSpec& spec) {
     cairo_fill(cr);
 }
 
-void drawRoundButton(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    const bool on = spec.pressed;
+void drawRoundButton(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
+    const bool on = entry.pressed;
     const double cx = w / 2, cy = h / 2 + (on ? 1 : 0), r = w / 2 - 4;
     softShadow(cr, w / 2, h / 2 + (on ? 1.5 : 2.5), r, 2.5, on ? 0.35 : 0.6);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
@@ -195,7 +195,7 @@ void drawRoundButton(cairo_t* cr, const PictureSpec& spec) {
     cairo_stroke(cr);
     const Rgba ink = on ? Rgba{0.11, 0.12, 0.14, 1} : palette::kText;
     const double s = r * 1.1;
-    switch (spec.variant) {
+    switch (entry.variant) {
         case kRoundClose:
             closeIcon(cr, cx, cy, s, ink);
             break;
@@ -214,10 +214,10 @@ void drawRoundButton(cairo_t* cr, const PictureSpec& spec) {
     }
 }
 
-void drawFaderTrack(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawFaderTrack(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     const double cy = h / 2, slot = 10;
-    if (spec.variant == 0) {
+    if (entry.variant == 0) {
         // Tick marks on both sides of the slot, every tenth of the travel.
         for (int i = 0; i <= 10; ++i) {
             const double x = 4 + (w - 8) * i / 10.0;
@@ -245,11 +245,11 @@ void drawFaderTrack(cairo_t* cr, const PictureSpec& spec) {
     }
 }
 
-void drawFaderThumb(cairo_t* cr, const PictureSpec& spec) {
+void drawFaderThumb(cairo_t* cr, const PictureEntry& entry) {
     // Drawn unrotated: the travel runs along x. The panels turn the fader by -90 degrees, so
     // the picture's right side faces up on screen and its top faces left.
-    const double w = spec.width, h = spec.height;
-    const bool on = spec.pressed;
+    const double w = entry.width, h = entry.height;
+    const bool on = entry.pressed;
     roundedRect(cr, 3, 4, w - 4, h - 6, 6);
     setColor(cr, {0, 0, 0, 0.5});
     cairo_fill(cr);
@@ -279,8 +279,8 @@ void drawFaderThumb(cairo_t* cr, const PictureSpec& spec) {
     cairo_fill(cr);
 }
 
-void drawValuePlate(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawValuePlate(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     roundedRect(cr, 1, 1, w - 2, h - 2, 7);
     fillVertical(cr, 1, h - 1, {0.02, 0.024, 0.03, 1}, {0.08, 0.086, 0.10, 1}, true);
     cairo_set_line_width(cr, 1);
@@ -288,8 +288,8 @@ void drawValuePlate(cairo_t* cr, const PictureSpec& spec) {
     cairo_stroke(cr);
 }
 
-void drawSeparator(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawSeparator(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     for (int side = 0; side < 2; ++side) {
         cairo_rectangle(cr, w / 2 - 1 + side, 0, 1, h);
         cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);

@@ -55,8 +55,8 @@ void emblem(cairo_t* cr, double cx, double cy, double r) {
 
 }  // namespace
 
-void drawStage(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawStage(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     cairo_rectangle(cr, 0, 0, w, h);
     fillVertical(cr, 0, h, {0.075, 0.08, 0.095, 1}, {0.035, 0.038, 0.045, 1});
     // Stage floor: dark boards with grain and joints.
@@ -126,9 +126,9 @@ void drawStage(cairo_t* cr, const PictureSpec& spec) {
     cairo_restore(cr);
 }
 
-void drawSplash(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    drawStage(cr, spec);
+void drawSplash(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
+    drawStage(cr, entry);
     cairo_rectangle(cr, 0, 0, w, h);
     setColor(cr, {0, 0, 0, 0.45});
     cairo_fill(cr);
@@ -146,8 +146,8 @@ void drawSplash(cairo_t* cr, const PictureSpec& spec) {
     text(cr, "TOUCH  \xC2\xB7  PLAY  \xC2\xB7  RECORD", w / 2, h * 0.80, 22, palette::kTextDim);
 }
 
-void drawGiftBadge(cairo_t* cr, const PictureSpec& spec) {
-    const double cx = spec.width / 2.0, cy = spec.height / 2.0, r = spec.width / 2.0 - 3;
+void drawGiftBadge(cairo_t* cr, const PictureEntry& entry) {
+    const double cx = entry.width / 2.0, cy = entry.height / 2.0, r = entry.width / 2.0 - 3;
     softShadow(cr, cx, cy + 1.5, r, 2.5, 0.5);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
     setColor(cr, {1, 1, 1, 1});
@@ -163,8 +163,8 @@ void drawGiftBadge(cairo_t* cr, const PictureSpec& spec) {
     cairo_fill(cr);
 }
 
-void drawBanner(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawBanner(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     bottomRoundedRect(cr, 4, 0, w - 8, h - 4, 18);
     fillVertical(cr, 0, h - 4, {0.10, 0.11, 0.13, 0.95}, {0.05, 0.055, 0.065, 0.95}, true);
     cairo_set_line_width(cr, 1.5);
@@ -179,8 +179,8 @@ void drawBanner(cairo_t* cr, const PictureSpec& spec) {
     }
 }
 
-void drawDialog(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawDialog(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     roundedRect(cr, 4, 8, w - 8, h - 8, 20);
     setColor(cr, {0, 0, 0, 0.45});
     cairo_fill(cr);
@@ -210,9 +210,9 @@ void drawDialog(cairo_t* cr, const PictureSpec& spec) {
     cairo_fill(cr);
 }
 
-void drawDialogButton(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    const bool ok = spec.variant == 0, on = spec.pressed;
+void drawDialogButton(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
+    const bool ok = entry.variant == 0, on = entry.pressed;
     const double shift = on ? 2 : 0;
     roundedRect(cr, 3, 5, w - 6, h - 7, 14);
     setColor(cr, {0, 0, 0, on ? 0.25 : 0.5});
@@ -237,8 +237,8 @@ void drawDialogButton(cairo_t* cr, const PictureSpec& spec) {
          ok ? Rgba{0.12, 0.08, 0.02, 1} : palette::kText);
 }
 
-void drawAnimationBar(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawAnimationBar(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     roundedRect(cr, 1, 1, w - 2, h - 2, 3);
     fillVertical(cr, 1, h - 1, {1.0, 0.86, 0.40, 1}, {0.95, 0.42, 0.0, 1}, true);
     cairo_save(cr);
@@ -249,13 +249,13 @@ void drawAnimationBar(cairo_t* cr, const PictureSpec& spec) {
     cairo_restore(cr);
 }
 
-void drawAnimationGlow(cairo_t* cr, const PictureSpec& spec) {
-    glow(cr, spec.width / 2.0, spec.height / 2.0, spec.width / 2.0,
+void drawAnimationGlow(cairo_t* cr, const PictureEntry& entry) {
+    glow(cr, entry.width / 2.0, entry.height / 2.0, entry.width / 2.0,
          withAlpha(palette::kAccent, 0.55));
 }
 
-void drawAnimationNote(cairo_t* cr, const PictureSpec& spec) {
-    const double w = spec.width, h = spec.height;
+void drawAnimationNote(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height;
     setColor(cr, {1.0, 0.92, 0.75, 1});
     cairo_save(cr);
     cairo_translate(cr, w * 0.36, h * 0.78);

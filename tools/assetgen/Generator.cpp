@@ -70,15 +70,15 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 bool tableIsSound() {
     bool ok = true;
     std::set<std::pair<std::string, int>> seen;
-    for (const PictureSpec& spec : pictureTable()) {
-        const std::string name = spec.name;
-        if (spec.width <= 0 || spec.height <= 0 || !spec.draw ||
+    for (const PictureEntry& entry : pictureTable()) {
+        const std::string name = entry.name;
+        if (entry.width <= 0 || entry.height <= 0 || !entry.draw ||
             !(endsWith(name, ".png") || endsWith(name, ".jpg"))) {
-            std::fprintf(stderr, "assetgen: bad table entry %s\n", spec.name);
+            std::fprintf(stderr, "assetgen: bad table entry %s\n", entry.name);
             ok = false;
         }
-        if (!seen.insert({name, static_cast<int>(spec.place)}).second) {
-            std::fprintf(stderr, "assetgen: %s listed twice in one place\n", spec.name);
+        if (!seen.insert({name, static_cast<int>(entry.place)}).second) {
+            std::fprintf(stderr, "assetgen: %s listed twice in one place\n", entry.name);
             ok = false;
         }
     }
@@ -90,8 +90,8 @@ bool writeAtlas(const std::string& out, const std::vector<DrawnPicture>& drawn, 
     std::vector<AtlasFrame> frames;
     std::vector<const DrawnPicture*> sources;
     for (const DrawnPicture& p : drawn) {
-        if (p.spec->place != place) continue;
-        frames.push_back({p.spec->name, p.spec->width, p.spec->height});
+        if (p.entry->place != place) continue;
+        frames.push_back({p.entry->name, p.entry->width, p.entry->height});
         sources.push_back(&p);
     }
     const AtlasLayout layout = packAtlas(frames);
@@ -143,45 +143,46 @@ bool generateAssets(const GeneratorOptions& options) {
     std::vector<std::future<bool>> audio;
     audio.push_back(std::async(std::launch::async, [out] {
         bool good = true;
-        for (const PadSoundSpec& pad : padSoundTable()) {
+        for (const PadSoundEntry& pad : padSoundTable()) {
             good &= writeOgg(out + "/sounds/" + pad.file, pad.file, pad.make(), kPadQuality);
         }
         return good;
     }));
     for (size_t i = 0; i < demoSongTable().size(); ++i) {
         audio.push_back(std::async(std::launch::async, [out, i] {
-            const DemoSongSpec& song = demoSongTable()[i];
+            const DemoSongEntry& song = demoSongTable()[i];
             return writeOgg(out + "/music/" + song.file, song.file, renderDemoSong(i),
                             kSongQuality);
         }));
     }
 
     std::vector<DrawnPicture> drawn;
-    for (const PictureSpec& spec : pictureTable()) {
+    for (const PictureEntry& entry : pictureTable()) {
         cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, spec.width, spec.height);
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, entry.width, entry.height);
         cairo_t* cr = cairo_create(surface);
-        spec.draw(cr, spec);
+        entry.draw(cr, entry);
         if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-            std::fprintf(stderr, "assetgen: drawing %s failed: %s\n", spec.name,
+            std::fprintf(stderr, "assetgen: drawing %s failed: %s\n", entry.name,
                          cairo_status_to_string(cairo_status(cr)));
             ok = false;
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
-        drawn.push_back({&spec, surface});
-        clock.lap(spec.name);
+        drawn.push_back({&entry, surface});
+        clock.lap(entry.name);
     }
 
     // Encoding and compressing run on worker threads; they only read the finished surfaces.
     std::vector<std::future<bool>> encoders;
     for (const DrawnPicture& p : drawn) {
-        if (isAtlas(p.spec->place)) continue;
+        if (isAtlas(p.entry->place)) continue;
         encoders.push_back(std::async(std::launch::async, [&out, p] {
-            const std::string path = out + "/" + fileFolder(p.spec->place) + "/" + p.spec->name;
+            const std::string path = out + "/" + fileFolder(p.entry->place) + "/" + p.entry->name;
             const RgbaImage image = toRgba(p.surface);
-            const std::vector<uint8_t> bytes =
-                endsWith(p.spec->name, ".jpg") ? encodeJpeg(image, kJpegQuality) : encodePng(image);
+            const std::vector<uint8_t> bytes = endsWith(p.entry->name, ".jpg")
+                                                   ? encodeJpeg(image, kJpegQuality)
+                                                   : encodePng(image);
             return !bytes.empty() && writeFileBytes(path, bytes);
         }));
     }
@@ -203,8 +204,8 @@ bool generateAssets(const GeneratorOptions& options) {
         ok &= makeDirectories(options.pictureDumpDir);
         for (const DrawnPicture& p : drawn) {
             encoders.push_back(std::async(std::launch::async, [&options, p] {
-                return writeFileBytes(options.pictureDumpDir + "/" + atlasName(p.spec->place) +
-                                          (isAtlas(p.spec->place) ? "_" : "") + p.spec->name +
+                return writeFileBytes(options.pictureDumpDir + "/" + atlasName(p.entry->place) +
+                                          (isAtlas(p.entry->place) ? "_" : "") + p.entry->name +
                                           ".png",
                                       encodePng(toRgba(p.surface), 1));
             }));

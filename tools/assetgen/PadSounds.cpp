@@ -215,7 +215,7 @@ AudioClip crashLeft() {
     return crash(355, 2500, 9000, 1.15, 4.5, 0xC4A2, -4.5);
 }
 
-const std::vector<PadSoundSpec> kPadSounds = {
+const std::vector<PadSoundEntry> kPadSounds = {
     {"kick.ogg", kick},         {"tom2.ogg", tomMid}, {"floor.ogg", floorTom},
     {"tom1.ogg", tomHigh},      {"snare.ogg", snare}, {"tom3.ogg", tomLow},
     {"openhh.ogg", openHiHat},  {"ride.ogg", ride},   {"crash2.ogg", crashLeft},
@@ -224,7 +224,7 @@ const std::vector<PadSoundSpec> kPadSounds = {
 
 }  // namespace
 
-const std::vector<PadSoundSpec>& padSoundTable() {
+const std::vector<PadSoundEntry>& padSoundTable() {
     return kPadSounds;
 }
 

@@ -9,12 +9,12 @@
 
 namespace assetgen {
 
-struct PadSoundSpec {
+struct PadSoundEntry {
     const char* file;  // name in "sounds", e.g. "kick.ogg"
     AudioClip (*make)();
 };
 
 // The ten sounds, in pad order (pad 0 "kick.ogg" ... pad 9 "crash1.ogg").
-const std::vector<PadSoundSpec>& padSoundTable();
+const std::vector<PadSoundEntry>& padSoundTable();
 
 }  // namespace assetgen

@@ -15,7 +15,7 @@ using P = Place;
 // - the recording list is 1040 x 400 around a 1028 x 400 table with 80-point rows;
 // - the settings panel is 880 wide: faders at width / 11 + row x 70 (+45, +90), separators at
 //   345 and 740, title buttons at 750 and 820.
-const std::vector<PictureSpec> kTable = {
+const std::vector<PictureEntry> kTable = {
     // Pads (atlas "Drums").
     {"home_drum06.png", 340, 310, P::Drums, drawDrum, kKick, false},
     {"home_drum02.png", 316, 316, P::Drums, drawDrum, kTomHigh, false},
@@ -113,7 +113,7 @@ const std::vector<PictureSpec> kTable = {
 
 }  // namespace
 
-const std::vector<PictureSpec>& pictureTable() {
+const std::vector<PictureEntry>& pictureTable() {
     return kTable;
 }
 

@@ -24,10 +24,10 @@ enum class Place {
     Animation,     // plain file in "picture/NewAnimation" (a texture of the animation export)
 };
 
-struct PictureSpec;
-using DrawFn = void (*)(cairo_t* cr, const PictureSpec& spec);
+struct PictureEntry;
+using DrawFn = void (*)(cairo_t* cr, const PictureEntry& entry);
 
-struct PictureSpec {
+struct PictureEntry {
     const char* name;  // file or frame name, e.g. "home_drum06.png"
     int width;
     int height;
@@ -38,7 +38,7 @@ struct PictureSpec {
 };
 
 // Every picture, in a fixed order (the order decides nothing but the contact sheet).
-const std::vector<PictureSpec>& pictureTable();
+const std::vector<PictureEntry>& pictureTable();
 
 // True for the five atlas places.
 bool isAtlas(Place place);

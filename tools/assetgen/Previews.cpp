@@ -23,7 +23,7 @@ bool savePng(cairo_surface_t* surface, const std::string& path) {
 class Pictures {
   public:
     explicit Pictures(const std::vector<DrawnPicture>& list) {
-        for (const auto& p : list) m_byName.emplace(p.spec->name, p.surface);
+        for (const auto& p : list) m_byName.emplace(p.entry->name, p.surface);
     }
     cairo_surface_t* get(const std::string& name) const {
         auto it = m_byName.find(name);
@@ -284,7 +284,7 @@ bool writeContactSheet(const std::string& folder, const std::vector<DrawnPicture
     std::vector<Tile> tiles;
     double x = gap, y = gap + 40, rowHeight = 0;
     for (const auto& p : pictures) {
-        const double w = p.spec->width, h = p.spec->height;
+        const double w = p.entry->width, h = p.entry->height;
         double scale = std::min({1.0, 640.0 / w, 360.0 / h});
         const double tw = std::max(w * scale, 150.0);
         if (x + tw > sheetWidth - gap) {
@@ -320,7 +320,7 @@ bool writeContactSheet(const std::string& folder, const std::vector<DrawnPicture
     cairo_pattern_t* checker = cairo_pattern_create_for_surface(cell);
     cairo_pattern_set_extend(checker, CAIRO_EXTEND_REPEAT);
     for (const Tile& t : tiles) {
-        const double w = t.picture->spec->width * t.scale;
+        const double w = t.picture->entry->width * t.scale;
         // A checkerboard shows transparency.
         cairo_rectangle(cr, t.x, t.y, w, t.h);
         cairo_set_source(cr, checker);
@@ -332,11 +332,11 @@ bool writeContactSheet(const std::string& folder, const std::vector<DrawnPicture
         cairo_paint(cr);
         cairo_restore(cr);
         char size[64];
-        std::snprintf(size, sizeof size, "%d x %d  %s", t.picture->spec->width,
-                      t.picture->spec->height,
-                      isAtlas(t.picture->spec->place) ? atlasName(t.picture->spec->place)
-                                                      : fileFolder(t.picture->spec->place));
-        text(cr, t.picture->spec->name, t.x, t.y + t.h + 10, 12, palette::kText, TextAlign::Left,
+        std::snprintf(size, sizeof size, "%d x %d  %s", t.picture->entry->width,
+                      t.picture->entry->height,
+                      isAtlas(t.picture->entry->place) ? atlasName(t.picture->entry->place)
+                                                       : fileFolder(t.picture->entry->place));
+        text(cr, t.picture->entry->name, t.x, t.y + t.h + 10, 12, palette::kText, TextAlign::Left,
              false);
         text(cr, size, t.x, t.y + t.h + 25, 11, palette::kTextDim, TextAlign::Left, false);
     }

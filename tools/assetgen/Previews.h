@@ -15,7 +15,7 @@
 namespace assetgen {
 
 struct DrawnPicture {
-    const PictureSpec* spec;
+    const PictureEntry* entry;
     cairo_surface_t* surface;  // owned by the caller
 };
 
