@@ -93,11 +93,9 @@ void drawTabBar(cairo_t* cr, const PictureEntry& entry) {
     fillVertical(cr, 0, h, {0.145, 0.157, 0.188, 1}, {0.063, 0.071, 0.086, 1}, true);
     cairo_save(cr);
     cairo_clip(cr);
+    // Uniform along its length: the buttons stand at fractions of the screen width, so no
+    // feature of the bar may assume where they are.
     grain(cr, 0, 0, w, h, 0.07, 0x7AB0, 9.0, 1.0);
-    // Button bay on the right, slightly recessed.
-    roundedRect(cr, 843, 4, w - 843 - 2, h - 8, 14);
-    setColor(cr, {0, 0, 0, 0.22});
-    cairo_fill(cr);
     cairo_restore(cr);
     // Top edge: a light line over a shadow, where the progress bar runs.
     cairo_rectangle(cr, 0, 0, w, 1);
