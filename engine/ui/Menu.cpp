@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Menu* Menu::create() { return createNode<Menu>(); }
+Menu* Menu::create() {
+    return createNode<Menu>();
+}
 
 bool Menu::init() {
     if (!Layer::init()) return false;
@@ -25,7 +27,8 @@ void Menu::onEnter() {
     listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                         this);
 }
 
 bool Menu::isShownOnScreen() const {
@@ -40,7 +43,8 @@ MenuItem* Menu::itemForTouch(Vec2 worldPoint) const {
     const auto& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(it->get());
-        if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local)) return item;
+        if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local))
+            return item;
     }
     return nullptr;
 }

@@ -15,7 +15,7 @@ class EventListenerTouchOneByOne;
 class Touch;
 
 class Menu : public Layer {
-public:
+  public:
     static Menu* create();
     bool init() override;
     void onEnter() override;
@@ -27,7 +27,7 @@ public:
 
     const char* typeName() const override { return "Menu"; }
 
-private:
+  private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);

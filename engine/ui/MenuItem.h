@@ -11,7 +11,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Ref* sender)>;
 
     // An item from two image nodes (either may be null for the selected one).
@@ -38,7 +38,7 @@ public:
     const char* typeName() const override { return "MenuItem"; }
     void describe(nlohmann::json& out) const override;
 
-private:
+  private:
     Node* m_normalImage = nullptr;
     Node* m_selectedImage = nullptr;
     Callback m_callback;
