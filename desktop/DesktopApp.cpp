@@ -178,6 +178,16 @@ bool DesktopApp::start() {
 
     if (m_options.logEvents) installEventLog();
     m_app = std::make_unique<AppDelegate>();
+    if (m_window) {
+        // A minimised window is the app in the background: the frame loop stops until it is back.
+        m_window->setVisibilityCallback([this](bool visible) {
+            if (visible) {
+                m_app->applicationWillEnterForeground();
+            } else {
+                m_app->applicationDidEnterBackground();
+            }
+        });
+    }
     m_app->initGLContextAttrs();
     if (!m_app->applicationDidFinishLaunching()) return false;
     m_started = true;
