@@ -118,8 +118,13 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
     ASSERT_EQ(run(display, "timeout 60 xdotool search --sync --name '^drumkit$'"), 0)
         << readFile(log);
 
-    // Splash, loading, the fade and the fly-in take about 3.5 s of real time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    // The host hears "showEnterAd" when loading is over; the fade and the fly-in take 1.8 s more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (readFile(log).find("showEnterAd") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(readFile(log).find("showEnterAd"), std::string::npos) << readFile(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     const std::string window = "$(xdotool search --name '^drumkit$' | head -1)";
     // The bass drum's centre (640, 255) in design points is pixel (640, 465) of a 1280 x 720
     // window.
