@@ -201,57 +201,52 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     sweepRemoved();
 }
 
-void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-    if (!m_enabled) return;
+template <typename Listener, typename Visit>
+void EventDispatcher::visitInOrder(EventListener::Type type, Event& event, Visit visit) {
     ++m_dispatchDepth;
+    // Listeners and their nodes stay alive for the whole dispatch, whatever the handlers remove.
     const std::vector<RefPtr<EventListener>> keepListeners(m_listeners.begin(), m_listeners.end());
-    for (EventListener* base : listenersInOrder(EventListener::Type::Keyboard)) {
+    for (EventListener* base : listenersInOrder(type)) {
         if (base->m_removed) continue;
-        auto* listener = static_cast<EventListenerKeyboard*>(base);
-        RefPtr<Node> node(listener->m_node);
-        Event event;
+        RefPtr<Node> node(base->m_node);
         event.m_currentTarget = node.get();
-        auto& handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
-        if (handler) handler(code, &event);
+        visit(*static_cast<Listener*>(base), event);
         if (event.isStopped()) break;
     }
     --m_dispatchDepth;
     sweepRemoved();
+}
+
+void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+    if (!m_enabled) return;
+    Event event;
+    visitInOrder<EventListenerKeyboard>(
+        EventListener::Type::Keyboard, event, [&](EventListenerKeyboard& listener, Event& e) {
+            auto& handler = pressed ? listener.onKeyPressed : listener.onKeyReleased;
+            if (handler) handler(code, &e);
+        });
 }
 
 void EventDispatcher::dispatchText(const std::string& text) {
     if (!m_enabled) return;
-    ++m_dispatchDepth;
-    const std::vector<RefPtr<EventListener>> keepListeners(m_listeners.begin(), m_listeners.end());
-    for (EventListener* base : listenersInOrder(EventListener::Type::Keyboard)) {
-        auto* listener = static_cast<EventListenerKeyboard*>(base);
-        if (listener->m_removed || !listener->onTextEntered) continue;
-        RefPtr<Node> node(listener->m_node);
-        Event event;
-        event.m_currentTarget = node.get();
-        listener->onTextEntered(text, &event);
-        if (event.isStopped()) break;
-    }
-    --m_dispatchDepth;
-    sweepRemoved();
+    Event event;
+    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event,
+                                        [&](EventListenerKeyboard& listener, Event& e) {
+                                            if (listener.onTextEntered)
+                                                listener.onTextEntered(text, &e);
+                                        });
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
-    ++m_dispatchDepth;
-    const std::vector<RefPtr<EventListener>> keepListeners(m_listeners.begin(), m_listeners.end());
-    for (EventListener* base : listenersInOrder(EventListener::Type::Custom)) {
-        auto* listener = static_cast<EventListenerCustom*>(base);
-        if (listener->m_removed || listener->m_eventName != eventName) continue;
-        RefPtr<Node> node(listener->m_node);
-        Event event;
-        event.m_currentTarget = node.get();
-        event.m_name = eventName;
-        event.m_userData = userData;
-        if (listener->m_callback) listener->m_callback(&event);
-        if (event.isStopped()) break;
-    }
-    --m_dispatchDepth;
-    sweepRemoved();
+    Event event;
+    event.m_name = eventName;
+    event.m_userData = userData;
+    visitInOrder<EventListenerCustom>(
+        EventListener::Type::Custom, event, [&](EventListenerCustom& listener, Event& e) {
+            if (listener.m_eventName == eventName && listener.m_callback) {
+                listener.m_callback(&e);
+            }
+        });
 }
 
 }  // namespace engine

@@ -47,6 +47,9 @@ class EventDispatcher {
 
   private:
     std::vector<EventListener*> listenersInOrder(EventListener::Type type) const;
+    // Runs `visit` on every live listener of a type in priority order until one stops the event.
+    template <typename Listener, typename Visit>
+    void visitInOrder(EventListener::Type type, Event& event, Visit visit);
     void sweepRemoved();
 
     std::vector<RefPtr<EventListener>> m_listeners;
