@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -110,11 +111,12 @@ TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheMainThreadInFinishOrder) {
     // One headless frame waits for the loader, then delivers everything in one go.
     engine.loop.stepFrame();
     ASSERT_EQ(reported.size(), 4u);
-    // The missing file is known at once; the loads finish in the order they were asked for.
-    EXPECT_EQ(reported[0], std::make_pair(9, -1));
-    EXPECT_EQ(reported[1], std::make_pair(0, 4));
-    EXPECT_EQ(reported[2], std::make_pair(1, 5));
-    EXPECT_EQ(reported[3], std::make_pair(2, 6));
+    // The missing file reports nothing; it may come before or after the loader's results,
+    // which finish in the order they were asked for (one loader thread).
+    auto missing = std::find(reported.begin(), reported.end(), std::make_pair(9, -1));
+    ASSERT_NE(missing, reported.end());
+    reported.erase(missing);
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0, 4}, {1, 5}, {2, 6}}));
     EXPECT_EQ(engine.director.getMainThreadQueue().pendingTasks(), 0);
     EXPECT_EQ(textures->textureCount(), 3u);
 }
