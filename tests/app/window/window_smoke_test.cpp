@@ -28,7 +28,7 @@ struct Child {
     pid_t pid = -1;
     ~Child() {
         if (pid > 0) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
     }
@@ -55,7 +55,13 @@ struct Child {
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
         if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-        const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+        // Its own process group, so that the destructor takes down anything it started too.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) pid = -1;
         return rc == 0;
