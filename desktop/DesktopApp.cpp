@@ -199,8 +199,8 @@ void DesktopApp::installEventLog() {
     // Asked before every other listener, it claims nothing: it only sees each touch land.
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](engine::Touch* touch, engine::Event*) {
-        std::fprintf(stderr, "drumkit: touch %d down at (%.1f, %.1f)\n", touch->getId(), touch->getLocation().x,
-                     touch->getLocation().y);
+        std::fprintf(stderr, "drumkit: touch %d down at (%.1f, %.1f)\n", touch->getId(),
+                     touch->getLocation().x, touch->getLocation().y);
         return false;
     };
     m_director->getEventDispatcher().addEventListenerWithFixedPriority(listener, -1000);
@@ -210,8 +210,8 @@ void DesktopApp::logStartedSounds() {
     const auto& started = m_audio->startLog();
     for (; m_loggedSounds < started.size(); ++m_loggedSounds) {
         const engine::StartedVoice& v = started[m_loggedSounds];
-        std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(), v.gain,
-                     static_cast<long long>(v.sampleTime));
+        std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
+                     v.gain, static_cast<long long>(v.sampleTime));
     }
 }
 
@@ -309,25 +309,7 @@ bool DesktopApp::dump(const std::string& path, std::string& error) {
     return true;
 }
 
-int DesktopApp::runHeadless() {
-    if (!m_options.scriptPath.empty()) {
-        auto parsed = loadScript(m_options.scriptPath);
-        if (auto* bad = std::get_if<ScriptError>(&parsed)) {
-            std::fprintf(stderr, "drumkit: %s:%d: %s\n", m_options.scriptPath.c_str(), bad->line,
-                         bad->message.c_str());
-            return 2;
-        }
-        const ScriptOutcome outcome =
-            runScript(std::get<std::vector<ScriptCommand>>(parsed), *this, m_options.scriptPath);
-        if (outcome.exitCode != 0) std::fprintf(stderr, "drumkit: %s\n", outcome.message.c_str());
-        return outcome.exitCode;
-    }
-    advance(m_options.runSeconds);
-    return 0;
-}
-
-int DesktopApp::runWindowed() {
-    if (!m_options.scriptPath.empty()) return runHeadless();
+void DesktopApp::runWindowed() {
     while (!isQuitting()) {
         // Input is handled the moment it arrives; the wait ends when the next frame is due.
         const double due = m_lastFrameSeconds + m_director->getAnimationInterval();
@@ -336,13 +318,31 @@ int DesktopApp::runWindowed() {
         if (m_window->isQuitRequested()) requestQuit();
         if (m_clock->nowSeconds() >= due) frame();
     }
-    return 0;
 }
 
 int DesktopApp::run() {
+    // A script is checked whole before anything starts, so a bad line opens no window.
+    std::vector<ScriptCommand> script;
+    if (!m_options.scriptPath.empty()) {
+        auto parsed = loadScript(m_options.scriptPath);
+        if (auto* bad = std::get_if<ScriptError>(&parsed)) {
+            std::fprintf(stderr, "drumkit: %s:%d: %s\n", m_options.scriptPath.c_str(), bad->line,
+                         bad->message.c_str());
+            return 2;
+        }
+        script = std::move(std::get<std::vector<ScriptCommand>>(parsed));
+    }
     if (!start()) return 1;
-    // Validate a script before anything runs.
-    const int code = m_options.headless ? runHeadless() : runWindowed();
+    int code = 0;
+    if (!m_options.scriptPath.empty()) {
+        const ScriptOutcome outcome = runScript(script, *this, m_options.scriptPath);
+        if (outcome.exitCode != 0) std::fprintf(stderr, "drumkit: %s\n", outcome.message.c_str());
+        code = outcome.exitCode;
+    } else if (m_options.headless) {
+        advance(m_options.runSeconds);
+    } else {
+        runWindowed();
+    }
     finish();
     return code;
 }
@@ -351,7 +351,6 @@ void DesktopApp::finish() {
     if (m_finished || !m_started) return;
     m_finished = true;
     if (m_app) m_app->applicationWillTerminate();
-    if (m_beforeExit) m_beforeExit();
     m_director->purge();
     if (m_settings) m_settings->flush();
     m_audio->close();

@@ -44,8 +44,6 @@ class DesktopApp : public ScriptTarget {
     // Sets up the services and launches the app (run() calls it). False with a message on
     // stderr when the program cannot start (no display, no resources).
     bool start();
-    // A step to run before the program exits, for example to save a recording in progress.
-    void setBeforeExit(std::function<void()> step) { m_beforeExit = std::move(step); }
     // Installs the host methods instead of the desktop host (tests register only what they need).
     void setHostInstaller(std::function<void(engine::HostMethodRegistry&)> installer) {
         m_hostInstaller = std::move(installer);
@@ -72,8 +70,7 @@ class DesktopApp : public ScriptTarget {
   private:
     bool locateResources();
     void frame();
-    int runWindowed();
-    int runHeadless();
+    void runWindowed();
     void finish();
     void installEventLog();
     void logStartedSounds();
@@ -97,7 +94,6 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
     PadKeyboard m_padKeyboard;
-    std::function<void()> m_beforeExit;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     double m_lastFrameSeconds = 0;
     size_t m_loggedSounds = 0;
