@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "PvrCczWriter.h"
 #include "engine/base/Context.h"
 #include "engine/io/FileUtils.h"
@@ -54,6 +56,7 @@ class TextureCacheTest : public ::testing::Test {
         context().textureCache = nullptr;
         textures.reset();
         context().fileUtils = nullptr;
+        std::filesystem::remove_all(m_folder);
     }
 
     void write(const std::string& name, const std::string& bytes) {
@@ -66,7 +69,8 @@ class TextureCacheTest : public ::testing::Test {
         write(name, makePvrCcz(texture));
     }
 
-    std::filesystem::path m_folder = std::filesystem::current_path() / "texture_cache_files";
+    std::filesystem::path m_folder = std::filesystem::temp_directory_path() /
+                                     ("drumkit-texture-cache-" + std::to_string(::getpid()));
     HeadlessEngine engine;
     FileUtils files;
     std::unique_ptr<TextureCache> textures = std::make_unique<TextureCache>();
