@@ -196,14 +196,13 @@ bool DesktopApp::start() {
 }
 
 void DesktopApp::installEventLog() {
-    // Asked before every other listener, it claims nothing: it only sees each touch land.
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](engine::Touch* touch, engine::Event*) {
-        std::fprintf(stderr, "drumkit: touch %d down at (%.1f, %.1f)\n", touch->getId(),
-                     touch->getLocation().x, touch->getLocation().y);
-        return false;
-    };
-    m_director->getEventDispatcher().addEventListenerWithFixedPriority(listener, -1000);
+    m_director->getTouchInput().setObserver(
+        [](engine::TouchPhase phase, const engine::FingerReport& finger) {
+            static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n",
+                         names[static_cast<int>(phase)], finger.id, finger.location.x,
+                         finger.location.y);
+        });
 }
 
 void DesktopApp::logStartedSounds() {

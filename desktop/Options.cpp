@@ -100,7 +100,7 @@ std::string helpText() {
         "  --script FILE        run the commands in FILE (see the README), then quit\n"
         "  --audio-capture FILE write everything the headless mixer plays to a WAV file\n"
         "  --run-seconds S      headless without a script: run S seconds of app time (default 5)\n"
-        "  --log-events         log touches and the sounds they start on stderr\n"
+        "  --log-events         log every touch phase (design points) and each sound it starts\n"
         "  --version            print the version\n"
         "  --help               print this help\n"
         "\n"

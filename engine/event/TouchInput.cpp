@@ -7,6 +7,7 @@ namespace engine {
 void TouchInput::handle(TouchPhase phase, const std::vector<FingerReport>& fingers) {
     std::vector<RefPtr<Touch>> changed;
     for (const FingerReport& finger : fingers) {
+        if (m_observer) m_observer(phase, finger);
         auto it = m_touches.find(finger.id);
         if (phase == TouchPhase::Began) {
             if (it != m_touches.end()) continue;

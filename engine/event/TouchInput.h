@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,11 +29,16 @@ class TouchInput {
     // Cancels every finger that is down (the app lost focus).
     void cancelAll();
     bool isDown(int id) const { return m_touches.count(id) != 0; }
+    // Sees every finger report before it is dispatched (for logging input).
+    void setObserver(std::function<void(TouchPhase, const FingerReport&)> observer) {
+        m_observer = std::move(observer);
+    }
     int downCount() const { return static_cast<int>(m_touches.size()); }
 
   private:
     EventDispatcher& m_dispatcher;
     std::map<int, RefPtr<Touch>> m_touches;
+    std::function<void(TouchPhase, const FingerReport&)> m_observer;
 };
 
 }  // namespace engine

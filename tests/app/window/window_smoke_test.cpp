@@ -143,7 +143,8 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
 
     const std::string output = readFile(log);
     EXPECT_EQ(exitCode, 0) << output;
-    EXPECT_NE(output.find("touch 0 down at (640.0, 255.0)"), std::string::npos) << output;
+    EXPECT_NE(output.find("touch began id=0 at (640.0, 255.0)"), std::string::npos) << output;
+    EXPECT_NE(output.find("touch ended id=0 at (640.0, 255.0)"), std::string::npos) << output;
     EXPECT_NE(output.find("sound kick.ogg gain 1.000"), std::string::npos) << output;
     EXPECT_NE(output.find("sound crash2.ogg gain 1.000"), std::string::npos) << output;
     std::filesystem::remove_all(dir);
