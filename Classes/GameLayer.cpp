@@ -1,7 +1,7 @@
 #include "GameLayer.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
@@ -29,6 +29,12 @@ namespace {
 constexpr int kMenuTag = 1000;
 constexpr int kPromptTag = 2000;
 constexpr int kPromptLabelTag = 100;
+
+// The host's gift count ("getGiftNum"; 0 when the host lacks it).
+int hostGiftCount() {
+    return RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
+                                                                  "getGiftNum");
+}
 
 MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
     return MenuItem::create(Sprite::createWithSpriteFrameName(normal),
@@ -150,11 +156,8 @@ bool GameLayer::init() {
                                static_cast<float>(s.height / 1.55));
             badge->setScale(0.55f);
             giftItem->addChild(badge);
-            const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(
-                kHostActivityClassPath, "getGiftNum");
-            char text[32];
-            std::snprintf(text, sizeof text, "%d", gifts);
-            giftNumLabel = Label::createWithSystemFont(text, "Arial", 30);
+            giftNumLabel =
+                Label::createWithSystemFont(std::to_string(hostGiftCount()), "Arial", 30);
             const Size b = badge->getContentSize();
             giftNumLabel->setPosition(b.width / 2, b.height / 2);
             badge->addChild(giftNumLabel);
@@ -293,11 +296,8 @@ void GameLayer::menuPlayRecordCallback(Ref*) {}
 
 void GameLayer::numUpdate(float) {
     if (!giftNumLabel) return;
-    const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
-                                                                             "getGiftNum");
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", gifts);
-    giftNumLabel->setString(text);
+    const int gifts = hostGiftCount();
+    giftNumLabel->setString(std::to_string(gifts));
     if (Node* badge = giftNumLabel->getParent()) badge->setVisible(gifts != 0);
 }
 

@@ -38,21 +38,6 @@ bool isDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-engine::KeyCode keyCodeForName(const std::string& name, char& character) {
-    character = 0;
-    if (name == "Escape" || name == "Back") return engine::KeyCode::Back;
-    if (name == "Backspace") return engine::KeyCode::Backspace;
-    if (name == "Return" || name == "Enter") return engine::KeyCode::Return;
-    if (name == "Menu") return engine::KeyCode::Menu;
-    if (name == "Tab") return engine::KeyCode::Tab;
-    if (name == "Space") {
-        character = ' ';
-        return engine::KeyCode::Space;
-    }
-    character = name.size() == 1 ? name[0] : 0;
-    return engine::KeyCode::Character;
-}
-
 }  // namespace
 
 DesktopApp::DesktopApp(Options options) : m_options(std::move(options)) {}
@@ -267,10 +252,10 @@ void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool
 }
 
 void DesktopApp::key(const std::string& name) {
-    char character = 0;
-    const engine::KeyCode code = keyCodeForName(name, character);
-    handleKey(character, static_cast<int>(code), true, false);
-    handleKey(character, static_cast<int>(code), false, false);
+    const std::optional<ScriptKey> key = keyForName(name);
+    if (!key) return;
+    handleKey(key->character, static_cast<int>(key->code), true, false);
+    handleKey(key->character, static_cast<int>(key->code), false, false);
 }
 
 void DesktopApp::text(const std::string& text) {

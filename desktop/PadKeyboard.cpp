@@ -68,24 +68,17 @@ bool PadKeyboard::handleKey(char key, bool pressed, bool repeat) {
     if (pressed) {
         if (m_downKeys.count(lower)) return true;
         GameLayer* surface = findPlaySurface();
-        if (!surface) return true;
-        engine::Node* node = surface->getChildByTag(pad);
+        engine::Node* node = surface ? surface->getChildByTag(pad) : nullptr;
         if (!node) return true;
         const engine::Rect box = node->getWorldBoundingBox();
-        m_downKeys[lower] = pad;
-        director->getTouchInput().handle(engine::TouchPhase::Began,
-                                         {{finger, {box.midX(), box.midY()}}});
+        const engine::Vec2 centre(box.midX(), box.midY());
+        m_downKeys[lower] = centre;
+        director->getTouchInput().handle(engine::TouchPhase::Began, {{finger, centre}});
     } else {
         auto it = m_downKeys.find(lower);
         if (it == m_downKeys.end()) return true;
+        const engine::Vec2 where = it->second;  // the finger lifts where it landed
         m_downKeys.erase(it);
-        engine::Vec2 where;
-        if (GameLayer* surface = findPlaySurface()) {
-            if (engine::Node* node = surface->getChildByTag(pad)) {
-                const engine::Rect box = node->getWorldBoundingBox();
-                where = {box.midX(), box.midY()};
-            }
-        }
         director->getTouchInput().handle(engine::TouchPhase::Ended, {{finger, where}});
     }
     return true;

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "engine/base/Geometry.h"
+
 // Playing the pads from the keyboard: each pad has a key laid out like the pads on screen.
 // A key going down is a finger landing on the pad's centre; the key coming up lifts it; the
 // keyboard's auto-repeat is ignored. The fingers go through the normal touch dispatch.
@@ -25,7 +27,7 @@ class PadKeyboard {
     bool handleKey(char key, bool pressed, bool repeat);
 
   private:
-    std::map<char, int> m_downKeys;  // key -> pad it pressed
+    std::map<char, engine::Vec2> m_downKeys;  // key -> where its finger landed
 };
 
 }  // namespace desktop

@@ -42,13 +42,21 @@ bool parseId(const std::string& word, int& value) {
 
 }  // namespace
 
-bool isKnownKeyName(const std::string& name) {
-    static const char* const named[] = {"Escape", "Back",  "Backspace", "Return",
-                                        "Enter",  "Space", "Menu",      "Tab"};
-    for (const char* n : named) {
-        if (name == n) return true;
+std::optional<ScriptKey> keyForName(const std::string& name) {
+    using engine::KeyCode;
+    static const std::pair<const char*, ScriptKey> named[] = {
+        {"Escape", {KeyCode::Back, 0}},         {"Back", {KeyCode::Back, 0}},
+        {"Backspace", {KeyCode::Backspace, 0}}, {"Return", {KeyCode::Return, 0}},
+        {"Enter", {KeyCode::Return, 0}},        {"Space", {KeyCode::Space, ' '}},
+        {"Menu", {KeyCode::Menu, 0}},           {"Tab", {KeyCode::Tab, 0}},
+    };
+    for (const auto& [keyName, key] : named) {
+        if (name == keyName) return key;
     }
-    return name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]));
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+        return ScriptKey{KeyCode::Character, name[0]};
+    }
+    return std::nullopt;
 }
 
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::string& source) {
@@ -94,7 +102,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
         } else if (verb == "key") {
-            if (args.size() != 1 || !isKnownKeyName(args[0])) {
+            if (args.size() != 1 || !keyForName(args[0])) {
                 return fail(
                     "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
                     "Tab, "

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/event/KeyCode.h"
+
 // The script mode's language: one command a line, `#` starts a comment.
 //   wait SECONDS | down ID X Y | move ID X Y | up ID X Y | tap X Y | key NAME | text STRING
 //   screenshot FILE.png | dump FILE.json | quit
@@ -31,9 +33,16 @@ struct ScriptError {
 // Parses a whole script; the commands, or the first bad line with a clear message.
 std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::string& source);
 
-// True for the key names `key` accepts: Escape, Back, Backspace, Return, Enter, Space, Menu, Tab,
-// or one letter or digit.
-bool isKnownKeyName(const std::string& name);
+// A key as the `key` command names it: the engine's key code and, for printable keys, the
+// character.
+struct ScriptKey {
+    engine::KeyCode code;
+    char character;
+};
+
+// The key for a name `key` accepts: Escape, Back, Backspace, Return, Enter, Space, Menu, Tab, or
+// one letter or digit; nullopt for any other name.
+std::optional<ScriptKey> keyForName(const std::string& name);
 
 // Reads and parses a script file; a file that cannot be read is an error on line 0.
 std::variant<std::vector<ScriptCommand>, ScriptError> loadScript(const std::string& path);

@@ -20,7 +20,7 @@ class ScriptTarget {
     // One frame of app time.
     virtual void advanceFrame() = 0;
     virtual void touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) = 0;
-    // Presses and releases a key by name (one that isKnownKeyName accepts).
+    // Presses and releases a key by name (one that keyForName knows).
     virtual void key(const std::string& name) = 0;
     virtual void text(const std::string& text) = 0;
     // False (with a message) when the file could not be written.

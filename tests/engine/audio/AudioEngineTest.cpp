@@ -8,21 +8,13 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "tests/engine/audio/AudioLogLines.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace engine {
 namespace {
 
 constexpr int kFrame = 800;
-
-int logLines(const std::string& log) {
-    int count = 0;
-    for (std::size_t at = log.find("audio: "); at != std::string::npos;
-         at = log.find("audio: ", at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -154,7 +146,7 @@ TEST_F(HeadlessAudio, UnloadedSoundIsLoadedAtItsFirstPlayAndAMissingOneIsLoggedO
     EXPECT_EQ(m_audio.playEffect("missing.ogg"), 0u);
     EXPECT_EQ(m_audio.playEffect("missing.ogg"), 0u);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(logLines(log), 1) << log;
+    EXPECT_EQ(audioLogLines(log), 1) << log;
     EXPECT_NE(log.find("missing.ogg"), std::string::npos);
     m_audio.pull(kFrame);
     ASSERT_EQ(m_audio.startLog().size(), 1u);
@@ -214,7 +206,7 @@ TEST_F(HeadlessAudio, DeviceThatCannotOpenLeavesTheEngineRunningSilently) {
         unsetenv("SDL_AUDIODRIVER");
     }
     EXPECT_FALSE(opened);
-    EXPECT_EQ(logLines(log), 1) << log;
+    EXPECT_EQ(audioLogLines(log), 1) << log;
     EXPECT_TRUE(m_audio.isOpen());
     // Sounds, music and the clock still run, only silently.
     ASSERT_TRUE(tonefile::write(m_dir / "song.wav", tonefile::constant(48000, 0.2f, 2), 2, 48000));

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/MusicStream.h"
+#include "tests/engine/audio/AudioLogLines.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace engine {
@@ -20,16 +21,6 @@ std::vector<float> song(int frames, int rate) {
     for (int f = 0; f < frames; ++f) samples[f * 2] = 0.1f + 0.4f * f / frames;
     for (int f = 0; f < frames; ++f) samples[f * 2 + 1] += 0.3f;
     return samples;
-}
-
-// Our log lines; a decoder library may add notes of its own.
-int logLines(const std::string& log) {
-    int count = 0;
-    for (std::size_t at = log.find("audio: "); at != std::string::npos;
-         at = log.find("audio: ", at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 class MusicStreamTest : public ::testing::Test {
@@ -159,7 +150,7 @@ TEST_F(MusicStreamTest, MissingOrUndecodableFileLeavesNothingPlaying) {
         m_music.play();
         const std::vector<float> out = pull(2 * kFrame);
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(logLines(log), 1) << log;
+        EXPECT_EQ(audioLogLines(log), 1) << log;
         EXPECT_FALSE(m_music.isPlaying());
         EXPECT_FALSE(m_music.ended());
         EXPECT_EQ(m_music.lengthSeconds(), 0.0);
