@@ -1,6 +1,7 @@
 #include "MsgBoxManager.h"
 
 #include "engine/action/Actions.h"
+#include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/runtime/Director.h"
@@ -49,8 +50,8 @@ void MsgBoxManager::setTarget(Ref* target) {
 MsgBoxManager::BuyFun MsgBoxManager::getBuyFun() const {
     return m_buyFun;
 }
-void MsgBoxManager::setBuyFun(BuyFun buyFun) {
-    m_buyFun = buyFun;
+void MsgBoxManager::setBuyFun(BuyFun callback) {
+    m_buyFun = callback;
 }
 
 bool MsgBoxManager::init() {
@@ -67,7 +68,8 @@ bool MsgBoxManager::init() {
     m_listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     m_listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     m_listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(m_listener.get(), this);
+    if (EventDispatcher* events = context().eventDispatcher)
+        events->addEventListenerWithSceneGraphPriority(m_listener.get(), this);
     m_listener->setSwallowTouches(true);
     return true;
 }

@@ -41,7 +41,7 @@ class MsgBoxManager : public engine::ColorLayer {
     virtual engine::Ref* getTarget() const;
     virtual void setTarget(engine::Ref* target);
     virtual BuyFun getBuyFun() const;
-    virtual void setBuyFun(BuyFun buyFun);
+    virtual void setBuyFun(BuyFun callback);
 
     // Colour layer (transparent), the dimming backdrop and the listener that swallows touches.
     bool init() override;

@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
-#include "engine/runtime/Director.h"
 #include "engine/ui/MenuItem.h"
 
 using namespace engine;
@@ -57,7 +56,7 @@ bool RV_Menu::init() {
 bool RV_Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
     m_enabled = true;
-    const Size window = Director::getInstance() ? Director::getInstance()->getWinSize() : Size();
+    const Size window = getContentSize();  // the layer takes the window's size
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(window);

@@ -1,8 +1,8 @@
 #include "engine/ui/Menu.h"
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
-#include "engine/runtime/Director.h"
 #include "engine/ui/MenuItem.h"
 
 namespace engine {
@@ -39,12 +39,13 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 }
 
 void Menu::registerTouchListener(bool swallowTouches) {
-    Director* director = Director::getInstance();
-    if (!director) {
-        logAssert("Menu::registerTouchListener()", "no director; the menu takes no touches");
+    EventDispatcher* events = context().eventDispatcher;
+    if (!events) {
+        logAssert("Menu::registerTouchListener()",
+                  "no event dispatcher; the menu takes no touches");
         return;
     }
-    EventDispatcher& dispatcher = director->getEventDispatcher();
+    EventDispatcher& dispatcher = *events;
     if (m_listener) dispatcher.removeEventListener(m_listener.get());
     m_listener = EventListenerTouchOneByOne::create();
     m_listener->setSwallowTouches(swallowTouches);

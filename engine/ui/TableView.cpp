@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/Director.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -57,9 +57,9 @@ bool TableView::init(TableViewDataSource* source, Size viewSize) {
     m_container->setCascadeColorEnabled(true);
     addChild(m_container.get());
 
-    Director* director = Director::getInstance();
-    if (!director) {
-        logAssert("TableView::init()", "no director; the table takes no touches");
+    EventDispatcher* events = context().eventDispatcher;
+    if (!events) {
+        logAssert("TableView::init()", "no event dispatcher; the table takes no touches");
         return true;
     }
     m_touchListener = EventListenerTouchOneByOne::create();
@@ -68,14 +68,12 @@ bool TableView::init(TableViewDataSource* source, Size viewSize) {
     m_touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     m_touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     m_touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(m_touchListener.get(),
-                                                                          this);
+    events->addEventListenerWithSceneGraphPriority(m_touchListener.get(), this);
     m_mouseListener = EventListenerMouse::create();
     m_mouseListener->onMouseScroll = [this](Vec2 location, float clicks, Event* e) {
         if (onMouseScroll(location, clicks)) e->stopPropagation();
     };
-    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(m_mouseListener.get(),
-                                                                          this);
+    events->addEventListenerWithSceneGraphPriority(m_mouseListener.get(), this);
     return true;
 }
 
@@ -280,11 +278,8 @@ void TableView::onTouchEnded(Touch* touch, Event*) {
     if (m_dragging) {
         m_dragging = false;
         // A last move since the previous frame still counts towards the release speed.
-        const double interval =
-            Director::getInstance() ? Director::getInstance()->getAnimationInterval() : 1.0 / 60;
         if (m_scroll != m_lastSampleScroll) {
-            const float instant =
-                static_cast<float>((m_scroll - m_lastSampleScroll) / std::max(interval, 1e-3));
+            const float instant = (m_scroll - m_lastSampleScroll) / m_lastFrameSeconds;
             m_speed = 0.5f * m_speed + 0.5f * instant;
         }
         if (std::abs(m_speed) < kStopSpeed) m_speed = 0.0f;
@@ -317,6 +312,7 @@ bool TableView::onMouseScroll(Vec2 worldPoint, float clicks) {
 
 void TableView::update(float dt) {
     if (dt <= 0.0f) return;
+    m_lastFrameSeconds = dt;
     if (m_dragging) {
         // The finger's speed, smoothed over the last few frames; a finger that rests lets it
         // fall towards zero, so lifting it after a pause does not fling the list.
@@ -362,10 +358,10 @@ void TableView::update(float dt) {
     applyScroll(m_scroll + m_speed * dt);
 }
 
-void TableView::describe(nlohmann::json& out) const {
-    out["scroll"] = m_scroll;
-    out["rows"] = getRowCount();
-    out["liveCells"] = getLiveCellCount();
+void TableView::describe(NodeFields& out) const {
+    out.setNumber("scroll", m_scroll);
+    out.setInteger("rows", getRowCount());
+    out.setInteger("liveCells", getLiveCellCount());
 }
 
 }  // namespace engine

@@ -124,7 +124,7 @@ class TableView : public Node {
     void onEnter() override;
     void update(float dt) override;
     const char* typeName() const override { return "TableView"; }
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     bool onTouchBegan(Touch* touch, Event* event);
@@ -166,6 +166,7 @@ class TableView : public Node {
     float m_dragStartScroll = 0.0f;
     float m_unboundedScroll = 0.0f;  // where the finger would put the list without resistance
     float m_lastSampleScroll = 0.0f;
+    float m_lastFrameSeconds = 1.0f / 60.0f;  // the last frame's length, for the release speed
     // Wheel: the position the list eases towards.
     bool m_wheelActive = false;
     float m_wheelTarget = 0.0f;

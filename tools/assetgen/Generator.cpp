@@ -11,6 +11,7 @@
 #include "Animation.h"
 #include "Atlas.h"
 #include "DemoSongs.h"
+#include "Icons.h"
 #include "ImageFiles.h"
 #include "PadSounds.h"
 #include "PictureTable.h"
@@ -190,6 +191,7 @@ bool generateAssets(const GeneratorOptions& options) {
         encoders.push_back(std::async(
             std::launch::async, [&out, &drawn, place] { return writeAtlas(out, drawn, place); }));
     }
+    ok &= writeIcons(out);
     const Armature armature = songPlayingArmature();
     ok &=
         writeFileText(out + "/picture/NewAnimation/NewAnimation.ExportJson", exportJson(armature));

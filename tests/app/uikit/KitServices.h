@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -12,7 +13,7 @@ struct KitServices {
     engine::TextureCache textures;
     engine::SpriteFrameCache frames;
 
-    KitServices() {
+    explicit KitServices(engine::MainThreadQueue& mainThread) : textures(mainThread, &files) {
         files.setResourceRoot(DRUMKIT_TEST_RESOURCES);
         files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
         engine::context().fileUtils = &files;

@@ -25,7 +25,7 @@ class Holder : public Node {
 
 class MsgBoxTest : public UiFixture {
   protected:
-    KitServices services;
+    KitServices services{engine.director.getMainThreadQueue()};
     Holder* holder = nullptr;
     Menu* under = nullptr;
     int underFired = 0;
