@@ -171,8 +171,8 @@ TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
         << "the tail fades well below the hit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(everyTake()), [](const auto& info) {
-    return info.param.substr(0, info.param.find('.'));
+INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(everyTake()), [](const auto& param) {
+    return param.param.substr(0, param.param.find('.'));
 });
 
 TEST(PadSounds, CoverTheTenPadsInPadOrder) {
