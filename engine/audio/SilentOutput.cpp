@@ -4,16 +4,26 @@
 
 namespace engine {
 
-SilentOutput::SilentOutput(int sampleRate, int bufferFrames, RenderFunction render, void* user)
+SilentOutput::SilentOutput(int sampleRate, int bufferFrames)
     : m_sampleRate(sampleRate),
-      m_bufferFrames(bufferFrames),
-      m_render(render),
-      m_user(user),
-      m_buffer(static_cast<std::size_t>(bufferFrames) * 2) {
-    m_thread = std::thread([this] { run(); });
-}
+      m_bufferFrames(clampBufferFrames(bufferFrames)),
+      m_buffer(static_cast<std::size_t>(m_bufferFrames) * 2) {}
 
 SilentOutput::~SilentOutput() {
+    stop();
+}
+
+bool SilentOutput::start(RenderFunction render, void* user) {
+    if (m_thread.joinable()) return true;
+    m_render = render;
+    m_user = user;
+    m_quit = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void SilentOutput::stop() {
+    if (!m_thread.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
