@@ -1,13 +1,12 @@
 #include "desktop/DesktopApp.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 
 #include "AppDelegate.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/ResourceLocation.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Clock.h"
@@ -35,11 +34,6 @@ namespace {
 
 std::atomic<bool> g_quitRequested{false};
 
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 DesktopApp::DesktopApp(Options options) : m_options(std::move(options)) {}
@@ -57,16 +51,13 @@ bool DesktopApp::isQuitting() const {
 }
 
 bool DesktopApp::locateResources() {
-    const char* candidates[] = {DRUMKIT_BUILD_RESOURCES, DRUMKIT_INSTALL_RESOURCES};
-    for (const char* candidate : candidates) {
-        if (isDirectory(std::string(candidate) + "/picture")) {
-            m_resourceRoot = candidate;
-            return true;
-        }
-    }
-    std::fprintf(stderr,
-                 "drumkit: the app's pictures and sounds were not found (looked in %s and %s)\n",
-                 DRUMKIT_BUILD_RESOURCES, DRUMKIT_INSTALL_RESOURCES);
+    const std::string exe = currentExecutablePath();
+    m_resourceRoot = findResourceRoot(exe);
+    if (!m_resourceRoot.empty()) return true;
+    std::string tried;
+    for (const std::string& folder : resourceCandidates(exe)) tried += " " + folder;
+    std::fprintf(stderr, "drumkit: the app's pictures and sounds were not found (looked in%s)\n",
+                 tried.c_str());
     return false;
 }
 
@@ -111,7 +102,7 @@ bool DesktopApp::start() {
     }
     m_director = std::make_unique<engine::Director>(*m_clock);
     engine::Context& ctx = engine::context();
-    ctx.director = m_director.get();
+    m_director->publishTo(ctx);
 
     m_files = std::make_unique<engine::FileUtils>();
     m_files->setResourceRoot(m_resourceRoot);
@@ -137,7 +128,8 @@ bool DesktopApp::start() {
     });
     ctx.audio = m_audio.get();
 
-    m_textures = std::make_unique<engine::TextureCache>();
+    m_textures =
+        std::make_unique<engine::TextureCache>(m_director->getMainThreadQueue(), m_files.get());
     ctx.textureCache = m_textures.get();
     m_frames = std::make_unique<engine::SpriteFrameCache>();
     ctx.spriteFrameCache = m_frames.get();

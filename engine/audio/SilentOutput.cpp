@@ -33,10 +33,10 @@ void SilentOutput::stop() {
 }
 
 void SilentOutput::run() {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
+    using SteadyClock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<SteadyClock::duration>(
         std::chrono::duration<double>(static_cast<double>(m_bufferFrames) / m_sampleRate));
-    auto due = Clock::now();
+    auto due = SteadyClock::now();
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         lock.unlock();
