@@ -8,6 +8,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/ResourceLocation.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
@@ -20,6 +21,7 @@
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
+#include "engine/runtime/backends/SdlAudioOutput.h"
 #include "engine/runtime/backends/SdlTextRenderer.h"
 #include "engine/runtime/backends/SdlWindow.h"
 #include "engine/scene/Armature.h"
@@ -112,10 +114,14 @@ bool DesktopApp::start() {
 
     m_audio = std::make_unique<engine::AudioEngine>();
     engine::AudioOptions audio;
-    audio.bufferFrames = m_options.audioBufferFrames;
-    audio.headless = m_options.headless;
     audio.capturePath = m_options.audioCapturePath;
-    m_audio->open(audio);
+    // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
+    std::unique_ptr<engine::AudioOutput> output =
+        m_options.headless
+            ? std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames)
+            : engine::openSoundOutput(engine::AudioEngine::kSampleRate,
+                                      m_options.audioBufferFrames);
+    m_audio->open(std::move(output), audio);
     m_audio->setPathResolver([files = m_files.get()](const std::string& name) {
         const std::string path = files->fullPathForFilename(name);
         return path.empty() ? name : path;
@@ -148,9 +154,7 @@ bool DesktopApp::start() {
     m_director->setOpenGLView(std::make_unique<engine::View>("drumkit", frame));
     if (m_options.headless) {
         m_headlessLoop = std::make_unique<engine::HeadlessLoop>(*m_director, *m_virtualClock);
-        m_headlessLoop->setAudioPull([audio = m_audio.get()](double seconds) {
-            audio->pull(static_cast<int>(seconds * audio->sampleRate() + 0.5));
-        });
+        m_headlessLoop->setAudioPull([audio = m_audio.get()](double) { audio->pull(); });
     }
 
     if (m_options.logEvents) installEventLog();
@@ -183,9 +187,7 @@ void DesktopApp::installEventLog() {
 }
 
 void DesktopApp::logStartedSounds() {
-    const auto& started = m_audio->startLog();
-    for (; m_loggedSounds < started.size(); ++m_loggedSounds) {
-        const engine::StartedVoice& v = started[m_loggedSounds];
+    for (const engine::StartedVoice& v : m_audio->takeStartLog()) {
         std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
                      v.gain, static_cast<long long>(v.sampleTime));
     }

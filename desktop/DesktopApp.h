@@ -96,7 +96,6 @@ class DesktopApp : public ScriptTarget {
     PadKeyboard m_padKeyboard;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     double m_lastFrameSeconds = 0;
-    size_t m_loggedSounds = 0;
     bool m_started = false;
     bool m_finished = false;
 };
