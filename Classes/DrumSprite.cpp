@@ -32,15 +32,31 @@ bool DrumSprite::init() {
     return engine::Sprite::init();
 }
 
-void DrumSprite::play(float volume) {
-    if (selected) return;
+int64_t DrumSprite::play(float volume) {
+    if (selected) return engine::AudioEngine::kNotPlayed;
+    int64_t sample = engine::AudioEngine::kNotPlayed;
     if (engine::AudioEngine* audio = engine::context().audio) {
         // The pad's volume travels as the player-wide effect volume set just before the hit.
         audio->setEffectsVolume(volume);
         // The pad's takes in turn, counted per pad, so a replay or a capture plays the same.
-        audio->playEffect(padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes), false, 1.0f,
-                          0.0f, 1.0f);
+        sample = audio->playEffect(padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes),
+                                   false, 1.0f, 0.0f, 1.0f);
     }
+    bounce();
+    return sample;
+}
+
+void DrumSprite::playAt(float volume, int64_t sampleTime, uint32_t group) {
+    engine::AudioEngine* audio = engine::context().audio;
+    if (!audio) return;
+    audio->setEffectsVolume(volume);
+    engine::AudioEngine::EffectOptions options;
+    options.group = group;
+    audio->playEffectAt(padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes), sampleTime,
+                        options);
+}
+
+void DrumSprite::bounce() {
     stopAllActions();
     runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));

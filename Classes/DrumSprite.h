@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/Sprite.h"
@@ -17,8 +18,16 @@ class DrumSprite : public engine::Sprite {
     ~DrumSprite() override;
     bool init() override;
 
-    // Plays the pad's sound once at `volume` (0 to 1) and bounces; nothing at all while held.
-    void play(float volume);
+    // Plays the pad's sound once at `volume` (0 to 1) as a live hit and bounces; nothing at
+    // all while held. Returns the sample of the sound clock its sound starts on, or -1 when
+    // nothing plays.
+    int64_t play(float volume);
+    // Schedules the pad's next sound at `volume` to start exactly on `sampleTime` of the sound
+    // clock, in the sound engine's cancel group `group` (0 for none); no bounce (see bounce).
+    // Plays even while held: a replay does not depend on the fingers.
+    void playAt(float volume, int64_t sampleTime, uint32_t group);
+    // The short bounce of a hit, without a sound.
+    void bounce();
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }
