@@ -8,6 +8,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/ResourceLocation.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -16,6 +17,7 @@
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
+#include "engine/runtime/backends/SdlAudioOutput.h"
 #include "engine/runtime/backends/SdlTextRenderer.h"
 #include "engine/runtime/backends/SdlWindow.h"
 #include "engine/runtime/backends/WindowLoop.h"
@@ -123,10 +125,14 @@ bool DesktopApp::start() {
     if (!m_options.headless && !openWindow()) return false;
 
     engine::AudioOptions audio;
-    audio.bufferFrames = m_options.audioBufferFrames;
-    audio.headless = m_options.headless;
     audio.capturePath = m_options.audioCapturePath;
-    m_services->audio().open(audio);
+    // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
+    std::unique_ptr<engine::AudioOutput> output =
+        m_options.headless
+            ? std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames)
+            : engine::openSoundOutput(engine::AudioEngine::kSampleRate,
+                                      m_options.audioBufferFrames);
+    m_services->audio().open(std::move(output), audio);
 
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
     if (m_hostInstaller) {
@@ -145,9 +151,7 @@ bool DesktopApp::start() {
     if (virtualTime) {
         m_headlessLoop = std::make_unique<engine::HeadlessLoop>(director, *m_virtualClock);
         if (m_options.headless) {
-            m_headlessLoop->setAudioPull([audio = &m_services->audio()](double seconds) {
-                audio->pull(static_cast<int>(seconds * audio->sampleRate() + 0.5));
-            });
+            m_headlessLoop->setAudioPull([audio = &m_services->audio()](double) { audio->pull(); });
         }
     }
 
@@ -170,9 +174,7 @@ void DesktopApp::installEventLog() {
 }
 
 void DesktopApp::logStartedSounds() {
-    const auto& started = audio().startLog();
-    for (; m_loggedSounds < started.size(); ++m_loggedSounds) {
-        const engine::StartedVoice& v = started[m_loggedSounds];
+    for (const engine::StartedVoice& v : audio().takeStartLog()) {
         std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
                      v.gain, static_cast<long long>(v.sampleTime));
     }

@@ -89,7 +89,6 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<AppDelegate> m_app;
     PadKeyboard m_padKeyboard;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
-    size_t m_loggedSounds = 0;
     bool m_started = false;
     bool m_finished = false;
 };

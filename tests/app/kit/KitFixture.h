@@ -12,6 +12,7 @@
 #include "GameLayer.h"
 #include "HostActivity.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessOutput.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scene.h"
@@ -50,13 +51,9 @@ class KitFixture {
         : m_ownDir(dataDir.empty() ? std::optional<ScratchFolder>("kit") : std::nullopt),
           engine(engine::Size(static_cast<float>(width), static_cast<float>(height)),
                  DRUMKIT_TEST_RESOURCES, dataDir.empty() ? m_ownDir->path() : dataDir) {
-        engine::AudioOptions options;
-        options.headless = true;
-        engine.services.audio().open(options);
-        engine.loop.setAudioPull([this](double seconds) {
-            engine::AudioEngine& audio = engine.services.audio();
-            audio.pull(static_cast<int>(seconds * audio.sampleRate() + 0.5));
-        });
+        // The mixer is pulled on the virtual clock, as the headless program pulls it.
+        engine.services.audio().open(std::make_unique<engine::HeadlessOutput>(&engine.clock));
+        engine.loop.setAudioPull([this](double) { engine.services.audio().pull(); });
         engine::HostMethodRegistry& host = engine.services.hostMethods();
         for (const char* name : {"showEnterAd", "KeyBackClick", "LinkVantoqApps"}) {
             host.add(kHostActivityClassPath, name, "()V", [this, name] { record(name); });

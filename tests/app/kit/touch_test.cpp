@@ -15,14 +15,13 @@ class TouchTest : public ::testing::Test {
   protected:
     KitFixture kit;
     GameLayer* layer = nullptr;
-    size_t seen = 0;
 
     void SetUp() override {
         ASSERT_TRUE(kit.runToGameScene());
         kit.advance(1.5);
         layer = kit.playSurface();
         ASSERT_NE(layer, nullptr);
-        seen = kit.audio().startLog().size();
+        kit.audio().takeStartLog();
     }
     void down(int id, Vec2 p) { kit.touch(TouchPhase::Began, id, p); }
     void move(int id, Vec2 p) { kit.touch(TouchPhase::Moved, id, p); }
@@ -31,9 +30,9 @@ class TouchTest : public ::testing::Test {
     std::vector<std::string> sounded() {
         kit.advanceFrame();
         std::vector<std::string> names;
-        const auto& log = kit.audio().startLog();
-        for (size_t i = seen; i < log.size(); ++i) names.push_back(log[i].sound);
-        seen = log.size();
+        for (const engine::StartedVoice& v : kit.audio().takeStartLog()) {
+            names.push_back(v.sound);
+        }
         return names;
     }
     using Names = std::vector<std::string>;
@@ -106,7 +105,7 @@ TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
         down(1, {910, 135});
         up(1, {910, 135});
         kit.advanceFrame();
-        const auto& log = kit.audio().startLog();
+        const std::vector<engine::StartedVoice> log = kit.audio().takeStartLog();
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back().sound, padSoundTakeFile("snare.ogg", take++));
         EXPECT_FLOAT_EQ(log.back().gain, volume);
