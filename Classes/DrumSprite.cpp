@@ -41,8 +41,9 @@ void DrumSprite::play(float volume) {
         audio->playEffect(padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes), false, 1.0f,
                           0.0f, 1.0f);
     }
-    stopAllActions();
-    runAction(engine::Sequence::create(
+    // Only the last hit's bounce stops: a pad hit while it flies in goes on flying.
+    if (bounce) stopAction(bounce.get());
+    bounce = runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
 }
 

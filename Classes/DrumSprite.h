@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/action/Action.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 
 // One drum or cymbal pad: a sprite that plays its own sound at the volume it is given, with a
@@ -17,7 +19,8 @@ class DrumSprite : public engine::Sprite {
     ~DrumSprite() override;
     bool init() override;
 
-    // Plays the pad's sound once at `volume` (0 to 1) and bounces; nothing at all while held.
+    // Plays the pad's sound once at `volume` (0 to 1) and bounces, cutting short the bounce of
+    // the hit before (and nothing else the pad is doing); nothing at all while held.
     void play(float volume);
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
@@ -28,6 +31,7 @@ class DrumSprite : public engine::Sprite {
 
   private:
     const char* soundFile = nullptr;
+    engine::RefPtr<engine::Action> bounce;  // the last hit's bounce
     bool selected = false;
     int hitCount = 0;  // sounded hits, choosing the take of the pad's sound
 };
