@@ -34,11 +34,16 @@ bool DrumSprite::init() {
 
 void DrumSprite::play(float volume) {
     if (selected) return;
+    strike(volume);
+}
+
+void DrumSprite::strike(float volume, bool bounce) {
     if (engine::AudioEngine* audio = engine::context().audio) {
         // The pad's volume travels as the player-wide effect volume set just before the hit.
         audio->setEffectsVolume(volume);
         audio->playEffect(soundFile, false, 1.0f, 0.0f, 1.0f);
     }
+    if (!bounce) return;
     stopAllActions();
     runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));

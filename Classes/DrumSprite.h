@@ -19,6 +19,9 @@ class DrumSprite : public engine::Sprite {
 
     // Plays the pad's sound once at `volume` (0 to 1) and bounces; nothing at all while held.
     void play(float volume);
+    // Plays (and bounces, when `bounce`) whether or not a finger holds the pad: hits that are
+    // no touch.
+    void strike(float volume, bool bounce = true);
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }

@@ -7,6 +7,7 @@
 #include "AppDelegate.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/ResourceLocation.h"
+#include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Context.h"
@@ -153,6 +154,14 @@ bool DesktopApp::start() {
     }
 
     if (m_options.logEvents) installEventLog();
+    if (!m_options.midiIn.empty()) {
+        m_midi = std::make_unique<midi::MidiDrums>(*m_clock);
+        std::string error;
+        if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
+            std::fprintf(stderr, "drumkit: %s\n", error.c_str());
+            return false;
+        }
+    }
     m_app = std::make_unique<AppDelegate>();
     if (m_window) {
         // A minimised window is the app in the background: the frame loop stops until it is back.
@@ -192,6 +201,7 @@ void DesktopApp::logStartedSounds() {
 
 void DesktopApp::frame() {
     if (g_quitRequested) m_director->end();
+    if (m_midi) m_midi->poll();
     if (m_options.logEvents) logStartedSounds();
     if (m_headlessLoop) {
         m_headlessLoop->stepFrame();
@@ -328,6 +338,7 @@ void DesktopApp::finish() {
     if (m_app) m_app->applicationWillTerminate();
     m_director->purge();
     if (m_settings) m_settings->flush();
+    m_midi.reset();
     m_audio->close();
     engine::AutoreleasePool::drain();
     m_host.reset();

@@ -30,6 +30,9 @@ class AppDelegate;
 namespace desktop {
 
 class DesktopHost;
+namespace midi {
+class MidiDrums;
+}
 
 // The whole program: the engine's services, the app, the desktop host, and the frame loop in a
 // window or headless, optionally driven by a script. Main thread only.
@@ -66,6 +69,8 @@ class DesktopApp : public ScriptTarget {
 
     engine::Director& director() { return *m_director; }
     engine::AudioEngine& audio() { return *m_audio; }
+    // The MIDI drum input, when --midi-in opened one.
+    midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
     bool locateResources();
@@ -94,6 +99,7 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
     PadKeyboard m_padKeyboard;
+    std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     double m_lastFrameSeconds = 0;
     size_t m_loggedSounds = 0;

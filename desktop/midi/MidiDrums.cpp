@@ -1,0 +1,71 @@
+#include "desktop/midi/MidiDrums.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "GameLayer.h"
+#include "engine/base/Clock.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace desktop::midi {
+
+namespace {
+
+constexpr double kPortCheckSeconds = 1.0;
+
+double steadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+GameLayer* findPlaySurface() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool MidiDrums::open(const std::string& nameFragment, int channel, std::string& error) {
+    if (!m_input.open(nameFragment, channel, error)) return false;
+    std::fprintf(stderr, "drumkit: playing drums from the MIDI port \"%s\" (%s)\n",
+                 m_input.port().name.c_str(), m_input.port().api.c_str());
+    m_nextPortCheck = steadyNow() + kPortCheckSeconds;
+    return true;
+}
+
+void MidiDrums::poll() {
+    if (!m_input.isOpen()) return;
+    const std::vector<TimedPadHit> hits = m_input.takeHits();
+    if (!hits.empty()) {
+        GameLayer* surface = findPlaySurface();
+        // How long ago each hit was played, carried over to the program's own clock.
+        const double steady = steadyNow();
+        const double now = m_clock.nowSeconds();
+        for (const TimedPadHit& h : hits) {
+            if (!surface) break;  // before the play surface exists a hit has nowhere to go
+            const double inputSeconds = now - (steady - h.steadySeconds);
+            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, inputSeconds);
+            ++m_played;
+            if (m_observer) m_observer(h, inputSeconds);
+        }
+    }
+    const double steady = steadyNow();
+    if (!m_reportedGone && steady >= m_nextPortCheck) {
+        m_nextPortCheck = steady + kPortCheckSeconds;
+        if (!m_input.portStillThere()) {
+            m_reportedGone = true;
+            std::fprintf(stderr,
+                         "drumkit: the MIDI port \"%s\" has gone; the kit plays on from touches "
+                         "and keys\n",
+                         m_input.port().name.c_str());
+        }
+    }
+}
+
+}  // namespace desktop::midi
