@@ -101,7 +101,7 @@ bool DesktopApp::start() {
     }
     m_director = std::make_unique<engine::Director>(*m_clock);
     engine::Context& ctx = engine::context();
-    ctx.director = m_director.get();
+    m_director->publishTo(ctx);
 
     m_files = std::make_unique<engine::FileUtils>();
     m_files->setResourceRoot(m_resourceRoot);
@@ -123,7 +123,8 @@ bool DesktopApp::start() {
     });
     ctx.audio = m_audio.get();
 
-    m_textures = std::make_unique<engine::TextureCache>();
+    m_textures =
+        std::make_unique<engine::TextureCache>(m_director->getMainThreadQueue(), m_files.get());
     ctx.textureCache = m_textures.get();
     m_frames = std::make_unique<engine::SpriteFrameCache>();
     ctx.spriteFrameCache = m_frames.get();

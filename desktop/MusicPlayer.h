@@ -14,8 +14,9 @@ namespace desktop {
 
 class MusicPlayer {
   public:
-    // Stops what plays and holds the song at `location`. A location that is not a regular file,
-    // or that cannot be decoded, holds nothing: play does nothing and the times are 0.
+    // Stops what plays and holds the song at `location` (a path, or a file:// URI, see
+    // SongLocation.h). A location that is not a regular file, or that cannot be decoded, holds
+    // nothing: play does nothing and the times are 0.
     void initWithLocation(const std::string& location);
     // Plays the held song from its start.
     void play();
@@ -41,6 +42,7 @@ class MusicPlayer {
     engine::MusicStream* heldStream() const;
 
     std::string m_location;
+    std::string m_path;  // the file m_location names
 };
 
 }  // namespace desktop

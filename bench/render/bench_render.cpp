@@ -38,7 +38,7 @@ double frameMilliseconds(OffscreenRenderer& offscreen, Director& director, int f
 int main() {
     VirtualClock clock;
     Director director(clock);
-    context().director = &director;
+    director.publishTo(context());
     director.setOpenGLView(std::make_unique<View>("bench", Size(kWidth, kHeight)));
     director.getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::NoBorder);
     HeadlessLoop loop(director, clock);
@@ -102,6 +102,6 @@ int main() {
 
     director.purge();
     context().textRenderer = nullptr;
-    context().director = nullptr;
+    context() = Context{};
     return 0;
 }

@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     VirtualClock virtualClock;
     const Clock& clock = options.headless ? static_cast<const Clock&>(virtualClock) : systemClock;
     Director director(clock);
-    context().director = &director;
+    director.publishTo(context());
     const Size frame = window ? window->frameSizePixels() : Size(options.width, options.height);
     director.setOpenGLView(std::make_unique<View>("render demo", frame));
     const Size design = designSizeFor(frame);
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     files.setResourceRoot(DRUMKIT_RESOURCES);
     files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
     context().fileUtils = &files;
-    auto textures = std::make_unique<TextureCache>();
+    auto textures = std::make_unique<TextureCache>(director.getMainThreadQueue(), &files);
     context().textureCache = textures.get();
     SpriteFrameCache frames;
     context().spriteFrameCache = &frames;
@@ -281,6 +281,6 @@ int main(int argc, char** argv) {
     context().textureCache = nullptr;
     textures.reset();
     context().fileUtils = nullptr;
-    context().director = nullptr;
+    context() = Context{};
     return status;
 }

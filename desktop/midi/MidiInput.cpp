@@ -2,7 +2,6 @@
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
 #include <chrono>
 #include <iostream>
@@ -16,27 +15,17 @@ double steadyNow() {
         .count();
 }
 
-struct ApiChoice {
-    RtMidi::Api api;
-    const char* name;
-};
-constexpr ApiChoice kApis[] = {{RtMidi::LINUX_ALSA, "ALSA"}, {RtMidi::UNIX_JACK, "JACK"}};
-
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-void ignoreJackMessage(const char*) {}
 
 // RtMidi throws when a system is missing (no sequencer device, no JACK server); that is an
 // answer here, not an error, so the libraries' own complaints are kept off the terminal.
 std::unique_ptr<RtMidiIn> openClient(RtMidi::Api api, const char* clientName) {
     snd_lib_error_set_handler(&ignoreAlsaError);
-    jack_set_error_function(&ignoreJackMessage);
-    jack_set_info_function(&ignoreJackMessage);
     std::streambuf* saved = std::cerr.rdbuf(nullptr);
     std::unique_ptr<RtMidiIn> in;
     try {
         in = std::make_unique<RtMidiIn>(api, clientName);
         in->setErrorCallback([](RtMidiError::Type, const std::string&, void*) {}, nullptr);
-        if (api == RtMidi::UNIX_JACK) in->getPortCount();  // connects; throws without a server
     } catch (const RtMidiError&) {
         in.reset();
     }
@@ -58,11 +47,11 @@ std::vector<std::string> portNames(RtMidiIn& in) {
 
 std::vector<MidiPort> listMidiInputs() {
     std::vector<MidiPort> ports;
-    for (const ApiChoice& choice : kApis) {
-        std::unique_ptr<RtMidiIn> in = openClient(choice.api, "drumkit-list");
-        if (!in) continue;
-        for (std::string& name : portNames(*in)) ports.push_back({choice.name, std::move(name)});
+    if (std::unique_ptr<RtMidiIn> in = openClient(RtMidi::LINUX_ALSA, "drumkit-list")) {
+        for (std::string& name : portNames(*in)) ports.push_back({"ALSA", std::move(name)});
     }
+    for (std::string& name : JackMidiSource::listPorts())
+        ports.push_back({"JACK", std::move(name)});
     return ports;
 }
 
@@ -74,34 +63,53 @@ MidiInput::~MidiInput() {
 
 bool MidiInput::open(const std::string& nameFragment, int channel, std::string& error) {
     close();
-    for (const ApiChoice& choice : kApis) {
-        std::unique_ptr<RtMidiIn> in = openClient(choice.api, "drumkit");
-        if (!in) continue;
-        const std::vector<std::string> names = portNames(*in);
-        for (unsigned i = 0; i < names.size(); ++i) {
-            if (names[i].find(nameFragment) == std::string::npos) continue;
-            m_filter = DrumMidiFilter(channel);
-            m_mapper.reset();
-            m_midiSeconds = 0;
-            try {
-                in->ignoreTypes(false, false, false);  // our parser skips what it does not use
-                in->setCallback(&MidiInput::onMessage, this);
-                in->openPort(i, "drums in");
-            } catch (const RtMidiError& e) {
-                error = "the MIDI port \"" + names[i] + "\" could not be opened: " + e.getMessage();
-                return false;
-            }
-            if (!in->isPortOpen()) {
-                error = "the MIDI port \"" + names[i] + "\" could not be opened";
-                return false;
-            }
-            m_port = {choice.name, names[i]};
-            m_watch = openClient(choice.api, "drumkit-watch");
-            m_in = std::move(in);
-            return true;
-        }
+    m_filter = DrumMidiFilter(channel);
+    m_mapper.reset();
+    m_midiSeconds = 0;
+    if (openAlsa(nameFragment, error) || openJack(nameFragment, error)) return true;
+    if (error.empty()) {
+        error = "no MIDI input port has \"" + nameFragment + "\" in its name (try --midi-list)";
     }
-    error = "no MIDI input port has \"" + nameFragment + "\" in its name (try --midi-list)";
+    return false;
+}
+
+bool MidiInput::openAlsa(const std::string& nameFragment, std::string& error) {
+    std::unique_ptr<RtMidiIn> in = openClient(RtMidi::LINUX_ALSA, "drumkit");
+    if (!in) return false;
+    const std::vector<std::string> names = portNames(*in);
+    for (unsigned i = 0; i < names.size(); ++i) {
+        if (names[i].find(nameFragment) == std::string::npos) continue;
+        try {
+            in->ignoreTypes(false, false, false);  // our parser skips what it does not use
+            in->setCallback(&MidiInput::onMessage, this);
+            in->openPort(i, "drums in");
+        } catch (const RtMidiError& e) {
+            error = "the MIDI port \"" + names[i] + "\" could not be opened: " + e.getMessage();
+            return false;
+        }
+        m_port = {"ALSA", names[i]};
+        m_watch = openClient(RtMidi::LINUX_ALSA, "drumkit-watch");
+        m_in = std::move(in);
+        return true;
+    }
+    return false;
+}
+
+bool MidiInput::openJack(const std::string& nameFragment, std::string& error) {
+    for (const std::string& name : JackMidiSource::listPorts()) {
+        if (name.find(nameFragment) == std::string::npos) continue;
+        auto jack = std::make_unique<JackMidiSource>();
+        const bool opened = jack->open(
+            name,
+            [this](const uint8_t* bytes, size_t size, double frameSeconds, double steady) {
+                deliver(bytes, size, frameSeconds, steady);
+            },
+            error);
+        if (!opened) return false;
+        m_port = {"JACK", name};
+        m_jack = std::move(jack);
+        return true;
+    }
     return false;
 }
 
@@ -115,20 +123,24 @@ void MidiInput::close() {
     }
     m_in.reset();
     m_watch.reset();
+    m_jack.reset();
 }
 
 void MidiInput::onMessage(double deltaSeconds, std::vector<unsigned char>* message, void* self) {
     auto* input = static_cast<MidiInput*>(self);
-    const double arrival = steadyNow();
     // RtMidi stamps each message with the time since the one before; their sum is the
     // sender's own clock.
     input->m_midiSeconds += deltaSeconds;
-    const double played = input->m_mapper.map(input->m_midiSeconds, arrival);
-    const std::vector<PadHit> hits =
-        message ? input->m_filter.hits(message->data(), message->size()) : std::vector<PadHit>{};
-    std::lock_guard<std::mutex> lock(input->m_mutex);
-    ++input->m_received;
-    for (const PadHit& hit : hits) input->m_pending.push_back({hit, played});
+    if (message)
+        input->deliver(message->data(), message->size(), input->m_midiSeconds, steadyNow());
+}
+
+void MidiInput::deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival) {
+    const double played = m_mapper.map(sourceSeconds, arrival);
+    const std::vector<PadHit> hits = m_filter.hits(bytes, size);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_received;
+    for (const PadHit& hit : hits) m_pending.push_back({hit, sourceSeconds, played});
 }
 
 std::vector<TimedPadHit> MidiInput::takeHits() {
@@ -144,6 +156,7 @@ long MidiInput::receivedMessages() const {
 }
 
 bool MidiInput::portStillThere() {
+    if (m_jack) return m_jack->portStillThere();
     if (!m_in) return false;
     if (!m_watch) return true;
     for (const std::string& name : portNames(*m_watch)) {

@@ -91,8 +91,8 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, Text
         // A rotated picture lies turned in the texture, so it spans its height across.
         const float spanX = rotated ? r[3] : r[2];
         const float spanY = rotated ? r[2] : r[3];
-        if (r[0] < 0 || r[1] < 0 || r[0] + spanX > texture->width() ||
-            r[1] + spanY > texture->height()) {
+        if (r[0] < 0 || r[1] < 0 || r[0] + spanX > static_cast<float>(texture->width()) ||
+            r[1] + spanY > static_cast<float>(texture->height())) {
             log("SpriteFrameCache: frame \"%s\" in \"%s\" lies outside its %dx%d texture",
                 entry.key.c_str(), plistName.c_str(), texture->width(), texture->height());
             continue;

@@ -3,7 +3,6 @@
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TransitionFade.h"
 
 namespace engine {
 
@@ -11,6 +10,15 @@ Director::Director(const Clock& clock) : m_clock(clock), m_touchInput(m_eventDis
 
 Director::~Director() {
     purge();
+}
+
+void Director::publishTo(Context& context) {
+    context.director = this;
+    context.stage = this;
+    context.scheduler = &m_scheduler;
+    context.actionManager = &m_actionManager;
+    context.eventDispatcher = &m_eventDispatcher;
+    context.mainThreadQueue = &m_mainThreadQueue;
 }
 
 Director* Director::getInstance() {
@@ -52,17 +60,11 @@ void Director::switchScene() {
     RefPtr<Scene> next = std::move(m_nextScene);
     m_nextScene = nullptr;
     RefPtr<Scene> previous = m_runningScene;
-    auto* transition = dynamic_cast<TransitionFade*>(next.get());
-    auto* previousTransition = dynamic_cast<TransitionFade*>(previous.get());
-
-    if (transition) {
-        // The outgoing scene stays on stage until the transition hides it.
-        transition->setOutgoingScene(previous.get());
-    } else if (previous) {
-        const bool handedOver =
-            previousTransition && previousTransition->getIncomingScene() == next.get();
+    // A transition keeps the outgoing scene on stage until it hides it.
+    const bool takenOver = previous && next->takeOverOutgoingScene(previous.get());
+    if (previous && !takenOver) {
         if (previous->isRunning()) previous->onExit();
-        if (!handedOver) previous->cleanup();
+        if (!previous->hasHandedStageTo(next.get())) previous->cleanup();
     }
     m_runningScene = next;
     m_eventDispatcher.setSceneRoot(next.get());

@@ -4,12 +4,13 @@
 
 #include "engine/action/ActionManager.h"
 #include "engine/base/Clock.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchInput.h"
-#include "engine/runtime/MainThreadQueue.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/View.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Stage.h"
 
 // The director runs the stage: the scene on stage and its replacement, the frame interval, the
 // view and design resolution, and the per-frame work (timers, actions, scene switch, drawing,
@@ -20,10 +21,16 @@ namespace engine {
 class Renderer;
 class Scene;
 
-class Director {
+struct Context;
+
+class Director : public Stage {
   public:
     explicit Director(const Clock& clock);
     ~Director();
+
+    // Points the stage slots of a context (director, stage, scheduler, actions, events,
+    // main-thread queue) at this director's services.
+    void publishTo(Context& context);
 
     // The director of the process (the one in engine::context()).
     static Director* getInstance();
@@ -39,7 +46,7 @@ class Director {
     View* getOpenGLView() const { return m_view.get(); }
     void setOpenGLView(std::unique_ptr<View> view) { m_view = std::move(view); }
     // The design size (the whole design area); falls back to the frame size without a view.
-    Size getWinSize() const;
+    Size getWinSize() const override;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
 
@@ -66,7 +73,7 @@ class Director {
     // Puts the first scene on stage at the next frame.
     void runWithScene(Scene* scene);
     // Replaces the scene on stage at the next frame; a transition scene handles its own switch.
-    void replaceScene(Scene* scene);
+    void replaceScene(Scene* scene) override;
 
     // --- Ending ---
     // Asks the frame loop to end after the current frame.

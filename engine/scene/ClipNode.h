@@ -38,7 +38,7 @@ class ClipNode : public Node {
     void cleanup() override;
     const char* typeName() const override { return "ClipNode"; }
     // Adds "clip": the world clip rectangle [x, y, w, h], or null without stencil.
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     std::optional<Rect> clipRectFor(const AffineTransform& nodeToWorld) const;

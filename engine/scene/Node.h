@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 namespace engine {
 
 class Action;
+class NodeFields;
 class Renderer;
 
 class Node : public Ref {
@@ -152,7 +152,7 @@ class Node : public Ref {
     // --- Description (node-tree dump) ---
     virtual const char* typeName() const { return "Node"; }
     // Adds the fields of this node's kind to its dump entry (text, frame, ...).
-    virtual void describe(nlohmann::json& out) const;
+    virtual void describe(NodeFields& out) const;
 
   protected:
     // Sorts children into drawing order when an addition or z change made it necessary.

@@ -1,12 +1,11 @@
 #include "engine/scene/Sprite.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/render/FrameDraw.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -137,8 +136,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4
     drawFramePart(renderer, *m_frame, Rect({0, 0}, original), Rect({0, 0}, size), transform, color);
 }
 
-void Sprite::describe(nlohmann::json& out) const {
-    out["frame"] = m_frame ? m_frame->getName() : std::string();
+void Sprite::describe(NodeFields& out) const {
+    out.setText("frame", m_frame ? m_frame->getName() : std::string());
 }
 
 }  // namespace engine

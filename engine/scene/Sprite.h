@@ -52,7 +52,7 @@ class Sprite : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B color) override;
     const char* typeName() const override { return "Sprite"; }
     // Adds "frame": the frame name or the image file.
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     RefPtr<SpriteFrame> m_frame;

@@ -1,7 +1,7 @@
 #include "engine/ui/Menu.h"
 
+#include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"
-#include "engine/runtime/Director.h"
 #include "engine/ui/MenuItem.h"
 
 namespace engine {
@@ -27,8 +27,8 @@ void Menu::onEnter() {
     listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
-                                                                                         this);
+    if (EventDispatcher* events = context().eventDispatcher)
+        events->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 bool Menu::isShownOnScreen() const {

@@ -133,10 +133,11 @@ TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
         << "the tail fades well below the hit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(padSoundTable()), [](const auto& info) {
-    std::string name = info.param.file;
-    return name.substr(0, name.find('.'));
-});
+INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(padSoundTable()),
+                         [](const auto& param) {
+                             std::string name = param.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
 
 TEST(PadSounds, CoverTheTenPadsInPadOrder) {
     const std::vector<std::string> files = {"kick.ogg",   "tom2.ogg",  "floor.ogg",  "tom1.ogg",

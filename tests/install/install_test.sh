@@ -38,9 +38,13 @@ grep -q '<svg' "$p/share/icons/hicolor/scalable/apps/$id.svg" || fail "scalable 
 "$appstreamcli" validate --no-net "$p/share/metainfo/$id.metainfo.xml" || fail "metainfo invalid"
 grep -q 'headless' "$p/share/man/man1/drumkit.1" || fail "man page lacks the options"
 
-# No path into the build tree is compiled into the installed program.
+# No path into the build tree is compiled into the installed program. Sanitizer builds carry the
+# names of the headers they were compiled from (the build tree's include folders): those are not
+# paths the program opens, so source file names are let through.
 for dir in "$build" "$resources"; do
-    if grep -qF "$dir" "$p/bin/drumkit"; then fail "installed program names $dir"; fi
+    if strings -n 8 "$p/bin/drumkit" | grep -F "$dir" | grep -qvE '\.(h|hpp|c|cc|cpp)$'; then
+        fail "installed program names $dir"
+    fi
 done
 
 # Run it from an unrelated folder: it starts, plays the snare from its own sounds and draws.

@@ -161,6 +161,7 @@ bool onGameScene(desktop::DesktopApp& app) {
 struct Observed {
     int pad;
     float share;
+    double sourceSeconds;
     double steadySeconds;
 };
 
@@ -183,7 +184,7 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     SettingsKeys::setDrumVolume(4, 0.5f);  // the snare at half volume
     std::vector<Observed> observed;
     midi->setObserver([&](const desktop::midi::TimedPadHit& h, double) {
-        observed.push_back({h.hit.pad, h.hit.velocityShare, h.steadySeconds});
+        observed.push_back({h.hit.pad, h.hit.velocityShare, h.sourceSeconds, h.steadySeconds});
     });
 
     // What a drum module sends, 0.1 s apart, with things that must not play in between.
@@ -235,17 +236,17 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
         EXPECT_EQ(observed[i].pad, expected[i].pad) << i;
         EXPECT_EQ(log[logBefore + i].sound, sounds[expected[i].pad]) << i;
         EXPECT_NEAR(log[logBefore + i].gain, expected[i].volume, 1e-4) << i;
-        // The time each was played keeps the gaps the sender wrote them at. RtMidi stamps JACK
-        // messages once per period, so a period is the resolution.
-        const double sent = 1e-6 * static_cast<double>(sender.timeOfFrame(hitFrames[i]) -
-                                                       sender.timeOfFrame(hitFrames[0]));
+        // Each hit keeps the frame it was written at, exactly, however late JACK ran.
+        const double sentGap = static_cast<double>(hitFrames[i] - hitFrames[0]) / kRate;
+        EXPECT_NEAR(observed[i].sourceSeconds - observed[0].sourceSeconds, sentGap, 1e-9) << i;
+        // On the steady clock the gaps hold as long as the smallest delivery delay seen so far
+        // does not change; how far they moved is a figure of this run, not a rule.
         const double played = observed[i].steadySeconds - observed[0].steadySeconds;
-        worstError = std::max(worstError, std::abs(played - sent));
-        EXPECT_NEAR(played, sent, 1.5 * kPeriodFrames / double(kRate)) << i;
+        worstError = std::max(worstError, std::abs(played - sentGap));
     }
     std::printf(
-        "MIDI hit times against the frames they were sent at: worst %.3f ms "
-        "(period %.3f ms)\n",
+        "MIDI hit gaps on the steady clock against the frames they were sent at: "
+        "worst %.3f ms (JACK period %.3f ms)\n",
         1e3 * worstError, 1e3 * kPeriodFrames / kRate);
 
     // The sender goes away: said once, and the kit still plays from a touch.

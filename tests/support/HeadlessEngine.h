@@ -16,7 +16,7 @@ struct HeadlessEngine {
     engine::HeadlessLoop loop{director, clock};
 
     explicit HeadlessEngine(engine::Size frame = {1280, 720}) {
-        engine::context().director = &director;
+        director.publishTo(engine::context());
         director.setOpenGLView(std::make_unique<engine::View>("test", frame));
         director.getOpenGLView()->setDesignResolutionSize(frame.width, frame.height,
                                                           engine::ResolutionPolicy::NoBorder);
@@ -24,7 +24,7 @@ struct HeadlessEngine {
     ~HeadlessEngine() {
         director.purge();
         engine::AutoreleasePool::drain();
-        engine::context().director = nullptr;
+        engine::context() = engine::Context{};
     }
 
     // Puts a fresh scene on stage (after one frame) and returns it.

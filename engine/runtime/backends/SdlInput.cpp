@@ -108,12 +108,14 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                     break;
                 m_mouseDown = true;
                 add(pending, TouchPhase::Began, 0,
-                    {event.button.x * mouseX, event.button.y * mouseY});
+                    {static_cast<float>(event.button.x) * mouseX,
+                     static_cast<float>(event.button.y) * mouseY});
                 break;
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
                 add(pending, TouchPhase::Moved, 0,
-                    {event.motion.x * mouseX, event.motion.y * mouseY});
+                    {static_cast<float>(event.motion.x) * mouseX,
+                     static_cast<float>(event.motion.y) * mouseY});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.which == SDL_TOUCH_MOUSEID ||
@@ -121,7 +123,8 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                     break;
                 m_mouseDown = false;
                 add(pending, TouchPhase::Ended, 0,
-                    {event.button.x * mouseX, event.button.y * mouseY});
+                    {static_cast<float>(event.button.x) * mouseX,
+                     static_cast<float>(event.button.y) * mouseY});
                 break;
             case SDL_FINGERDOWN: {
                 const int id = acquireFingerId(event.tfinger.touchId, event.tfinger.fingerId);

@@ -142,7 +142,8 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
         if (batch.empty()) {
             const Uint64 now = SDL_GetPerformanceCounter();
             if (now >= deadline) return;
-            const double remainingMs = 1000.0 * static_cast<double>(deadline - now) / frequency;
+            const double remainingMs =
+                1000.0 * static_cast<double>(deadline - now) / static_cast<double>(frequency);
             const int waitMs = static_cast<int>(std::ceil(remainingMs));
             if (!SDL_WaitEventTimeout(&event, waitMs)) return;
             batch.push_back(event);

@@ -72,7 +72,9 @@ TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
     EXPECT_EQ(sounded(), Names{});
     move(1, {640, 510});  // onto tom 3
     EXPECT_EQ(sounded(), Names{"tom3.ogg"});
-    for (int i = 0; i < 20; ++i) move(1, {630 + i, 500 + i % 5});  // moving inside never retriggers
+    for (int i = 0; i < 20; ++i)
+        move(1, {630.0f + static_cast<float>(i),
+                 500.0f + static_cast<float>(i % 5)});  // moving inside never retriggers
     EXPECT_EQ(sounded(), Names{});
     up(1, {640, 510});
 

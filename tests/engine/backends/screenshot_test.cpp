@@ -89,7 +89,7 @@ class ScreenshotTest : public ::testing::Test {
     }
 
     HeadlessEngine engine{Size(kWidth, kHeight)};
-    TextureCache textures;
+    TextureCache textures{engine.director.getMainThreadQueue()};
     SpriteFrameCache frames;
 };
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include <unistd.h>
 
 #include "PvrCczWriter.h"
 #include "engine/base/Context.h"
@@ -73,7 +72,8 @@ class TextureCacheTest : public ::testing::Test {
                                      ("drumkit-texture-cache-" + std::to_string(::getpid()));
     HeadlessEngine engine;
     FileUtils files;
-    std::unique_ptr<TextureCache> textures = std::make_unique<TextureCache>();
+    std::unique_ptr<TextureCache> textures =
+        std::make_unique<TextureCache>(engine.director.getMainThreadQueue(), &files);
     SpriteFrameCache frames;
 };
 
@@ -153,11 +153,10 @@ TEST_F(TextureCacheTest, CorruptFileReportsNull) {
 }
 
 TEST_F(TextureCacheTest, DestroyingTheCacheMidLoadLeavesNoTaskBehind) {
-    for (int i = 0; i < 20; ++i) writeAtlas("a" + std::to_string(i) + ".pvr.ccz", 64, 64);
+    auto name = [](int i) { return std::to_string(i) + ".pvr.ccz"; };
+    for (int i = 0; i < 20; ++i) writeAtlas(name(i), 64, 64);
     int called = 0;
-    for (int i = 0; i < 20; ++i) {
-        textures->addImageAsync("a" + std::to_string(i) + ".pvr.ccz", [&](Texture*) { ++called; });
-    }
+    for (int i = 0; i < 20; ++i) textures->addImageAsync(name(i), [&](Texture*) { ++called; });
     context().textureCache = nullptr;
     textures.reset();
     EXPECT_EQ(engine.director.getMainThreadQueue().pendingTasks(), 0);

@@ -40,7 +40,7 @@ class SceneFixture : public ::testing::Test {
     }
 
     HeadlessEngine engine;
-    engine::TextureCache textures;
+    engine::TextureCache textures{engine.director.getMainThreadQueue()};
     engine::SpriteFrameCache frames;
     RecordingRenderer recorder;
 };

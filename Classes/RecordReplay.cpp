@@ -1,0 +1,34 @@
+#include "RecordReplay.h"
+
+#include <cmath>
+
+void RecordReplay::start(ReplaySchedule schedule, int64_t startSample) {
+    m_cursor = ReplayCursor(std::move(schedule), startSample);
+    m_pending.clear();
+    m_running = true;
+}
+
+std::vector<int> RecordReplay::update(int64_t mixedSample, int64_t heardSample,
+                                      ReplayOutput& output) {
+    std::vector<int> bounced;
+    if (!m_running) return bounced;
+    const auto window =
+        static_cast<int64_t>(std::llround(kWindowSeconds * m_cursor.schedule().sampleRate()));
+    for (const ScheduledHit* hit : m_cursor.takeToSchedule(mixedSample + window)) {
+        const int64_t sample = m_cursor.sampleOf(*hit);
+        m_pending.push_back({sample, output.schedulePad(hit->drumTag, hit->volume, sample)});
+    }
+    for (const ScheduledHit* hit : m_cursor.takeStarted(heardSample)) {
+        bounced.push_back(hit->drumTag);
+    }
+    while (!m_pending.empty() && m_pending.front().sample <= heardSample) m_pending.pop_front();
+    return bounced;
+}
+
+void RecordReplay::stop(int64_t mixedSample, ReplayOutput& output) {
+    for (const Pending& pending : m_pending) {
+        if (pending.id != 0 && pending.sample >= mixedSample) output.cancel(pending.id);
+    }
+    m_pending.clear();
+    m_running = false;
+}
