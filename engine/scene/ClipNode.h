@@ -29,6 +29,10 @@ class ClipNode : public Node {
     float getAlphaThreshold() const { return m_alphaThreshold; }
     // The clip rectangle in world space for this node's current place; nullopt without stencil.
     std::optional<Rect> clipRectInWorld() const;
+    // The clip rectangle, unless the clip is off (no stencil, or inverted).
+    std::optional<Rect> getChildClipInWorld() const override {
+        return m_inverted ? std::nullopt : clipRectInWorld();
+    }
 
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                Color3B parentColor) override;

@@ -194,6 +194,22 @@ Rect Node::getWorldBoundingBox() const {
         Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
+bool Node::isWorldPointInsideAncestorClips(Vec2 worldPoint) const {
+    for (const Node* p = m_parent; p; p = p->m_parent) {
+        if (const std::optional<Rect> clip = p->getChildClipInWorld()) {
+            if (!clip->containsPoint(worldPoint)) return false;
+        }
+    }
+    return true;
+}
+
+bool Node::isShownWithAncestors() const {
+    for (const Node* n = this; n; n = n->m_parent) {
+        if (!n->m_visible) return false;
+    }
+    return true;
+}
+
 // --- Actions ---
 
 Action* Node::runAction(Action* action) {

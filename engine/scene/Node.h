@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,14 @@ class Node : public Ref {
     Rect getBoundingBox() const;
     // The content rectangle's axis-aligned box in world (design) space.
     Rect getWorldBoundingBox() const;
+    // The world rectangle this node clips its children's drawing to, or nullopt when it does
+    // not clip.
+    virtual std::optional<Rect> getChildClipInWorld() const { return std::nullopt; }
+    // False when a world point falls outside the clip of an ancestor, where nothing of this node
+    // is drawn: touch handlers use it so a clipped-away part of a node takes no touches.
+    bool isWorldPointInsideAncestorClips(Vec2 worldPoint) const;
+    // True when this node and every ancestor are visible.
+    bool isShownWithAncestors() const;
 
     // --- Actions ---
     // Starts an action on this node; returns it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "KitFixture.h"
 #include "SettingsKeys.h"
@@ -64,7 +65,7 @@ TEST_F(TouchTest, SecondFingerOnAHeldPadIsSilentUntilTheFirstLifts) {
     up(1, {910, 135});  // releases the pad although finger 2 still rests on it
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(4))->isSelected());
     down(3, {900, 130});
-    EXPECT_EQ(sounded(), Names{"snare.ogg"});
+    EXPECT_EQ(sounded(), Names{"snare_2.ogg"});  // the snare's second take
 }
 
 TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
@@ -83,7 +84,7 @@ TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
     EXPECT_EQ(sounded(), (Names{"tom2.ogg", "floor.ogg"}));
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(1))->isSelected());
     move(2, {460, 360});
-    EXPECT_EQ(sounded(), Names{"tom2.ogg"});
+    EXPECT_EQ(sounded(), Names{"tom2_2.ogg"});
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(2))->isSelected());
 }
 
@@ -98,6 +99,7 @@ TEST_F(TouchTest, MenuItemsKeepTheirTouchesButTheEmptyBarDoesNot) {
 
 TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
     const float volumes[] = {0.5f, 0.25f, 0.0f};
+    int take = 0;
     for (float volume : volumes) {
         SettingsKeys::setDrumVolume(4, volume);
         down(1, {910, 135});
@@ -105,7 +107,7 @@ TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
         kit.app->advanceFrame();
         const auto& log = kit.app->audio().startLog();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back().sound, "snare.ogg");
+        EXPECT_EQ(log.back().sound, padSoundTakeFile("snare.ogg", take++));
         EXPECT_FLOAT_EQ(log.back().gain, volume);
     }
 }
@@ -133,7 +135,7 @@ TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
     kit.app->handleKey('m', 0, true, false);
     kit.app->handleKey('m', 0, true, true);
     kit.app->handleKey('m', 0, true, true);
-    EXPECT_EQ(sounded(), Names{"snare.ogg"});
+    EXPECT_EQ(sounded(), Names{"snare_2.ogg"});
     kit.app->handleKey('m', 0, false, false);
     EXPECT_TRUE(layer->getTouchDrumMap().empty());
 }

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "DrumKitTables.h"
 
 namespace fs = std::filesystem;
 
@@ -135,10 +138,14 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     std::vector<std::vector<std::string>> steps = bar;
     steps.insert(steps.end(), bar.begin(), bar.end());
     steps.push_back({"crash1.ogg", "kick.ogg"});
+    // Each pad plays its takes in turn.
     std::vector<std::pair<std::string, long long>> expected;
+    std::map<std::string, int> hits;
     for (size_t k = 0; k < steps.size(); ++k) {
-        for (const auto& sound : steps[k])
-            expected.push_back({sound, (270 + 18 * static_cast<long long>(k)) * 800});
+        for (const auto& sound : steps[k]) {
+            expected.push_back({padSoundTakeFile(sound, hits[sound]++ % kPadSoundTakes),
+                                (270 + 18 * static_cast<long long>(k)) * 800});
+        }
     }
     std::vector<std::pair<std::string, long long>> logged;
     std::istringstream lines(run.output);
