@@ -158,6 +158,13 @@ bool onGameScene(desktop::DesktopApp& app) {
     return scene && std::string(scene->typeName()) == "GameScene";
 }
 
+// Whether `sound` is one of the takes of the pad sound `file` ("snare.ogg", "snare_2.ogg").
+bool isTakeOf(const std::string& sound, const std::string& file) {
+    const std::string stem = file.substr(0, file.rfind('.'));
+    return sound == file || (sound.rfind(stem + "_", 0) == 0 && sound.size() > stem.size() + 1 &&
+                             sound.substr(sound.rfind('.')) == file.substr(file.rfind('.')));
+}
+
 struct Observed {
     int pad;
     float share;
@@ -234,7 +241,8 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     double worstError = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(observed[i].pad, expected[i].pad) << i;
-        EXPECT_EQ(log[logBefore + i].sound, sounds[expected[i].pad]) << i;
+        EXPECT_TRUE(isTakeOf(log[logBefore + i].sound, sounds[expected[i].pad]))
+            << i << ": " << log[logBefore + i].sound;
         EXPECT_NEAR(log[logBefore + i].gain, expected[i].volume, 1e-4) << i;
         // Each hit keeps the frame it was written at, exactly, however late JACK ran.
         const double sentGap = static_cast<double>(hitFrames[i] - hitFrames[0]) / kRate;
@@ -261,7 +269,7 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     app->touch(engine::TouchPhase::Ended, 1, {910, 135});
     for (int i = 0; i < 3; ++i) app->advanceFrame();
     ASSERT_EQ(app->audio().startLog().size(), beforeTouch + 1);
-    EXPECT_EQ(app->audio().startLog().back().sound, "snare.ogg");
+    EXPECT_TRUE(isTakeOf(app->audio().startLog().back().sound, "snare.ogg"));
     app.reset();
     std::filesystem::remove_all(dataDir);
 }
