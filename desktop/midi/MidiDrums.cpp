@@ -1,10 +1,12 @@
 #include "desktop/midi/MidiDrums.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "GameLayer.h"
-#include "engine/base/Clock.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -44,15 +46,16 @@ void MidiDrums::poll() {
     const std::vector<TimedPadHit> hits = m_input.takeHits();
     if (!hits.empty()) {
         GameLayer* surface = findPlaySurface();
-        // How long ago each hit was played, carried over to the program's own clock.
+        // How long ago each hit was played, carried back from the sample being mixed now.
         const double steady = steadyNow();
-        const double now = m_clock.nowSeconds();
+        const int64_t now = m_audio.mixPosition() + m_audio.liveLatencyFrames();
         for (const TimedPadHit& h : hits) {
             if (!surface) break;  // before the play surface exists a hit has nowhere to go
-            const double inputSeconds = now - (steady - h.steadySeconds);
-            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, inputSeconds);
+            const double ageSeconds = std::max(0.0, steady - h.steadySeconds);
+            const int64_t sample = now - std::llround(ageSeconds * m_audio.sampleRate());
+            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
             ++m_played;
-            if (m_observer) m_observer(h, inputSeconds);
+            if (m_observer) m_observer(h, sample);
         }
     }
     const double steady = steadyNow();

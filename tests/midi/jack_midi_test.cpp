@@ -190,7 +190,7 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     while (!onGameScene(*app)) app->advanceFrame();
     SettingsKeys::setDrumVolume(4, 0.5f);  // the snare at half volume
     std::vector<Observed> observed;
-    midi->setObserver([&](const desktop::midi::TimedPadHit& h, double) {
+    midi->setObserver([&](const desktop::midi::TimedPadHit& h, int64_t) {
         observed.push_back({h.hit.pad, h.hit.velocityShare, h.sourceSeconds, h.steadySeconds});
     });
 
@@ -221,7 +221,7 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
         messages.push_back({frame, steps[i].bytes});
         if (steps[i].pad >= 0) hitFrames.push_back(frame);
     }
-    const size_t logBefore = app->audio().startLog().size();
+    app->audio().takeStartLog();
     sender.send(messages);
     ASSERT_TRUE(waitFor([&] {
         return midi->input().receivedMessages() >= static_cast<long>(steps.size());
@@ -234,16 +234,15 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
         if (s.pad >= 0) expected.push_back(s);
     }
     ASSERT_EQ(observed.size(), expected.size());
-    const auto& log = app->audio().startLog();
-    ASSERT_EQ(log.size() - logBefore, expected.size());
+    const std::vector<engine::StartedVoice> log = app->audio().takeStartLog();
+    ASSERT_EQ(log.size(), expected.size());
     const char* sounds[] = {"kick.ogg", "tom2.ogg",   "floor.ogg", "tom1.ogg",   "snare.ogg",
                             "tom3.ogg", "openhh.ogg", "ride.ogg",  "crash2.ogg", "crash1.ogg"};
     double worstError = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(observed[i].pad, expected[i].pad) << i;
-        EXPECT_TRUE(isTakeOf(log[logBefore + i].sound, sounds[expected[i].pad]))
-            << i << ": " << log[logBefore + i].sound;
-        EXPECT_NEAR(log[logBefore + i].gain, expected[i].volume, 1e-4) << i;
+        EXPECT_TRUE(isTakeOf(log[i].sound, sounds[expected[i].pad])) << i << ": " << log[i].sound;
+        EXPECT_NEAR(log[i].gain, expected[i].volume, 1e-4) << i;
         // Each hit keeps the frame it was written at, exactly, however late JACK ran.
         const double sentGap = static_cast<double>(hitFrames[i] - hitFrames[0]) / kRate;
         EXPECT_NEAR(observed[i].sourceSeconds - observed[0].sourceSeconds, sentGap, 1e-9) << i;
@@ -264,12 +263,13 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
         return midi->portGone();
     }));
     for (int i = 0; i < 5; ++i) app->advanceFrame();
-    const size_t beforeTouch = app->audio().startLog().size();
+    app->audio().takeStartLog();
     app->touch(engine::TouchPhase::Began, 1, {910, 135});
     app->touch(engine::TouchPhase::Ended, 1, {910, 135});
     for (int i = 0; i < 3; ++i) app->advanceFrame();
-    ASSERT_EQ(app->audio().startLog().size(), beforeTouch + 1);
-    EXPECT_TRUE(isTakeOf(app->audio().startLog().back().sound, "snare.ogg"));
+    const std::vector<engine::StartedVoice> touched = app->audio().takeStartLog();
+    ASSERT_EQ(touched.size(), 1u);
+    EXPECT_TRUE(isTakeOf(touched[0].sound, "snare.ogg"));
     app.reset();
     std::filesystem::remove_all(dataDir);
 }
