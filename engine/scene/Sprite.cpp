@@ -117,6 +117,28 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
     setSpriteFrame(frame);
 }
 
+Rect Sprite::getTextureRect() const {
+    return m_frame ? m_frame->getRect() : Rect();
+}
+
+bool Sprite::isTextureRectRotated() const {
+    return m_frame && m_frame->isRotated();
+}
+
+void Sprite::setTextureRect(const Rect& rectPixels, bool rotated, const Size& untrimmedSize) {
+    if (!m_frame) {
+        logAssert("Sprite::setTextureRect()", "the sprite has no picture to crop");
+        return;
+    }
+    m_frame = SpriteFrame::create(m_frame->getTexture(), rectPixels, rotated, {0, 0}, untrimmedSize,
+                                  m_frame->getName());
+    setContentSize(untrimmedSize);
+}
+
+void Sprite::setTextureRect(const Rect& rectPixels) {
+    setTextureRect(rectPixels, isTextureRectRotated(), rectPixels.size);
+}
+
 Texture* Sprite::getTexture() const {
     return m_frame ? m_frame->getTexture() : nullptr;
 }

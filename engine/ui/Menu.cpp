@@ -7,6 +7,9 @@
 
 namespace engine {
 
+Menu::Menu() = default;
+Menu::~Menu() = default;
+
 Menu* Menu::create() {
     return createWithArray({});
 }

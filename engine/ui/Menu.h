@@ -25,6 +25,8 @@ class Menu : public Layer {
 
     // An empty menu.
     static Menu* create();
+    Menu();
+    ~Menu() override;
     // A menu holding the items in order (z-order = index).
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     bool init() override;

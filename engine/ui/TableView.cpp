@@ -41,6 +41,9 @@ bool TableViewCell::init() {
     return true;
 }
 
+TableView::TableView() = default;
+TableView::~TableView() = default;
+
 TableView* TableView::create(TableViewDataSource* source, Size viewSize) {
     return createNode<TableView>(source, viewSize);
 }

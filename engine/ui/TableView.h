@@ -78,6 +78,8 @@ class TableView : public Node {
     // A table of the given view size that asks `source` for its rows (call reloadData to
     // fill it).
     static TableView* create(TableViewDataSource* source, Size viewSize);
+    TableView();
+    ~TableView() override;
     bool init(TableViewDataSource* source, Size viewSize);
     bool init() override { return init(nullptr, {}); }
 

@@ -46,7 +46,7 @@ class GeneratedPictures : public ::testing::Test {
         engine::context().fileUtils = files;
         textures = new engine::TextureCache(mainThread, files);
         engine::context().textureCache = textures;
-        frames = new engine::SpriteFrameCache();
+        frames = new engine::SpriteFrameCache(textures, files);
         engine::context().spriteFrameCache = frames;
     }
     static void TearDownTestSuite() {
