@@ -37,7 +37,9 @@ void DrumSprite::play(float volume) {
     if (engine::AudioEngine* audio = engine::context().audio) {
         // The pad's volume travels as the player-wide effect volume set just before the hit.
         audio->setEffectsVolume(volume);
-        audio->playEffect(soundFile, false, 1.0f, 0.0f, 1.0f);
+        // The pad's takes in turn, counted per pad, so a replay or a capture plays the same.
+        audio->playEffect(padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes), false, 1.0f,
+                          0.0f, 1.0f);
     }
     stopAllActions();
     runAction(engine::Sequence::create(

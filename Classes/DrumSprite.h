@@ -29,4 +29,5 @@ class DrumSprite : public engine::Sprite {
   private:
     const char* soundFile = nullptr;
     bool selected = false;
+    int hitCount = 0;  // sounded hits, choosing the take of the pad's sound
 };

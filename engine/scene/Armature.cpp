@@ -7,9 +7,10 @@
 
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "engine/runtime/Director.h"
+#include "engine/scene/NodeDump.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -209,18 +210,18 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
 void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file,
                                                    std::function<void(float)> done) {
     FileUtils* files = context().fileUtils;
-    Director* director = Director::getInstance();
+    MainThreadQueue* mainThread = context().mainThreadQueue;
     const std::string path = files ? files->fullPathForFilename(file) : file;
-    if (path.empty() || !director || m_loadedFiles.count(path)) {
+    if (path.empty() || !mainThread || m_loadedFiles.count(path)) {
         if (path.empty()) log("Armature: export %s not found", file.c_str());
-        if (director) {
-            director->getMainThreadQueue().post([done] { done(1.0f); });
+        if (mainThread) {
+            mainThread->post([done] { done(1.0f); });
         } else if (done) {
             done(1.0f);
         }
         return;
     }
-    MainThreadQueue& queue = director->getMainThreadQueue();
+    MainThreadQueue& queue = *mainThread;
     queue.beginTask();
     std::thread([this, files, path, done, &queue] {
         // Loader thread: read and parse only; the textures are made on the main thread.
@@ -338,9 +339,9 @@ void Armature::update(float dt) {
     m_animation.update(dt);
 }
 
-void Armature::describe(nlohmann::json& out) const {
-    out["armature"] = m_data.name;
-    out["animation"] = m_animation.getCurrentIndex();
+void Armature::describe(NodeFields& out) const {
+    out.setText("armature", m_data.name);
+    out.setInteger("animation", m_animation.getCurrentIndex());
 }
 
 }  // namespace engine

@@ -114,7 +114,7 @@ class Armature : public Node {
     void update(float dt) override;
 
     const char* typeName() const override { return "Armature"; }
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     ArmatureData m_data;

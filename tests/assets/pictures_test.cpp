@@ -8,6 +8,7 @@
 
 #include "PictureTable.h"
 #include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -43,9 +44,9 @@ class GeneratedPictures : public ::testing::Test {
         files->setResourceRoot(DRUMKIT_TEST_RESOURCES);
         files->setSearchPaths(kSearchFolders);
         engine::context().fileUtils = files;
-        textures = new engine::TextureCache();
+        textures = new engine::TextureCache(mainThread, files);
         engine::context().textureCache = textures;
-        frames = new engine::SpriteFrameCache();
+        frames = new engine::SpriteFrameCache(textures, files);
         engine::context().spriteFrameCache = frames;
     }
     static void TearDownTestSuite() {
@@ -57,6 +58,7 @@ class GeneratedPictures : public ::testing::Test {
         delete files;
     }
 
+    static inline engine::MainThreadQueue mainThread;
     static engine::FileUtils* files;
     static engine::TextureCache* textures;
     static engine::SpriteFrameCache* frames;

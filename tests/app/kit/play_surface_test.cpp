@@ -9,7 +9,7 @@ namespace {
 
 // Runs to the frame where the play surface has just been created; returns it.
 GameLayer* runToCreation(KitFixture& kit) {
-    while (kit.callsOf("showEnterAd") == 0 && kit.now() < 10) kit.app->advanceFrame();
+    while (kit.callsOf("showEnterAd") == 0 && kit.now() < 10) kit.advanceFrame();
     auto* fade = dynamic_cast<engine::TransitionFade*>(kit.director().getNextOrRunningScene());
     if (!fade) return nullptr;
     for (const auto& child : fade->getIncomingScene()->getChildren()) {
@@ -40,17 +40,17 @@ TEST(PlaySurface, PadsStartOffScreenAndFlyInToTheirPlaces) {
     for (const Case& c : cases) EXPECT_EQ(padAt(layer, c.pad), c.start) << "pad " << c.pad;
 
     const double created = kit.now();
-    kit.app->advance(0.8 + 1.0 / 60 - (kit.now() - created));
+    kit.advance(0.8 + 1.0 / 60 - (kit.now() - created));
     EXPECT_EQ(padAt(layer, 3), engine::Vec2(370, 135));  // pad 3 arrives first
     EXPECT_NE(padAt(layer, 9), engine::Vec2(1000, 490));
-    kit.app->advance(0.5);
+    kit.advance(0.5);
     for (const Case& c : cases) EXPECT_EQ(padAt(layer, c.pad), c.end) << "pad " << c.pad;
 }
 
 TEST(PlaySurface, FourByThreeCompressesXOnly) {
     KitFixture kit(1024, 768);
     ASSERT_TRUE(kit.runToGameScene());
-    kit.app->advance(1.5);
+    kit.advance(1.5);
     GameLayer* layer = kit.playSurface();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(padAt(layer, 9), engine::Vec2(750, 490));
@@ -61,7 +61,7 @@ TEST(PlaySurface, FourByThreeCompressesXOnly) {
 TEST(PlaySurface, LayoutAfterCreation) {
     KitFixture kit;
     ASSERT_TRUE(kit.runToGameScene());
-    kit.app->advance(1.5);
+    kit.advance(1.5);
     GameLayer* layer = kit.playSurface();
     ASSERT_NE(layer, nullptr);
 
@@ -107,12 +107,12 @@ TEST(PlaySurface, GiftBadgeFollowsTheHostCount) {
     ASSERT_NE(gift, nullptr);
     ASSERT_EQ(gift->getChildrenCount(), 3);  // normal image, selected image, badge
     engine::Node* badge = gift->getChildren().back().get();
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_FALSE(badge->isVisible());
     kit.giftCount = 3;
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_TRUE(badge->isVisible());
     kit.giftCount = -2;
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_TRUE(badge->isVisible());
 }

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"InvalidUtf8IsRepaired",
                  plist("<dict><key>k\xFF</key><string>a\xC3(b\xE2\x82</string></dict>"),
                  {{"k\uFFFD", "a\uFFFD(b\uFFFD\uFFFD"}}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
 
 TEST(PlistReader, ReadsUtf16WithByteOrderMark) {
     const std::string utf8 = plist("<dict><key>n</key><string>Gr\u00FC\u00DFe</string></dict>");
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NestedKeyWithoutValue",
                       plist("<dict><key>a</key><dict><key>b</key></dict></dict>")},
         MalformedCase{"MismatchedTags", plist("<dict><key>a</key><string>x</key></dict>")}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MalformedCase>& param) { return param.param.name; });
 
 TEST(PlistReader, EveryTruncationOfADocumentIsMalformed) {
     const std::string document = plist(
