@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Sprite.h"
@@ -19,6 +21,10 @@ class DrumSprite : public engine::Sprite {
 
     // Plays the pad's sound once at `volume` (0 to 1) and bounces; nothing at all while held.
     void play(float volume);
+    // Plays (and bounces, when `bounce`) whether or not a finger holds the pad: hits that are
+    // no touch. With a `sampleTime` the sound starts on that sample of the mixer's clock, else
+    // as a live hit. Returns the sample it starts on, or a negative value if it will not play.
+    int64_t strike(float volume, bool bounce = true, std::optional<int64_t> sampleTime = {});
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }

@@ -288,6 +288,19 @@ void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) {
     onTouchesEnded(touches);
 }
 
+void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime) {
+    if (padIndex < 0 || padIndex >= currentPadCount()) return;
+    auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(padIndex));
+    if (!pad) return;
+    // A bounce would stop a pad still flying in where it is; running actions at rest scale are
+    // that flight, so the pad only sounds.
+    const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
+    pad->strike(SettingsKeys::drumVolume(padIndex) * velocityShare, !flyingIn, sampleTime);
+    if (isRecording) {
+        // The recorder's per-hit steps land with the recorder.
+    }
+}
+
 // --- Menu bar ---
 
 void GameLayer::menuStartCallback(Ref*) {}

@@ -43,6 +43,9 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches);
     // The first pad (in hit-test order) whose hit box holds the point, or nullptr.
     DrumSprite* touchOnSprite(engine::Vec2 point) const;
+    // A hit that is no touch (a MIDI note): the pad plays at its stored volume times
+    // `velocityShare`, held or not, starting on `sampleTime` of the mixer's clock.
+    void playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime);
     // A pad's hit box in the layer's space.
     static engine::Rect padHitBox(const DrumSprite& pad);
 
