@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "engine/action/Action.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 
 // One drum or cymbal pad: a sprite that plays its own sound at the volume it is given, with a
@@ -18,16 +21,18 @@ class DrumSprite : public engine::Sprite {
     ~DrumSprite() override;
     bool init() override;
 
-    // Plays the pad's sound once at `volume` (0 to 1) as a live hit and bounces; nothing at
-    // all while held. Returns the sample of the sound clock its sound starts on, or -1 when
-    // nothing plays.
+    // Plays the pad's sound once at `volume` (0 to 1) and bounces, cutting short the bounce of
+    // the hit before (and nothing else the pad is doing); nothing at all while held. Returns the
+    // sample its sound starts on, or a negative value if nothing plays.
     int64_t play(float volume);
-    // Schedules the pad's next sound at `volume` to start exactly on `sampleTime` of the sound
-    // clock, in the sound engine's cancel group `group` (0 for none); no bounce (see bounce).
-    // Plays even while held: a replay does not depend on the fingers.
-    void playAt(float volume, int64_t sampleTime, uint32_t group);
-    // The short bounce of a hit, without a sound.
-    void bounce();
+    // Plays (and bounces, when `bounce`) whether or not a finger holds the pad: hits that are
+    // no touch. With a `sampleTime` the sound starts on that sample of the mixer's clock, else
+    // as a live hit; `group` is the sound engine's cancel group (0: none). Returns the sample it
+    // starts on, or a negative value if it will not play.
+    int64_t strike(float volume, bool bounce = true, std::optional<int64_t> sampleTime = {},
+                   uint32_t group = 0);
+    // The bounce of a hit, without a sound (a replay bounces when the sound is heard).
+    void bounceOnly();
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }
@@ -37,6 +42,7 @@ class DrumSprite : public engine::Sprite {
 
   private:
     const char* soundFile = nullptr;
+    engine::RefPtr<engine::Action> bounceAction;  // the last hit's bounce
     bool selected = false;
     int hitCount = 0;  // sounded hits, choosing the take of the pad's sound
 };

@@ -9,7 +9,7 @@ void RecordPadOutput::schedulePad(int drumTag, float volume, int64_t sample) {
     DrumSprite* pad = m_findPad ? m_findPad(drumTag) : nullptr;
     if (!audio || !pad) return;
     if (m_group == 0) m_group = audio->newGroup();
-    pad->playAt(volume, sample, m_group);
+    pad->strike(volume, false, sample, m_group);
 }
 
 void RecordPadOutput::cancelScheduled() {
