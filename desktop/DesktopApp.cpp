@@ -82,8 +82,9 @@ bool DesktopApp::start() {
             return false;
         }
         m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-            // Back keys reach the scene from the window's input; here only the pad keys.
-            if (k.keycode > 0 && k.keycode < 128) {
+            // Back keys reach the scene from the window's input; here only the pad keys, which
+            // a text field being edited keeps for itself.
+            if (k.keycode > 0 && k.keycode < 128 && !(k.pressed && isTextFieldFocused())) {
                 m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat);
                 engine::AutoreleasePool::drain();
             }
@@ -101,6 +102,11 @@ bool DesktopApp::start() {
     m_director = std::make_unique<engine::Director>(*m_clock);
     engine::Context& ctx = engine::context();
     m_director->publishTo(ctx);
+    if (m_window) {
+        // SDL starts with text input on; it opens only while a text field is edited.
+        m_window->input().stopTextInput();
+        m_director->getEventDispatcher().setTextInputHost(&m_window->input());
+    }
 
     m_files = std::make_unique<engine::FileUtils>();
     m_files->setResourceRoot(m_resourceRoot);
@@ -232,9 +238,14 @@ void DesktopApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoin
     engine::AutoreleasePool::drain();
 }
 
+bool DesktopApp::isTextFieldFocused() const {
+    return m_director && m_director->getEventDispatcher().hasKeyboardFocus();
+}
+
 void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
     const auto code = static_cast<engine::KeyCode>(engineKeyCode);
-    if (character && m_padKeyboard.handleKey(character, pressed, repeat)) {
+    if (character && !(pressed && isTextFieldFocused()) &&
+        m_padKeyboard.handleKey(character, pressed, repeat)) {
         engine::AutoreleasePool::drain();
         return;
     }
@@ -248,6 +259,11 @@ void DesktopApp::key(const std::string& name) {
     if (!key) return;
     handleKey(key->character, static_cast<int>(key->code), true, false);
     handleKey(key->character, static_cast<int>(key->code), false, false);
+}
+
+void DesktopApp::wheel(engine::Vec2 designPoint, float clicks) {
+    m_director->getEventDispatcher().dispatchMouseScroll(designPoint, clicks);
+    engine::AutoreleasePool::drain();
 }
 
 void DesktopApp::text(const std::string& text) {
