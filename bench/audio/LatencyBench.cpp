@@ -17,6 +17,7 @@
 
 #include "bench/audio/Stats.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/runtime/backends/SdlAudioOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace {
@@ -93,7 +94,7 @@ Result measureOurs(const std::string& clickPath, int hits) {
     audio.setOutputTap([](void*, const float* frames, int frameCount,
                           int64_t) { g_probe.see(frames, frameCount * 2); },
                        nullptr);
-    if (!audio.open(engine::AudioOptions{})) {
+    if (!audio.open(engine::openSoundOutput(engine::AudioEngine::kSampleRate, 128))) {
         std::fprintf(stderr,
                      "bench_audio_latency: no SDL audio device (set SDL_AUDIODRIVER=dummy)\n");
         std::exit(1);

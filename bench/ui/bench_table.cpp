@@ -15,6 +15,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/runtime/backends/SdlTextRenderer.h"
@@ -71,22 +72,15 @@ void runFrame(Subject& s, HeadlessLoop& loop, Director& director, OffscreenRende
 
 int main() {
     VirtualClock clock;
-    Director director(clock);
-    director.publishTo(context());
+    EngineServices services(clock, {DRUMKIT_RESOURCES, {}});
+    services.files().setSearchPaths({"picture"});
+    services.setTextRenderer(std::make_unique<SdlTextRenderer>(&services.files()));
+    ServicesScope scope(services);
+    Director& director = services.director();
     director.setOpenGLView(std::make_unique<View>("bench", Size(1280, 720)));
     director.getOpenGLView()->setDesignResolutionSize(1280, 720, ResolutionPolicy::NoBorder);
     HeadlessLoop loop(director, clock);
-    FileUtils files;
-    files.setResourceRoot(DRUMKIT_RESOURCES);
-    files.setSearchPaths({"picture"});
-    context().fileUtils = &files;
-    auto textures = std::make_unique<TextureCache>(director.getMainThreadQueue(), &files);
-    context().textureCache = textures.get();
-    SpriteFrameCache frames;
-    context().spriteFrameCache = &frames;
-    SdlTextRenderer text;
-    context().textRenderer = &text;
-    if (frames.addSpriteFramesWithFile("MusicLayer.plist") == 0) {
+    if (services.frames().addSpriteFramesWithFile("MusicLayer.plist") == 0) {
         std::fprintf(stderr, "bench_table: the generated pictures are missing\n");
         return 1;
     }
@@ -139,11 +133,6 @@ int main() {
     std::printf("scrolled to %.0f of %.0f points in the long table\n",
                 big.table->getScrollPosition(), big.table->getContentHeight());
 
-    director.purge();
-    context().textRenderer = nullptr;
-    context().spriteFrameCache = nullptr;
-    context().textureCache = nullptr;
-    textures.reset();
-    context() = Context{};
+    services.endStage();
     return 0;
 }

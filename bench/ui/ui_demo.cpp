@@ -21,6 +21,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/runtime/backends/SdlTextRenderer.h"
@@ -227,70 +228,56 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ui_demo [--window] [--out DIR] [--rows N]\n");
         return 2;
     }
+    SystemClock systemClock;
+    VirtualClock virtualClock;
+    const Clock& clock = options.window ? static_cast<const Clock&>(systemClock) : virtualClock;
+    EngineServices services(clock, {DRUMKIT_RESOURCES, {}});
+    services.files().setSearchPaths(
+        {"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
+    services.setTextRenderer(std::make_unique<SdlTextRenderer>(&services.files()));
+    ServicesScope scope(services);
+    Director& director = services.director();
+
     std::unique_ptr<SdlWindow> window;
     if (options.window) {
         WindowOptions windowOptions;
         windowOptions.title = "UI kit demo";
         WindowError error = WindowError::none;
-        window = SdlWindow::open(windowOptions, &error);
+        window = SdlWindow::open(windowOptions, director, &error);
         if (!window) {
             std::fprintf(stderr, "ui_demo: cannot open a window\n");
             return 1;
         }
-    }
-    SystemClock systemClock;
-    VirtualClock virtualClock;
-    const Clock& clock = window ? static_cast<const Clock&>(systemClock) : virtualClock;
-    Director director(clock);
-    director.publishTo(context());
-    const Size frame = window ? window->frameSizePixels() : Size(1280, 720);
-    director.setOpenGLView(std::make_unique<View>("UI kit demo", frame));
-    director.getOpenGLView()->setDesignResolutionSize(1280, 720, ResolutionPolicy::NoBorder);
-    if (window) {
         window->input().stopTextInput();
         director.getEventDispatcher().setTextInputHost(&window->input());
     }
-
-    FileUtils files;
-    files.setResourceRoot(DRUMKIT_RESOURCES);
-    files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
-    context().fileUtils = &files;
-    auto textures = std::make_unique<TextureCache>(director.getMainThreadQueue(), &files);
-    context().textureCache = textures.get();
-    SpriteFrameCache frames;
-    context().spriteFrameCache = &frames;
-    SdlTextRenderer text;
-    context().textRenderer = &text;
-    if (frames.addSpriteFramesWithFile("MusicLayer.plist") == 0) {
+    const Size frame = window ? window->frameSizePixels() : Size(1280, 720);
+    director.setOpenGLView(std::make_unique<View>("UI kit demo", frame));
+    director.getOpenGLView()->setDesignResolutionSize(1280, 720, ResolutionPolicy::NoBorder);
+    if (services.frames().addSpriteFramesWithFile("MusicLayer.plist") == 0) {
         std::fprintf(stderr, "ui_demo: the generated pictures are missing (%s)\n",
                      DRUMKIT_RESOURCES);
         return 1;
     }
 
     int status = 0;
-    {
-        Demo demo;
-        demo.rows.count = options.rows;
-        director.runWithScene(buildScene(demo));
-        if (window) {
-            auto* keys = EventListenerKeyboard::create();
-            keys->onKeyReleased = [&director](KeyCode code, Event*) {
-                if (code == KeyCode::Back) director.end();
-            };
-            director.getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, demo.scene);
-            runWindowLoop(*window, director, clock);
-        } else {
-            HeadlessLoop loop(director, virtualClock);
-            loop.stepFrame();
-            status = drive(demo, director, loop, options.out);
-        }
-        director.purge();
+    Demo demo;
+    demo.rows.count = options.rows;
+    director.runWithScene(buildScene(demo));
+    if (window) {
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [&director](KeyCode code, Event*) {
+            if (code == KeyCode::Back) director.end();
+        };
+        director.getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, demo.scene);
+        WindowLoop(*window, director, clock).run();
+    } else {
+        HeadlessLoop loop(director, virtualClock);
+        loop.stepFrame();
+        status = drive(demo, director, loop, options.out);
     }
+    // The stage (which holds the demo's table) comes down before the demo's rows go.
+    services.endStage();
     director.getEventDispatcher().setTextInputHost(nullptr);
-    context().textRenderer = nullptr;
-    context().spriteFrameCache = nullptr;
-    context().textureCache = nullptr;
-    textures.reset();
-    context() = Context{};
     return status;
 }

@@ -19,8 +19,7 @@ void SdlInput::setSizes(int windowWidth, int windowHeight, int outputWidth, int 
 }
 
 Vec2 SdlInput::toDesign(Vec2 pixel) const {
-    Director* director = Director::getInstance();
-    const View* view = director ? director->getOpenGLView() : nullptr;
+    const View* view = m_director.getOpenGLView();
     if (!view) return {pixel.x, m_outputHeight - pixel.y};
     // The view maps the pixels we have, whatever frame size it was last told.
     View sized = *view;
@@ -61,26 +60,22 @@ void SdlInput::add(Pending& pending, TouchPhase phase, int id, Vec2 pixel) {
 
 void SdlInput::flush(Pending& pending) {
     if (pending.fingers.empty()) return;
-    if (Director* director = Director::getInstance()) {
-        director->getTouchInput().handle(pending.phase, pending.fingers);
-        AutoreleasePool::drain();
-    }
+    m_director.getTouchInput().handle(pending.phase, pending.fingers);
+    AutoreleasePool::drain();
     pending.fingers.clear();
 }
 
 void SdlInput::startTextInput(const Rect& worldRect) {
-    if (Director* director = Director::getInstance()) {
-        if (const View* view = director->getOpenGLView()) {
-            // The field's corners in window coordinates (y down), for the input method's window.
-            const Size design = view->getDesignResolutionSize();
-            const float sx = m_windowWidth / std::max(1.0f, design.width);
-            const float sy = m_windowHeight / std::max(1.0f, design.height);
-            SDL_Rect rect{static_cast<int>(worldRect.minX() * sx),
-                          static_cast<int>((design.height - worldRect.maxY()) * sy),
-                          static_cast<int>(worldRect.size.width * sx),
-                          static_cast<int>(worldRect.size.height * sy)};
-            SDL_SetTextInputRect(&rect);
-        }
+    if (const View* view = m_director.getOpenGLView()) {
+        // The field's corners in window coordinates (y down), for the input method's window.
+        const Size design = view->getDesignResolutionSize();
+        const float sx = m_windowWidth / std::max(1.0f, design.width);
+        const float sy = m_windowHeight / std::max(1.0f, design.height);
+        SDL_Rect rect{static_cast<int>(worldRect.minX() * sx),
+                      static_cast<int>((design.height - worldRect.maxY()) * sy),
+                      static_cast<int>(worldRect.size.width * sx),
+                      static_cast<int>(worldRect.size.height * sy)};
+        SDL_SetTextInputRect(&rect);
     }
     SDL_StartTextInput();
 }
@@ -101,18 +96,15 @@ void SdlInput::key(const SDL_Event& event) {
     const bool repeat = event.key.repeat != 0;
     const SDL_Keycode code = event.key.keysym.sym;
     if (m_keyCallback) m_keyCallback({code, pressed, repeat});
-    Director* director = Director::getInstance();
     // Held keys repeat in a text field (Backspace, arrows), never for the back key.
-    if (repeat && !(director && director->getEventDispatcher().hasKeyboardFocus())) return;
+    if (repeat && !m_director.getEventDispatcher().hasKeyboardFocus()) return;
     const Uint16 mod = event.key.keysym.mod;
     const bool paste =
         (code == SDLK_v && (mod & KMOD_CTRL)) || (code == SDLK_INSERT && (mod & KMOD_SHIFT));
     const KeyCode engineCode = paste ? KeyCode::Paste : keyCodeFor(code);
     if (engineCode == KeyCode::Unknown) return;
-    if (director) {
-        director->getEventDispatcher().dispatchKey(engineCode, pressed);
-        AutoreleasePool::drain();
-    }
+    m_director.getEventDispatcher().dispatchKey(engineCode, pressed);
+    AutoreleasePool::drain();
 }
 
 KeyCode SdlInput::keyCodeFor(int32_t code) {
@@ -178,10 +170,8 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                 if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) clicks = -clicks;
                 const Vec2 at = toDesign({static_cast<float>(event.wheel.mouseX) * mouseX,
                                           static_cast<float>(event.wheel.mouseY) * mouseY});
-                if (Director* director = Director::getInstance()) {
-                    director->getEventDispatcher().dispatchMouseScroll(at, clicks);
-                    AutoreleasePool::drain();
-                }
+                m_director.getEventDispatcher().dispatchMouseScroll(at, clicks);
+                AutoreleasePool::drain();
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -228,18 +218,14 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
             case SDL_TEXTINPUT:
                 flush(pending);
                 if (m_textCallback) m_textCallback(event.text.text);
-                if (Director* director = Director::getInstance()) {
-                    director->getEventDispatcher().dispatchText(event.text.text);
-                    AutoreleasePool::drain();
-                }
+                m_director.getEventDispatcher().dispatchText(event.text.text);
+                AutoreleasePool::drain();
                 break;
             case SDL_TEXTEDITING:
                 flush(pending);
-                if (Director* director = Director::getInstance()) {
-                    director->getEventDispatcher().dispatchTextEditing(event.edit.text,
-                                                                       event.edit.start);
-                    AutoreleasePool::drain();
-                }
+                m_director.getEventDispatcher().dispatchTextEditing(event.edit.text,
+                                                                    event.edit.start);
+                AutoreleasePool::drain();
                 break;
             default:
                 break;
