@@ -16,19 +16,18 @@ std::vector<int> RecordReplay::update(int64_t mixedSample, int64_t heardSample,
         static_cast<int64_t>(std::llround(kWindowSeconds * m_cursor.schedule().sampleRate()));
     for (const ScheduledHit* hit : m_cursor.takeToSchedule(mixedSample + window)) {
         const int64_t sample = m_cursor.sampleOf(*hit);
-        m_pending.push_back({sample, output.schedulePad(hit->drumTag, hit->volume, sample)});
+        output.schedulePad(hit->drumTag, hit->volume, sample);
+        m_pending.push_back(sample);
     }
     for (const ScheduledHit* hit : m_cursor.takeStarted(heardSample)) {
         bounced.push_back(hit->drumTag);
     }
-    while (!m_pending.empty() && m_pending.front().sample <= heardSample) m_pending.pop_front();
+    while (!m_pending.empty() && m_pending.front() <= heardSample) m_pending.pop_front();
     return bounced;
 }
 
-void RecordReplay::stop(int64_t mixedSample, ReplayOutput& output) {
-    for (const Pending& pending : m_pending) {
-        if (pending.id != 0 && pending.sample >= mixedSample) output.cancel(pending.id);
-    }
+void RecordReplay::stop(ReplayOutput& output) {
+    if (m_running) output.cancelScheduled();
     m_pending.clear();
     m_running = false;
 }

@@ -16,11 +16,10 @@
 class ReplayOutput {
   public:
     virtual ~ReplayOutput() = default;
-    // Schedules pad `drumTag`'s sound at `volume` to start exactly at `sample`; an id for
-    // cancel, or 0 when nothing will play.
-    virtual unsigned schedulePad(int drumTag, float volume, int64_t sample) = 0;
-    // Cancels a scheduled sound that has not started yet.
-    virtual void cancel(unsigned id) = 0;
+    // Schedules pad `drumTag`'s sound at `volume` to start exactly at `sample`.
+    virtual void schedulePad(int drumTag, float volume, int64_t sample) = 0;
+    // Cancels every sound scheduled so far that has not started yet: none of them will sound.
+    virtual void cancelScheduled() = 0;
 };
 
 class RecordReplay {
@@ -41,9 +40,9 @@ class RecordReplay {
     // in order (a pad hit twice since the last frame appears twice).
     std::vector<int> update(int64_t mixedSample, int64_t heardSample, ReplayOutput& output);
 
-    // Ends the replay: cancels every scheduled hit that starts at or after `mixedSample` (none
-    // of them will sound). Harmless when no replay runs.
-    void stop(int64_t mixedSample, ReplayOutput& output);
+    // Ends the replay and cancels its scheduled hits that have not started. Harmless when no
+    // replay runs.
+    void stop(ReplayOutput& output);
 
     // True once the end of the recording has been heard.
     bool finishedAt(int64_t heardSample) const {
@@ -54,12 +53,7 @@ class RecordReplay {
     size_t pendingCount() const { return m_pending.size(); }
 
   private:
-    struct Pending {
-        int64_t sample;
-        unsigned id;
-    };
-
     ReplayCursor m_cursor;
-    std::deque<Pending> m_pending;
+    std::deque<int64_t> m_pending;  // samples of the hits scheduled and not heard yet
     bool m_running = false;
 };

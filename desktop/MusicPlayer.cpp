@@ -5,19 +5,13 @@
 
 #include "desktop/SongLocation.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 
 namespace desktop {
 
-namespace {
-
-engine::MusicStream* engineStream() {
-    engine::AudioEngine* audio = engine::context().audio;
-    return audio != nullptr ? &audio->music() : nullptr;
+engine::MusicStream* MusicPlayer::engineStream() const {
+    return m_audio != nullptr ? &m_audio->music() : nullptr;
 }
-
-}  // namespace
 
 engine::MusicStream* MusicPlayer::heldStream() const {
     engine::MusicStream* stream = engineStream();

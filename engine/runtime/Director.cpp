@@ -6,7 +6,14 @@
 
 namespace engine {
 
-Director::Director(const Clock& clock) : m_clock(clock), m_touchInput(m_eventDispatcher) {}
+Director::Director(const Clock& clock, Scheduler& scheduler, ActionManager& actions,
+                   EventDispatcher& events, MainThreadQueue& mainThread)
+    : m_clock(clock),
+      m_scheduler(scheduler),
+      m_actionManager(actions),
+      m_eventDispatcher(events),
+      m_mainThreadQueue(mainThread),
+      m_touchInput(events) {}
 
 Director::~Director() {
     purge();
@@ -71,13 +78,15 @@ void Director::switchScene() {
     if (!next->isRunning()) next->onEnter();
 }
 
-void Director::drawFrame(float dt, Renderer* renderer) {
+void Director::advanceFrame(float dt) {
+    // Main-thread work (loader callbacks) happens at this frame's time: what it starts does not
+    // get the time that led up to it.
+    if (m_animating) m_actionManager.beginFrame();
     m_mainThreadQueue.drain();
     if (m_animating) {
         m_actionManager.update(dt);
         m_scheduler.update(dt);
         if (m_nextScene) switchScene();
-        if (renderer) render(*renderer);
         ++m_frameCount;
     }
     AutoreleasePool::drain();

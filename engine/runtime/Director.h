@@ -13,8 +13,11 @@
 #include "engine/scene/Stage.h"
 
 // The director runs the stage: the scene on stage and its replacement, the frame interval, the
-// view and design resolution, and the per-frame work (timers, actions, scene switch, drawing,
-// autorelease). A backend owns the frame loop and calls drawFrame once per frame. Main thread.
+// view and design resolution, and the per-frame work (main-thread work, timers, actions, scene
+// switch, autorelease). A frame loop (headless or in a window) calls advanceFrame once per frame
+// and then draws the stage if it shows one. The scheduler, action manager, event dispatcher and
+// main-thread queue it drives are given at construction (EngineServices owns them) and must
+// outlive it. Main thread only.
 
 namespace engine {
 
@@ -25,14 +28,15 @@ struct Context;
 
 class Director : public Stage {
   public:
-    explicit Director(const Clock& clock);
+    Director(const Clock& clock, Scheduler& scheduler, ActionManager& actions,
+             EventDispatcher& events, MainThreadQueue& mainThread);
     ~Director();
 
     // Points the stage slots of a context (director, stage, scheduler, actions, events,
     // main-thread queue) at this director's services.
     void publishTo(Context& context);
 
-    // The director of the process (the one in engine::context()).
+    // The director of the services installed now (see ServicesScope); nullptr outside a scope.
     static Director* getInstance();
 
     Scheduler& getScheduler() { return m_scheduler; }
@@ -59,9 +63,10 @@ class Director : public Stage {
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
-    // One frame: main-thread work, timers and actions (dt seconds), the pending scene switch,
-    // drawing (when a renderer is given), then the autorelease pool is drained.
-    void drawFrame(float dt, Renderer* renderer);
+    // Advances the stage by one frame of dt seconds: main-thread work, actions and timers, the
+    // pending scene switch, then the autorelease pool is drained. Drawing is the caller's
+    // (render). Nothing moves while the animation is stopped.
+    void advanceFrame(float dt);
     // Draws the stage as it is now, without advancing anything.
     void render(Renderer& renderer);
     int64_t getFrameCount() const { return m_frameCount; }
@@ -86,11 +91,11 @@ class Director : public Stage {
     void switchScene();
 
     const Clock& m_clock;
-    Scheduler m_scheduler;
-    ActionManager m_actionManager;
-    EventDispatcher m_eventDispatcher;
+    Scheduler& m_scheduler;
+    ActionManager& m_actionManager;
+    EventDispatcher& m_eventDispatcher;
+    MainThreadQueue& m_mainThreadQueue;
     TouchInput m_touchInput;
-    MainThreadQueue m_mainThreadQueue;
     std::unique_ptr<View> m_view;
     RefPtr<Scene> m_runningScene;
     RefPtr<Scene> m_nextScene;

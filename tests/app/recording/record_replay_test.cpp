@@ -21,11 +21,14 @@ class FakeOutput : public ReplayOutput {
         int64_t scheduledWhileMixedAt;
         bool cancelled = false;
     };
-    unsigned schedulePad(int drumTag, float, int64_t sample) override {
+    void schedulePad(int drumTag, float, int64_t sample) override {
         voices[++lastId] = {drumTag, sample, mixed};
-        return lastId;
     }
-    void cancel(unsigned id) override { voices.at(id).cancelled = true; }
+    // As the engine does: what has not been mixed yet never sounds.
+    void cancelScheduled() override {
+        ++cancels;
+        for (auto& [id, voice] : voices) voice.cancelled |= voice.sample >= mixed;
+    }
     // The sounds that started while mixing [mixed, mixed + frames).
     void mix(int64_t frames) {
         for (auto& [id, voice] : voices) {
@@ -39,6 +42,7 @@ class FakeOutput : public ReplayOutput {
     std::vector<Voice> started;
     int64_t mixed = 0;
     unsigned lastId = 0;
+    int cancels = 0;
 };
 
 ReplaySchedule scheduleOf(const std::vector<std::pair<int, std::string>>& hits, std::string end) {
@@ -107,7 +111,10 @@ TEST(RecordReplay, StoppingOrReplacingCancelsWhatHasNotStarted) {
         const int64_t stopAt = run.output.mixed;
         const size_t startedBefore = run.output.started.size();
         ASSERT_GT(run.replay.pendingCount(), 0u);
-        run.replay.stop(run.output.mixed, run.output);
+        run.replay.stop(run.output);
+        EXPECT_EQ(run.output.cancels, 1);
+        run.replay.stop(run.output);  // a second stop has nothing to cancel
+        EXPECT_EQ(run.output.cancels, 1);
         EXPECT_FALSE(run.replay.isRunning());
         if (replace) {
             run.replay.start(scheduleOf({{7, "0.01"}, {8, "0.01"}}, "0.01"),

@@ -7,7 +7,6 @@
 #include "desktop/MusicPlayer.h"
 #include "desktop/SongLocation.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
 #include "engine/io/PlistWriter.h"
@@ -55,12 +54,8 @@ class SongLocationPlayback : public ::testing::Test {
         engine::AudioOptions options;
         options.headless = true;
         ASSERT_TRUE(audio.open(options));
-        engine::context().audio = &audio;
     }
-    void TearDown() override {
-        engine::context().audio = nullptr;
-        audio.close();
-    }
+    void TearDown() override { audio.close(); }
     SongFolder songs;
     engine::AudioEngine audio;
 };
@@ -82,7 +77,7 @@ TEST_F(SongLocationPlayback, ASongWhoseNameIsNotUtf8SurvivesARecordingFileAndPla
     ASSERT_EQ(engine::PlistReader::readFile(file, read), engine::PlistReadResult::ok);
     EXPECT_EQ(read.valueForKey("URL"), location);
 
-    desktop::MusicPlayer player;
+    desktop::MusicPlayer player{&audio};
     player.initWithLocation(read.valueForKey("URL"));
     EXPECT_EQ(player.location(), location);
     EXPECT_DOUBLE_EQ(player.lengthSeconds(), 1.0);
@@ -110,7 +105,7 @@ TEST_F(SongLocationPlayback, AUriToSomethingThatIsNoSongFileHoldsNothing) {
         "file://elsewhere" + song,
         "null",
     };
-    desktop::MusicPlayer player;
+    desktop::MusicPlayer player{&audio};
     for (const std::string& location : locations) {
         player.initWithLocation(song);
         ASSERT_EQ(player.location(), song);

@@ -46,15 +46,9 @@ class TextureCacheTest : public ::testing::Test {
         std::filesystem::create_directories(m_folder / "picture");
         files.setResourceRoot(m_folder.string());
         files.setSearchPaths({"picture"});
-        context().fileUtils = &files;
-        context().textureCache = textures.get();
-        context().spriteFrameCache = &frames;
     }
     ~TextureCacheTest() override {
-        context().spriteFrameCache = nullptr;
-        context().textureCache = nullptr;
         textures.reset();
-        context().fileUtils = nullptr;
         std::filesystem::remove_all(m_folder);
     }
 
@@ -74,7 +68,7 @@ class TextureCacheTest : public ::testing::Test {
     FileUtils files;
     std::unique_ptr<TextureCache> textures =
         std::make_unique<TextureCache>(engine.director.getMainThreadQueue(), &files);
-    SpriteFrameCache frames;
+    SpriteFrameCache frames{textures.get(), &files};
 };
 
 TEST_F(TextureCacheTest, SynchronousLoadsAreCachedByFile) {
@@ -157,7 +151,6 @@ TEST_F(TextureCacheTest, DestroyingTheCacheMidLoadLeavesNoTaskBehind) {
     for (int i = 0; i < 20; ++i) writeAtlas(name(i), 64, 64);
     int called = 0;
     for (int i = 0; i < 20; ++i) textures->addImageAsync(name(i), [&](Texture*) { ++called; });
-    context().textureCache = nullptr;
     textures.reset();
     EXPECT_EQ(engine.director.getMainThreadQueue().pendingTasks(), 0);
     engine.loop.stepFrame();  // would block for ever if a task were left counted
