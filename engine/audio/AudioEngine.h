@@ -119,7 +119,8 @@ class AudioEngine {
     int64_t mixPosition() const;
     // The sample being heard at this moment: mixPosition() less what waits in the device.
     int64_t heardSample() const;
-    // The live delay in frames: one device buffer plus kLiveMarginFrames.
+    // The live delay in frames: one device buffer plus the margin (kLiveMarginFrames unless
+    // the options gave another).
     int64_t liveLatencyFrames() const { return m_liveLatencyFrames; }
     // Plays and music starts that came too late for their sample and started at once.
     int64_t lateStarts() const { return m_mixer.lateStarts(); }
