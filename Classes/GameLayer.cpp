@@ -1,10 +1,9 @@
 #include "GameLayer.h"
 
 #include <algorithm>
-#include <string>
-
 #include <cmath>
 #include <ctime>
+#include <string>
 
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
@@ -16,15 +15,15 @@
 #include "RecordNames.h"
 #include "SettingsKeys.h"
 #include "TimeText.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/io/FileUtils.h"
 #include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Array.h"
 #include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Armature.h"
 #include "engine/scene/ClipNode.h"
@@ -423,7 +422,8 @@ void GameLayer::menuStartCallback(Ref* sender) {
     } else if (tag == GameLayerTag::kRecordListItem) {
         if (isRecording) endRecord();
         layerLogic();
-        if (auto* open = dynamic_cast<RecordMusicLayer*>(getChildByTag(GameLayerTag::kRecordList))) {
+        if (auto* open =
+                dynamic_cast<RecordMusicLayer*>(getChildByTag(GameLayerTag::kRecordList))) {
             showItemPressed(recordListItem, false);
             open->removeLayerAtion();
             return;
@@ -526,7 +526,8 @@ void GameLayer::recordEvent(int drumTag, double gapSeconds, float volume) {
 }
 
 void GameLayer::updateRecording(float) {
-    if (musicTimeLabel) musicTimeLabel->setString(convertTimesToStr(getMillSecond() - recordBeginTime));
+    if (musicTimeLabel)
+        musicTimeLabel->setString(convertTimesToStr(getMillSecond() - recordBeginTime));
 }
 
 bool GameLayer::checkRecorFileValid(const std::string& fileName) {
@@ -637,7 +638,7 @@ void GameLayer::playingRecord() {
     if (!m_replay.isRunning()) return;
     const SoundClock clock = soundClock();
     for (int tag : m_replay.update(clock.mixed, clock.heard, m_replayOutput)) {
-        if (auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(tag))) pad->bounce();
+        if (auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(tag))) pad->bounceOnly();
         ++playIndex;
     }
     if (m_replay.finishedAt(clock.heard)) playingRecordEnd();
@@ -683,7 +684,8 @@ void GameLayer::updatePlayRecord(float) {
         musicTimeLabel->setString(convertTimesToStr(elapsed) + " / " +
                                   convertTimesToStr(recordTotalTime));
     }
-    if (musicProgress) musicProgress->setPercentage(replayProgressPercent(elapsed, recordTotalTime));
+    if (musicProgress)
+        musicProgress->setPercentage(replayProgressPercent(elapsed, recordTotalTime));
     if (elapsed >= recordTotalTime) unschedule("updatePlayRecord");
 }
 

@@ -146,20 +146,20 @@ bool RecordMusicLayer::init() {
         return true;
     };
     Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
-                                                                                        this);
+                                                                                         this);
 
     setCascadeOpacityEnabled(true);
     setOpacity(0);
     setPosition(0, -H);
-    runAction(Spawn::create(
-        {EaseIn::create(MoveTo::create(0.4f, {0, 0}), 0.4f), FadeIn::create(0.4f)}));
+    runAction(
+        Spawn::create({EaseIn::create(MoveTo::create(0.4f, {0, 0}), 0.4f), FadeIn::create(0.4f)}));
     return true;
 }
 
 void RecordMusicLayer::onEnter() {
     Layer::onEnter();
-    auto* listener = EventListenerCustom::create(
-        kEndEvent, [this](Event* event) { resumePlayState(event); });
+    auto* listener =
+        EventListenerCustom::create(kEndEvent, [this](Event* event) { resumePlayState(event); });
     Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
 }
 
@@ -252,8 +252,9 @@ TableViewCell* RecordMusicLayer::tableCellAtIndex(TableView&, int index) {
     };
     for (const auto& b : kButtons) {
         auto callback = b.callback;
-        if (MenuItem* button = makeItem(b.normal, b.selected,
-                                        [this, callback](Ref* sender) { (this->*callback)(sender); })) {
+        if (MenuItem* button = makeItem(b.normal, b.selected, [this, callback](Ref* sender) {
+                (this->*callback)(sender);
+            })) {
             button->setPosition(b.x, 40);
             button->setTag(index);
             buttons->addChild(button);
@@ -408,12 +409,10 @@ void RecordMusicLayer::editBoxReturned(EditBox& editBox) {
 void RecordMusicLayer::reameRecordFile(Node*, const std::string& newName) {
     const RenameRefusal refusal = checkRecordRename(selectedFileName, newName, fileNames);
     if (refusal == RenameRefusal::none) {
-        GameDataManager::getInstance()->renameFile(
-            selectedFileName + std::string(kRecordExtension),
-            newName + std::string(kRecordExtension));
+        GameDataManager::getInstance()->renameFile(selectedFileName + std::string(kRecordExtension),
+                                                   newName + std::string(kRecordExtension));
     } else if (refusal != RenameRefusal::unchanged) {
-        log("recordings: \"%s\" not renamed to \"%s\"", selectedFileName.c_str(),
-            newName.c_str());
+        log("recordings: \"%s\" not renamed to \"%s\"", selectedFileName.c_str(), newName.c_str());
     }
     // Whatever happened, the list shows what the folder holds.
     resetFileData();

@@ -8,6 +8,9 @@
 //      read the same file, interleaved, warm, as medians of several runs.
 //   bench_recording [--short]   (--short: a 1-minute recording and fewer runs, for a smoke run)
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,7 +19,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "DrumKitTables.h"
@@ -77,7 +79,8 @@ std::vector<int64_t> frameSteppedStarts(const std::vector<RecordEntry>& entries,
     std::vector<int64_t> starts;
     double now = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const double gap = std::max(0.0, static_cast<double>(std::strtof(entries[i].timeText.c_str(), nullptr)));
+        const double gap =
+            std::max(0.0, static_cast<double>(std::strtof(entries[i].timeText.c_str(), nullptr)));
         now = std::ceil((now + gap) / frame - 1e-9) * frame;
         if (i + 1 < entries.size()) starts.push_back(start + std::llround(now * kRate));
     }
@@ -93,8 +96,9 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::string(argv[1]) == "--short";
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("drumkit-bench-rec-" + std::to_string(::getpid()));
+    ::setenv("DRUMKIT_RESOURCES", DRUMKIT_BENCH_RESOURCES, 0);
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("drumkit-bench-rec-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "music");
     desktop::Options options;
     options.headless = true;
@@ -143,7 +147,8 @@ int main(int argc, char** argv) {
     const auto wallStart = Clock::now();
     while (layer->getIsPlayingRecord()) {
         app->advanceFrame();
-        for (const engine::StartedVoice& voice : audio.takeStartLog()) started.push_back(voice.sampleTime);
+        for (const engine::StartedVoice& voice : audio.takeStartLog())
+            started.push_back(voice.sampleTime);
         const int64_t heard = audio.heardSample();
         const double position = audio.music().positionSeconds();
         // While the song plays (before its end), the frame heard must be where the recording
@@ -174,9 +179,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(worst), worst * 1000.0 / kRate);
     std::printf("  baseline, frame-stepped one-shot delays at 60 fps: %lld samples (%.1f ms)\n",
                 static_cast<long long>(worstFramed), worstFramed * 1000.0 / kRate);
-    std::printf("  song: largest distance of the heard frame from the recording's place: %lld "
-                "samples over %lld frames (song %.1f s long, so checked while it plays)\n",
-                static_cast<long long>(worstSong), static_cast<long long>(songChecks), songLength);
+    std::printf(
+        "  song: largest distance of the heard frame from the recording's place: %lld "
+        "samples over %lld frames (song %.1f s long, so checked while it plays)\n",
+        static_cast<long long>(worstSong), static_cast<long long>(songChecks), songLength);
 
     // --- 2. Starting an hour-long replay beside reading its file ---
     writeRecording(folder, "hour.plist", 40000, 3600, songs[0], 1.0);
@@ -185,7 +191,8 @@ int main(int argc, char** argv) {
     for (int run = -1; run < runs; ++run) {  // run -1 warms both up
         auto t0 = Clock::now();
         engine::Dictionary* read = GameDataManager::getInstance()->readPlist("hour.plist", true);
-        const double readTime = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double readTime =
+            std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (read->count() != 40002) std::fprintf(stderr, "bench_recording: short read\n");
         engine::AutoreleasePool::drain();
 

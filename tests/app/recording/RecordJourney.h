@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -33,9 +34,10 @@ class RecordJourney : public ::testing::Test {
     };
 
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("drumkit-journey-" + std::to_string(::getpid()) + "-" +
-                std::to_string(s_counter++));
+        ::setenv("DRUMKIT_RESOURCES", DRUMKIT_TEST_RESOURCES, 1);
+        root =
+            std::filesystem::temp_directory_path() /
+            ("drumkit-journey-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "music");
         desktop::Options options;
@@ -67,8 +69,7 @@ class RecordJourney : public ::testing::Test {
     }
 
     // The first node under `node` (depth first) that `match` accepts.
-    static engine::Node* find(engine::Node* node,
-                              const std::function<bool(engine::Node*)>& match) {
+    static engine::Node* find(engine::Node* node, const std::function<bool(engine::Node*)>& match) {
         if (!node) return nullptr;
         for (const auto& child : node->getChildren()) {
             if (match(child.get())) return child.get();
@@ -78,8 +79,11 @@ class RecordJourney : public ::testing::Test {
     }
     // A menu bar item by its tag.
     engine::MenuItem* barItem(int tag) {
-        engine::Node* menu = find(layer, [](engine::Node* n) {
-            return n->getTag() == 1000 && std::string(n->typeName()) == "Menu";
+        // The menu bar's menu, on the bar that stands on the play surface (rows have menus
+        // tagged 1000 too).
+        engine::Node* menu = find(layer, [this](engine::Node* n) {
+            return n->getTag() == 1000 && std::string(n->typeName()) == "Menu" && n->getParent() &&
+                   n->getParent()->getParent() == layer;
         });
         return menu ? dynamic_cast<engine::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
     }
@@ -90,7 +94,8 @@ class RecordJourney : public ::testing::Test {
         engine::TableViewCell* cell = open ? open->getTableView()->cellAtIndex(row) : nullptr;
         engine::Node* buttons = cell ? cell->getChildByTag(1000) : nullptr;
         if (!buttons || which >= buttons->getChildrenCount()) return nullptr;
-        return dynamic_cast<engine::MenuItem*>(buttons->getChildren()[static_cast<size_t>(which)].get());
+        return dynamic_cast<engine::MenuItem*>(
+            buttons->getChildren()[static_cast<size_t>(which)].get());
     }
 
     static engine::Vec2 centre(engine::Node* node) {

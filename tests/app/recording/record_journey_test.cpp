@@ -180,9 +180,10 @@ void writeRecording(const std::string& path, const std::vector<int>& tags, doubl
                     double endGap, const std::string& song = "") {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
     if (!song.empty()) {
-        xml += "<key>bgMusic</key><dict><key>beginTime</key><string>1.000000</string>"
-               "<key>URL</key><string>" + song +
-               "</string><key>volume</key><string>0.500000</string></dict>";
+        xml +=
+            "<key>bgMusic</key><dict><key>beginTime</key><string>1.000000</string>"
+            "<key>URL</key><string>" +
+            song + "</string><key>volume</key><string>0.500000</string></dict>";
     }
     char gap[32];
     std::snprintf(gap, sizeof gap, "%f", gapSeconds);
@@ -207,6 +208,12 @@ class RecordingLibrary : public RecordJourney {
         app->advance(0.5);
         ASSERT_NE(panel(), nullptr);
     }
+    // A row button that must be there.
+    engine::MenuItem* button(int row, int which) {
+        engine::MenuItem* item = rowButton(row, which);
+        EXPECT_NE(item, nullptr) << "row " << row << " button " << which;
+        return item;
+    }
     std::vector<int> pads(const std::vector<Played>& played) {
         std::vector<int> out;
         for (const Played& p : played) out.push_back(p.pad);
@@ -217,7 +224,7 @@ class RecordingLibrary : public RecordJourney {
 TEST_F(RecordingLibrary, StoppingOrReplacingAReplayLeavesNoHitBehind) {
     writeRecording(dataPath("A.plist"), std::vector<int>(20, 3), 0.1, 0.5);  // 2.5 s of tom 1
     writeRecording(dataPath("B.plist"), {5, 7, 9}, 0.25, 0.25);
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     ASSERT_EQ(panel()->getFileNames(), (std::vector<std::string>{"B", "A"}));
 
     // Stop halfway with the stop button (where the music library button sits).
@@ -257,7 +264,7 @@ TEST_F(RecordingLibrary, StoppingOrReplacingAReplayLeavesNoHitBehind) {
 
 TEST_F(RecordingLibrary, AReplayOfLengthZeroShowsAFullBarAndEnds) {
     writeRecording(dataPath("empty.plist"), {}, 0, 0, "null");
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     auto* bar = dynamic_cast<engine::ProgressBar*>(
         find(layer, [](engine::Node* n) { return std::string(n->typeName()) == "ProgressBar"; }));
     ASSERT_NE(bar, nullptr);
@@ -274,7 +281,7 @@ TEST_F(RecordingLibrary, RowsDeleteAndRenameAsTheRulesSay) {
     for (const char* name : {"2024-03-05 14:07:09", "2024-03-06 08:00:00", "Groove"}) {
         writeRecording(dataPath(std::string(name) + ".plist"), {1}, 0.5, 0.5);
     }
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     EXPECT_EQ(panel()->getFileNames(),
               (std::vector<std::string>{"Groove", "2024-03-06 08:00:00", "2024-03-05 14:07:09"}));
 
@@ -292,9 +299,9 @@ TEST_F(RecordingLibrary, RowsDeleteAndRenameAsTheRulesSay) {
     };
     for (const std::string refused : {"a/b", "", ".hidden", "..", "Groove"}) {
         renameRow1(refused);
-        EXPECT_EQ(recordingFiles(), (std::vector<std::string>{"2024-03-05 14:07:09.plist",
-                                                              "2024-03-06 08:00:00.plist",
-                                                              "Groove.plist"}))
+        EXPECT_EQ(recordingFiles(),
+                  (std::vector<std::string>{"2024-03-05 14:07:09.plist",
+                                            "2024-03-06 08:00:00.plist", "Groove.plist"}))
             << refused;
         EXPECT_EQ(panel()->getFileCount(), 3) << refused;
     }
@@ -322,9 +329,8 @@ TEST_F(RecordingLibrary, RowsDeleteAndRenameAsTheRulesSay) {
         });
         tapNode(deleteAllButton);
         app->advance(0.3);
-        engine::Node* box = find(panel(), [](engine::Node* n) {
-            return std::string(n->typeName()) == "MsgBoxManager";
-        });
+        engine::Node* box = find(
+            panel(), [](engine::Node* n) { return std::string(n->typeName()) == "MsgBoxManager"; });
         ASSERT_NE(box, nullptr);
         tapNode(find(box, [button](engine::Node* n) {
             return std::string(n->typeName()) == "MenuItem" && n->getTag() == button;
@@ -346,17 +352,18 @@ TEST_F(RecordingLibrary, AThousandRecordingsOpenReadingOnlyTheRowsInView) {
         std::snprintf(name, sizeof name, "2024-01-01 00:%02d:%02d.plist", i / 60, i % 60);
         writeRecording(dataPath(name), {1, 2}, 0.5, 1.0);
     }
-    openPanel();
+    ASSERT_NO_FATAL_FAILURE(openPanel());
     EXPECT_EQ(panel()->getFileCount(), 1000);
     const int live = panel()->getTableView()->getLiveCellCount();
     EXPECT_LE(panel()->library().filesRead(), live);
     // Each visible row shows its length.
     engine::TableViewCell* first = panel()->getTableView()->cellAtIndex(0);
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(find(first, [](engine::Node* n) {
-                  auto* label = dynamic_cast<engine::Label*>(n);
-                  return label && label->getString() == "00:02";
-              }),
+    EXPECT_NE(find(first,
+                   [](engine::Node* n) {
+                       auto* label = dynamic_cast<engine::Label*>(n);
+                       return label && label->getString() == "00:02";
+                   }),
               nullptr);
 }
 
@@ -371,7 +378,8 @@ TEST_F(RecordingLibrary, QuittingWhileRecordingSavesTheRecording) {
     const std::vector<std::string> files = recordingFiles();
     ASSERT_EQ(files.size(), 1u);
     engine::Dictionary saved;
-    ASSERT_EQ(engine::PlistReader::readFile(dataPath(files[0]), saved), engine::PlistReadResult::ok);
+    ASSERT_EQ(engine::PlistReader::readFile(dataPath(files[0]), saved),
+              engine::PlistReadResult::ok);
     EXPECT_EQ(saved.count(), 2u);
     ASSERT_NE(saved.dictionaryForKey("1"), nullptr);
     EXPECT_EQ(saved.dictionaryForKey("1")->valueForKey("drumTag"), "4");
