@@ -7,6 +7,7 @@
 #include "AppDelegate.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/ResourceLocation.h"
+#include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Clock.h"
@@ -157,6 +158,14 @@ bool DesktopApp::start() {
     }
 
     if (m_options.logEvents) installEventLog();
+    if (!m_options.midiIn.empty()) {
+        m_midi = std::make_unique<midi::MidiDrums>(m_services->audio());
+        std::string error;
+        if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
+            std::fprintf(stderr, "drumkit: %s\n", error.c_str());
+            return false;
+        }
+    }
     m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
     if (!m_app->applicationDidFinishLaunching()) return false;
@@ -183,6 +192,7 @@ void DesktopApp::logStartedSounds() {
 
 void DesktopApp::frame() {
     if (g_quitRequested) director().end();
+    if (m_midi) m_midi->poll();
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
     if (m_window) m_window->present(director());
@@ -282,6 +292,7 @@ int DesktopApp::run() {
     } else {
         engine::WindowLoop loop(*m_window, director(), *m_clock);
         loop.setBeforeFrame([this] {
+            if (m_midi) m_midi->poll();
             if (m_options.logEvents) logStartedSounds();
         });
         loop.run([] { return g_quitRequested.load(); });
@@ -295,6 +306,8 @@ void DesktopApp::finish() {
     m_finished = true;
     if (m_started && m_app) m_app->applicationWillTerminate();
     if (m_services) m_services->settings().flush();
+    // MIDI stops first, so no hit arrives while the app comes down.
+    m_midi.reset();
     // The app, the window and the host go first; the stage comes down while the services are
     // still installed, then they are destroyed in their own order.
     m_app.reset();

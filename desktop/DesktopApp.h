@@ -26,6 +26,9 @@ class AppDelegate;
 namespace desktop {
 
 class DesktopHost;
+namespace midi {
+class MidiDrums;
+}
 
 // The whole program: the engine's services, the app, the desktop host, and the frame loop in a
 // window or headless, optionally driven by a script. A script runs in virtual time, in a window
@@ -65,6 +68,8 @@ class DesktopApp : public ScriptTarget {
     engine::Director& director();
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
+    // The MIDI drum input, when --midi-in opened one.
+    midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
     bool locateResources();
@@ -88,6 +93,7 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
     PadKeyboard m_padKeyboard;
+    std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;
     bool m_finished = false;
