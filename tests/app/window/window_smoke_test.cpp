@@ -125,6 +125,30 @@ std::string outputOf(const std::string& display, const std::string& command) {
     return out;
 }
 
+// Waits until the file holds the text; false when it did not come in time.
+bool waitForText(const std::string& path, const std::string& text,
+                 std::chrono::steady_clock::duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (readFile(path).find(text) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Runs the command until its output holds the text (the window sets its properties a moment
+// after it appears); the last output.
+std::string outputHolding(const std::string& display, const std::string& command,
+                          const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string out = outputOf(display, command);
+    while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        out = outputOf(display, command);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
@@ -146,24 +170,25 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
     ASSERT_EQ(run(display, "timeout 60 xdotool search --sync --name '^drumkit$'"), 0)
         << readFile(log);
 
-    // The host hears "showEnterAd" when loading is over; the fade and the fly-in take 1.8 s more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (readFile(log).find("showEnterAd") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_NE(readFile(log).find("showEnterAd"), std::string::npos) << readFile(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // Loading, the fade and the fly-in take a few seconds: click the bass drum's place until it
+    // sounds (touches are off during the fade; a pad flying through may sound first).
     const std::string window = "$(xdotool search --name '^drumkit$' | head -1)";
     // A window cannot be made smaller than the smallest --size.
-    const std::string hints = outputOf(display, "xprop -id " + window + " WM_NORMAL_HINTS");
-    EXPECT_NE(hints.find("program specified minimum size: 320 by 240"), std::string::npos) << hints;
+    const std::string minimum = "program specified minimum size: 320 by 240";
+    const std::string hints =
+        outputHolding(display, "xprop -id " + window + " WM_NORMAL_HINTS", minimum);
+    EXPECT_NE(hints.find(minimum), std::string::npos) << hints;
     // The bass drum's centre (640, 255) in design points is pixel (640, 465) of a 1280 x 720
     // window.
-    EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 640 465 click 1"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool kicked = false;
+    for (int attempt = 0; attempt < 120 && !kicked; ++attempt) {
+        EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 640 465 click 1"), 0);
+        kicked = waitForText(log, "sound kick.ogg", std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(kicked) << readFile(log);
+    EXPECT_NE(readFile(log).find("showEnterAd"), std::string::npos);
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key e"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(waitForText(log, "sound crash2.ogg", std::chrono::seconds(10))) << readFile(log);
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Escape"), 0);
     const int exitCode = app.wait(30);
 
@@ -204,10 +229,11 @@ TEST(WindowSmoke, FullScreenFillsTheDisplayAndTheWindowCarriesTitleAndIcon) {
     ASSERT_EQ(run(display, "timeout 60 xdotool search --sync --name '^drumkit$'"), 0)
         << readFile(log);
     const std::string window = "$(xdotool search --name '^drumkit$' | head -1)";
-    const std::string geometry = outputOf(display, "xwininfo -id " + window);
+    const std::string geometry = outputHolding(display, "xwininfo -id " + window, "Width: 1600");
     EXPECT_NE(geometry.find("Width: 1600"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Height: 900"), std::string::npos) << geometry;
-    const std::string properties = outputOf(display, "xprop -id " + window);
+    const std::string properties =
+        outputHolding(display, "xprop -id " + window, "Icon (128 x 128)");
     EXPECT_NE(properties.find("WM_NAME(STRING) = \"drumkit\""), std::string::npos) << properties;
     EXPECT_NE(properties.find("Icon (128 x 128)"), std::string::npos) << properties;
     EXPECT_EQ(app.wait(60), 0) << readFile(log);
