@@ -520,7 +520,7 @@ void GameLayer::beginRecord() {
 }
 
 void GameLayer::recordEvent(int drumTag, double gapSeconds, float volume) {
-    m_recordWriter.addHit(drumTag, gapSeconds, volume);
+    m_recordWriter.addHitAfter(drumTag, gapSeconds, volume);
     recordCount = m_recordWriter.entryCount();
     lastEventTime = recordBeginTime + m_recordWriter.lastEventSeconds();
 }
@@ -541,7 +541,7 @@ void GameLayer::endRecord() {
         removePromptMsg(prompt);
     }
     // The end counts where a hit made now would sound, like the hits before it.
-    m_recordWriter.addEndAt(soundClock().live);
+    m_recordWriter.addEnd(soundClock().live);
     recordCount = m_recordWriter.entryCount();
     unschedule("updateRecording");
     RV_MusicManager::stopMusic();

@@ -124,11 +124,11 @@ double RecordWriter::append(const char* drumTag, double gapSeconds, const char* 
     return written;
 }
 
-double RecordWriter::addHit(int drumTag, double gapSeconds, float volume) {
+double RecordWriter::addHitAfter(int drumTag, double gapSeconds, float volume) {
     return append(std::to_string(drumTag).c_str(), gapSeconds, formatF(volume).c_str());
 }
 
-double RecordWriter::addEnd(double gapSeconds) {
+double RecordWriter::addEndAfter(double gapSeconds) {
     return append(nullptr, gapSeconds, nullptr);
 }
 

@@ -61,9 +61,9 @@ void writeRecording(const std::string& folder, const std::string& name, int hits
     int64_t sample = 0;
     for (int i = 0; i < hits; ++i) {
         sample += std::llround(mean * jitter(random) * kRate) + 7;
-        writer.addHitAt(static_cast<int>(random() % 10), sample, 0.5f + 0.05f * (i % 10));
+        writer.addHit(static_cast<int>(random() % 10), sample, 0.5f + 0.05f * (i % 10));
     }
-    writer.addEndAt(std::llround(seconds * kRate));
+    writer.addEnd(std::llround(seconds * kRate));
     std::string fileName = name;
     std::filesystem::remove(folder + name);
     if (saveRecording(*writer.dictionary(), folder, fileName) != RecordSaveResult::saved) {

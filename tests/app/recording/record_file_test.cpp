@@ -34,8 +34,8 @@ engine::RefPtr<Dictionary> record(int64_t start, const std::vector<Hit>& hits, i
     RecordWriter writer;
     writer.begin(start, kRate);
     if (withSong) writer.setSong(12.3, "/music/song one.ogg", 0.8f);
-    for (const Hit& hit : hits) writer.addHitAt(hit.tag, hit.sample, hit.volume);
-    writer.addEndAt(end);
+    for (const Hit& hit : hits) writer.addHit(hit.tag, hit.sample, hit.volume);
+    writer.addEnd(end);
     return writer.dictionary();
 }
 
