@@ -72,6 +72,7 @@ bool DesktopApp::openWindow() {
     window.height = m_options.height;
     window.fullscreen = m_options.fullscreen;
     window.title = "drumkit";
+    window.iconPath = m_resourceRoot + "/icons/drumkit-128.png";
     engine::WindowError error = engine::WindowError::none;
     m_window = engine::SdlWindow::open(window, m_services->director(), &error);
     if (!m_window) {
