@@ -48,8 +48,9 @@ int64_t DrumSprite::strike(float volume, bool bounce, std::optional<int64_t> sam
                              : audio->playEffect(take, false, 1.0f, 0.0f, 1.0f);
     }
     if (!bounce) return started;
-    stopAllActions();
-    runAction(engine::Sequence::create(
+    // Only the last hit's bounce stops: a pad hit while it flies in goes on flying.
+    if (bounceAction) stopAction(bounceAction.get());
+    bounceAction = runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
     return started;
 }

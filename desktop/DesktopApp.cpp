@@ -73,6 +73,7 @@ bool DesktopApp::openWindow() {
     window.height = m_options.height;
     window.fullscreen = m_options.fullscreen;
     window.title = "drumkit";
+    window.iconPath = m_resourceRoot + "/icons/drumkit-128.png";
     engine::WindowError error = engine::WindowError::none;
     m_window = engine::SdlWindow::open(window, m_services->director(), &error);
     if (!m_window) {
@@ -85,12 +86,16 @@ bool DesktopApp::openWindow() {
         return false;
     }
     m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-        // Back keys reach the scene from the window's input; here only the pad keys.
-        if (k.keycode > 0 && k.keycode < 128) {
+        // Back keys reach the scene from the window's input; here only the pad keys, which a
+        // text field being edited keeps for itself.
+        if (k.keycode > 0 && k.keycode < 128 && !(k.pressed && isTextFieldFocused())) {
             m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat);
             engine::AutoreleasePool::drain();
         }
     });
+    // SDL starts with text input on; it opens only while a text field is edited.
+    m_window->input().stopTextInput();
+    m_services->director().getEventDispatcher().setTextInputHost(&m_window->input());
     // A minimised window is the app in the background: the frame loop stops until it is back.
     m_window->setVisibilityCallback([this](bool visible) {
         if (!m_app) return;
@@ -216,9 +221,14 @@ void DesktopApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoin
     engine::AutoreleasePool::drain();
 }
 
+bool DesktopApp::isTextFieldFocused() const {
+    return m_services && m_services->director().getEventDispatcher().hasKeyboardFocus();
+}
+
 void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
     const auto code = static_cast<engine::KeyCode>(engineKeyCode);
-    if (character && m_padKeyboard.handleKey(character, pressed, repeat)) {
+    if (character && !(pressed && isTextFieldFocused()) &&
+        m_padKeyboard.handleKey(character, pressed, repeat)) {
         engine::AutoreleasePool::drain();
         return;
     }
@@ -232,6 +242,11 @@ void DesktopApp::key(const std::string& name) {
     if (!key) return;
     handleKey(key->character, static_cast<int>(key->code), true, false);
     handleKey(key->character, static_cast<int>(key->code), false, false);
+}
+
+void DesktopApp::wheel(engine::Vec2 designPoint, float clicks) {
+    director().getEventDispatcher().dispatchMouseScroll(designPoint, clicks);
+    engine::AutoreleasePool::drain();
 }
 
 void DesktopApp::text(const std::string& text) {
@@ -316,6 +331,7 @@ void DesktopApp::finish() {
     m_app.reset();
     m_offscreen.reset();
     m_headlessLoop.reset();
+    if (m_services) m_services->director().getEventDispatcher().setTextInputHost(nullptr);
     m_window.reset();
     m_host.reset();
     m_scope.reset();

@@ -58,11 +58,13 @@ class DesktopApp : public ScriptTarget {
     void touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) override;
     void key(const std::string& name) override;
     void text(const std::string& text) override;
+    void wheel(engine::Vec2 designPoint, float clicks) override;
     bool screenshot(const std::string& path, std::string& error) override;
     bool dump(const std::string& path, std::string& error) override;
     bool isQuitting() const override;
 
-    // A key from the keyboard: pad keys become fingers, back keys go to the scene.
+    // A key from the keyboard: pad keys become fingers, back keys go to the scene; while a text
+    // field is edited every key goes to it.
     void handleKey(char character, int engineKeyCode, bool pressed, bool repeat);
 
     engine::Director& director();
@@ -72,6 +74,7 @@ class DesktopApp : public ScriptTarget {
     midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
+    bool isTextFieldFocused() const;
     bool locateResources();
     bool openWindow();
     void frame();

@@ -37,6 +37,9 @@ ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget
             case Kind::Key:
                 target.key(c.text);
                 break;
+            case Kind::Wheel:
+                target.wheel({c.x, c.y}, static_cast<float>(c.seconds));
+                break;
             case Kind::Text:
                 target.text(c.text);
                 break;

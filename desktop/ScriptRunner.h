@@ -23,6 +23,8 @@ class ScriptTarget {
     // Presses and releases a key by name (one that keyForName knows).
     virtual void key(const std::string& name) = 0;
     virtual void text(const std::string& text) = 0;
+    // Turns the mouse wheel with the pointer at a design point (clicks > 0: away from the user).
+    virtual void wheel(engine::Vec2 /*designPoint*/, float /*clicks*/) {}
     // False (with a message) when the file could not be written.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     virtual bool dump(const std::string& path, std::string& error) = 0;

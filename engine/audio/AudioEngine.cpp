@@ -77,7 +77,9 @@ bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& 
         m_music.startDecoderThread();
         m_output->start(&AudioEngine::renderOutput, this);
     }
-    m_liveLatencyFrames = m_output->bufferFrames() + kLiveMarginFrames;
+    m_liveLatencyFrames =
+        m_output->bufferFrames() +
+        (options.liveMarginFrames >= 0 ? options.liveMarginFrames : kLiveMarginFrames);
     if (!options.capturePath.empty()) {
         if (m_output->isPulled()) {
             m_capture.open(options.capturePath, kSampleRate, 2);

@@ -12,6 +12,8 @@ struct AudioOptions {
     bool headless = false;
     int bufferFrames = 128;
     std::string capturePath;  // pulled outputs: write everything mixed to this WAV file
+    // Frames added to one buffer for the live delay; below 0, the engine's own margin.
+    int liveMarginFrames = -1;
 };
 
 }  // namespace engine

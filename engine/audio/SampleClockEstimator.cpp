@@ -7,10 +7,13 @@
 namespace engine {
 
 namespace {
-// Until this many buffers have been seen the loop runs wide open, so it locks within a few
-// hundred milliseconds, then narrows to its bandwidth.
-constexpr int64_t kLockBuffers = 64;
+// For its first quarter second the loop runs wide open, so it locks onto a device whose rate
+// is far from the nominal one, then for three quarters more at a middle width, then at its
+// own bandwidth.
+constexpr double kLockSeconds = 0.25;
 constexpr double kLockBandwidthHz = 8.0;
+constexpr double kSettleSeconds = 1.0;
+constexpr double kSettleBandwidthHz = 3.0;
 // A callback this many periods away from its prediction (a stall, a device restart) restarts
 // the loop instead of dragging it.
 constexpr double kRestartPeriods = 4.0;
@@ -21,7 +24,6 @@ SampleClockEstimator::SampleClockEstimator(int sampleRate, double bandwidthHz)
 
 void SampleClockEstimator::reset() {
     m_locked = false;
-    m_buffers = 0;
     m_sequence.store(0, std::memory_order_release);
 }
 
@@ -32,7 +34,11 @@ void SampleClockEstimator::onBuffer(int64_t sample, int frames, double seconds) 
     if (continues && std::fabs(seconds - m_nextTime) < kRestartPeriods * m_periodSeconds) {
         // The classic loop: the error against the prediction moves the filtered time by b and
         // the period by c, with b = sqrt(2) w and c = w^2 for w = 2 pi B T.
-        const double bandwidth = m_buffers < kLockBuffers ? kLockBandwidthHz : m_bandwidthHz;
+        const double locked = seconds - m_lockStart;
+        const double bandwidth = locked < kLockSeconds ? kLockBandwidthHz
+                                 : locked < kSettleSeconds
+                                     ? std::max(kSettleBandwidthHz, m_bandwidthHz)
+                                     : m_bandwidthHz;
         const double omega = 2.0 * std::numbers::pi * bandwidth * nominal;
         const double b = std::sqrt(2.0) * omega;
         const double c = omega * omega;
@@ -48,12 +54,11 @@ void SampleClockEstimator::onBuffer(int64_t sample, int frames, double seconds) 
         m_time = seconds;
         m_nextTime = seconds + m_periodSeconds;
         m_locked = true;
-        m_buffers = 0;
+        m_lockStart = seconds;
     }
     m_frames = frames;
     m_sample = sample;
     m_nextSample = sample + frames;
-    ++m_buffers;
     publish(m_sample, m_time, m_periodSeconds / frames);
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 class SampleClockEstimator {
   public:
     // `bandwidthHz` is the loop's bandwidth once locked: lower is smoother, slower to follow.
-    explicit SampleClockEstimator(int sampleRate, double bandwidthHz = 0.5);
+    explicit SampleClockEstimator(int sampleRate, double bandwidthHz = 1.0);
 
     // Audio thread: a buffer of `frames` frames starting at `sample` is mixed from `seconds` on.
     void onBuffer(int64_t sample, int frames, double seconds);
@@ -34,7 +34,7 @@ class SampleClockEstimator {
 
     // Audio thread only.
     bool m_locked = false;
-    int64_t m_buffers = 0;
+    double m_lockStart = 0.0;      // when the line last started
     int64_t m_sample = 0;          // first sample of the current buffer
     int64_t m_nextSample = 0;      // first sample of the next buffer
     double m_time = 0.0;           // filtered time of the current buffer

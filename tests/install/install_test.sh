@@ -38,11 +38,13 @@ grep -q '<svg' "$p/share/icons/hicolor/scalable/apps/$id.svg" || fail "scalable 
 "$appstreamcli" validate --no-net "$p/share/metainfo/$id.metainfo.xml" || fail "metainfo invalid"
 grep -q 'headless' "$p/share/man/man1/drumkit.1" || fail "man page lacks the options"
 
-# No path into the build tree is compiled into the installed program. Sanitizer builds carry the
-# names of the headers they were compiled from (the build tree's include folders): those are not
-# paths the program opens, so source file names are let through.
+# No path into the build tree is compiled into the installed program. Debug information names
+# the build folder and sanitizer builds carry the names of the headers they were compiled from
+# (the build tree's include folders): those are not paths the program opens, so the check reads
+# the program without its debug sections and lets source file names through.
+strip --strip-debug -o "$tmp/drumkit-code" "$p/bin/drumkit"
 for dir in "$build" "$resources"; do
-    if strings -n 8 "$p/bin/drumkit" | grep -F "$dir" | grep -qvE '\.(h|hpp|c|cc|cpp)$'; then
+    if strings -n 8 "$tmp/drumkit-code" | grep -F "$dir" | grep -qvE '\.(h|hpp|c|cc|cpp)$'; then
         fail "installed program names $dir"
     fi
 done

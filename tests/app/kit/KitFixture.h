@@ -13,6 +13,8 @@
 #include "HostActivity.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessOutput.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scene.h"
@@ -92,6 +94,19 @@ class KitFixture {
             if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
         }
         return nullptr;
+    }
+    // A play surface on its own: the pictures it needs loaded straight into the services'
+    // caches, then a GameLayer on a bare scene on stage. Use with launch = false.
+    GameLayer* surfaceAlone() {
+        engine.services.files().setSearchPaths(
+            {"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
+        for (const char* atlas :
+             {"Drums", "MainLayer", "MusicLayer", "RecordLayer", "SettingLayer"})
+            engine.services.frames().addSpriteFramesWithFile(std::string(atlas) + ".plist");
+        engine::Scene* scene = engine.stage();
+        GameLayer* layer = GameLayer::create();
+        if (layer) scene->addChild(layer);
+        return layer;
     }
     int callsOf(const std::string& method) const {
         int n = 0;

@@ -142,3 +142,44 @@ TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
     keyboard.handleKey('m', false, false);
     EXPECT_TRUE(layer->getTouchDrumMap().empty());
 }
+
+// The menu follows one touch at a time; a second finger that lands on another item while the
+// first holds one is still the menu's and plays nothing, not even when it slides onto a pad.
+TEST_F(TouchTest, ATouchThatLandsOnAShownMenuItemNeverPlaysAPad) {
+    engine::Node* menu = nullptr;
+    for (const auto& child : layer->getChildren()) {
+        if (child->getLocalZOrder() == GameLayerTag::kMenuBarZ)
+            menu = child->getChildByTag(GameLayerTag::kMenu);
+    }
+    ASSERT_NE(menu, nullptr);
+    // The shown items whose place lies over a pad's hit box.
+    std::vector<std::pair<Vec2, DrumSprite*>> overPads;
+    for (int tag :
+         {GameLayerTag::kLocalMusicItem, GameLayerTag::kRecordItem, GameLayerTag::kRecordListItem,
+          GameLayerTag::kSettingItem, GameLayerTag::kGiftItem}) {
+        engine::Node* item = menu->getChildByTag(tag);
+        ASSERT_NE(item, nullptr) << tag;
+        ASSERT_TRUE(item->isVisible()) << tag;
+        const Vec2 centre = menu->convertToWorldSpace(item->getPosition());
+        if (DrumSprite* pad = layer->touchOnSprite(centre)) overPads.push_back({centre, pad});
+    }
+    ASSERT_GE(overPads.size(), 2u);
+
+    for (size_t held = 0; held < overPads.size(); ++held) {
+        for (size_t second = 0; second < overPads.size(); ++second) {
+            if (held == second) continue;
+            down(1, overPads[held].first);
+            down(2, overPads[second].first);
+            EXPECT_EQ(sounded(), Names{}) << held << " then " << second;
+            const DrumSprite* pad = overPads[second].second;
+            move(2, layer->convertToWorldSpace(pad->getPosition()));
+            EXPECT_EQ(sounded(), Names{}) << held << " then " << second << " slid onto its pad";
+            up(2, pad->getPosition());
+            up(1, overPads[held].first);
+            EXPECT_TRUE(layer->getTouchDrumMap().empty());
+        }
+    }
+    // A finger that lands on a pad afterwards plays it.
+    down(3, {910, 135});
+    EXPECT_EQ(sounded().size(), 1u);
+}

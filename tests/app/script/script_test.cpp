@@ -114,16 +114,18 @@ TEST_F(ScriptRunTest, BadLineStopsWithItsNumberBeforeAnythingRuns) {
 }
 
 TEST_F(ScriptRunTest, BadOptionsExitWithCode2) {
-    for (const char* args :
-         {"--bogus", "--size 12", "--audio-buffer 9000", "--script", "--size 100x100"}) {
+    for (const char* args : {"--bogus", "--size 12", "--audio-buffer 9000", "--script",
+                             "--size 100x100", "--size 720x1280"}) {
         const RunResult run = runDrumkit(args, dir);
         EXPECT_EQ(run.exitCode, 2) << args;
         EXPECT_NE(run.output.find("drumkit:"), std::string::npos) << args;
     }
+    EXPECT_NE(runDrumkit("--size 600x800", dir).output.find("portrait"), std::string::npos);
     EXPECT_EQ(runDrumkit("--version", dir).exitCode, 0);
     const RunResult help = runDrumkit("--help", dir);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Space  bass drum"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("F1 or h"), std::string::npos) << help.output;
 }
 
 // Settings that cannot be saved are said once on stderr with the folder and the reason, and
