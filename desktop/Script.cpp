@@ -53,12 +53,18 @@ bool parseId(const std::string& word, int& value) {
 std::optional<ScriptKey> keyForName(const std::string& name) {
     using engine::KeyCode;
     static const std::pair<const char*, ScriptKey> named[] = {
-        {"Escape", {KeyCode::Back, 0}},         {"Back", {KeyCode::Back, 0}},
-        {"Backspace", {KeyCode::Backspace, 0}}, {"Return", {KeyCode::Return, 0}},
-        {"Enter", {KeyCode::Return, 0}},        {"Space", {KeyCode::Space, ' '}},
-        {"Menu", {KeyCode::Menu, 0}},           {"Tab", {KeyCode::Tab, 0}},
-        {"Delete", {KeyCode::Delete, 0}},       {"Left", {KeyCode::Left, 0}},
-        {"Right", {KeyCode::Right, 0}},         {"Home", {KeyCode::Home, 0}},
+        {"Escape", {KeyCode::Back, 0}},
+        {"Back", {KeyCode::Back, 0}},
+        {"Backspace", {KeyCode::Backspace, 0}},
+        {"Return", {KeyCode::Return, 0}},
+        {"Enter", {KeyCode::Return, 0}},
+        {"Space", {KeyCode::Space, ' '}},
+        {"Menu", {KeyCode::Menu, 0}},
+        {"Tab", {KeyCode::Tab, 0}},
+        {"Delete", {KeyCode::Delete, 0}},
+        {"Left", {KeyCode::Left, 0}},
+        {"Right", {KeyCode::Right, 0}},
+        {"Home", {KeyCode::Home, 0}},
         {"End", {KeyCode::End, 0}},
     };
     for (const auto& [keyName, key] : named) {
@@ -117,10 +123,11 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             c.y = static_cast<float>(y);
         } else if (verb == "wheel") {
             double x = 0, y = 0;
-            if (args.size() != 3 || !parseNumber(args[0], x) || !parseNumber(args[1], y) ||
+            if (args.size() != 3 || !parseCoordinate(args[0], x) || !parseCoordinate(args[1], y) ||
                 !parseNumber(args[2], c.seconds) || std::abs(c.seconds) > 1000) {
-                return fail("wheel needs X Y in design points and the clicks (positive: away from "
-                            "the user)");
+                return fail(
+                    "wheel needs X Y in design points and the clicks (positive: away from "
+                    "the user)");
             }
             c.kind = ScriptCommand::Kind::Wheel;
             c.x = static_cast<float>(x);

@@ -74,6 +74,8 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
         {"quit now\n", 1},
         {"text\n", 1},
         {"wait nan\n", 1},
+        {"wheel 1 2\n", 1},
+        {"wheel 1 2 x\n", 1},
         // Coordinates are finite numbers within reach of the screen.
         {"tap 1e39 1e39\n", 1},
         {"tap nan 3\n", 1},
@@ -103,6 +105,18 @@ TEST(ScriptParse, ReadsEveryCommand) {
     EXPECT_FLOAT_EQ((*commands)[2].x, 650);
     EXPECT_EQ((*commands)[7].text, "hello world");
     EXPECT_EQ((*commands)[7].line, 9);
+}
+
+TEST(ScriptParse, ReadsTheWheelAndTheEditingKeys) {
+    auto parsed = desktop::parseScript("wheel 330 300 -2.5\nkey Delete\nkey Home\nkey End\n");
+    auto* commands = std::get_if<std::vector<desktop::ScriptCommand>>(&parsed);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->size(), 4u);
+    EXPECT_EQ((*commands)[0].kind, desktop::ScriptCommand::Kind::Wheel);
+    EXPECT_FLOAT_EQ((*commands)[0].x, 330);
+    EXPECT_DOUBLE_EQ((*commands)[0].seconds, -2.5);
+    EXPECT_EQ(desktop::keyForName("Delete")->code, engine::KeyCode::Delete);
+    EXPECT_EQ(desktop::keyForName("Home")->code, engine::KeyCode::Home);
 }
 
 TEST_F(ScriptRunTest, BadLineStopsWithItsNumberBeforeAnythingRuns) {
