@@ -72,6 +72,7 @@ bool DesktopApp::openWindow() {
     window.height = m_options.height;
     window.fullscreen = m_options.fullscreen;
     window.title = "drumkit";
+    window.iconPath = m_resourceRoot + "/icons/drumkit-128.png";
     engine::WindowError error = engine::WindowError::none;
     m_window = engine::SdlWindow::open(window, m_services->director(), &error);
     if (!m_window) {
@@ -221,7 +222,13 @@ void DesktopApp::advanceFrame() {
 }
 
 void DesktopApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
-    director().getTouchInput().handle(phase, {{id, designPoint}});
+    using Source = SyntheticFingers::Source;
+    const bool lifts = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+    const int finger = phase == engine::TouchPhase::Began ? m_fingers.acquire(Source::Script, id)
+                       : lifts                            ? m_fingers.release(Source::Script, id)
+                                                          : m_fingers.find(Source::Script, id);
+    if (finger < 0) return;  // a finger that never landed
+    director().getTouchInput().handle(phase, {{finger, designPoint}});
     engine::AutoreleasePool::drain();
 }
 

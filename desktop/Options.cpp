@@ -83,6 +83,12 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
                 return OptionsError{
                     "--size needs WIDTHxHEIGHT in pixels, for example 1280x720 (at least 320x240)"};
             }
+            // The kit is laid out for landscape screens; a portrait window would squeeze it.
+            if (h > w) {
+                return OptionsError{"--size " + v +
+                                    " is portrait; the kit needs a landscape window, its width at "
+                                    "least its height (for example 1280x720)"};
+            }
             o.width = w;
             o.height = h;
         } else if (a == "--audio-buffer") {
@@ -150,6 +156,9 @@ std::string helpText() {
         "Keys (they mirror the pads on screen):\n";
     text += keyboardLayoutText();
     text += "  Escape, Backspace, Return: back\n";
+    text +=
+        "  F1 or h: show or hide each pad's key on the pad (shown for the first seconds of\n"
+        "           the first run)\n";
     return text;
 }
 
