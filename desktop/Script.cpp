@@ -45,12 +45,19 @@ bool parseId(const std::string& word, int& value) {
 std::optional<ScriptKey> keyForName(const std::string& name) {
     using engine::KeyCode;
     static const std::pair<const char*, ScriptKey> named[] = {
-        {"Escape", {KeyCode::Back, 0}},         {"Back", {KeyCode::Back, 0}},
-        {"Backspace", {KeyCode::Backspace, 0}}, {"Return", {KeyCode::Return, 0}},
-        {"Enter", {KeyCode::Return, 0}},        {"Space", {KeyCode::Space, ' '}},
-        {"Menu", {KeyCode::Menu, 0}},           {"Tab", {KeyCode::Tab, 0}},
-        {"Delete", {KeyCode::Delete, 0}},       {"Left", {KeyCode::Left, 0}},
-        {"Right", {KeyCode::Right, 0}},         {"Home", {KeyCode::Home, 0}},
+        {"Escape", {KeyCode::Back, 0}},
+        {"Back", {KeyCode::Back, 0}},
+        {"Backspace", {KeyCode::Backspace, 0}},
+        {"Return", {KeyCode::Return, 0}},
+        {"Enter", {KeyCode::Return, 0}},
+        {"Space", {KeyCode::Space, ' '}},
+        {"Menu", {KeyCode::Menu, 0}},
+        {"Tab", {KeyCode::Tab, 0}},
+        {"F1", {KeyCode::F1, 0}},
+        {"Delete", {KeyCode::Delete, 0}},
+        {"Left", {KeyCode::Left, 0}},
+        {"Right", {KeyCode::Right, 0}},
+        {"Home", {KeyCode::Home, 0}},
         {"End", {KeyCode::End, 0}},
     };
     for (const auto& [keyName, key] : named) {
@@ -110,8 +117,9 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             double x = 0, y = 0;
             if (args.size() != 3 || !parseNumber(args[0], x) || !parseNumber(args[1], y) ||
                 !parseNumber(args[2], c.seconds) || std::abs(c.seconds) > 1000) {
-                return fail("wheel needs X Y in design points and the clicks (positive: away from "
-                            "the user)");
+                return fail(
+                    "wheel needs X Y in design points and the clicks (positive: away from "
+                    "the user)");
             }
             c.kind = ScriptCommand::Kind::Wheel;
             c.x = static_cast<float>(x);
@@ -120,7 +128,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             if (args.size() != 1 || !keyForName(args[0])) {
                 return fail(
                     "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
-                    "Tab, Delete, Left, Right, Home, End, or a letter or digit");
+                    "Tab, F1, Delete, Left, Right, Home, End, or a letter or digit");
             }
             c.kind = ScriptCommand::Kind::Key;
             c.text = args[0];
