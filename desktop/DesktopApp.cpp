@@ -225,7 +225,13 @@ void DesktopApp::advanceFrame() {
 }
 
 void DesktopApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
-    director().getTouchInput().handle(phase, {{id, designPoint}});
+    using Source = SyntheticFingers::Source;
+    const bool lifts = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+    const int finger = phase == engine::TouchPhase::Began ? m_fingers.acquire(Source::Script, id)
+                       : lifts                            ? m_fingers.release(Source::Script, id)
+                                                          : m_fingers.find(Source::Script, id);
+    if (finger < 0) return;  // a finger that never landed
+    director().getTouchInput().handle(phase, {{finger, designPoint}});
     engine::AutoreleasePool::drain();
 }
 

@@ -9,6 +9,7 @@
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
 #include "desktop/ScriptRunner.h"
+#include "desktop/SyntheticFingers.h"
 #include "engine/runtime/EngineServices.h"
 
 namespace engine {
@@ -97,7 +98,8 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<engine::OffscreenRenderer> m_offscreen;
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
-    PadKeyboard m_padKeyboard;
+    SyntheticFingers m_fingers;
+    PadKeyboard m_padKeyboard{m_fingers};
     KeyHints m_keyHints;
     std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;

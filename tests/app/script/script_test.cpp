@@ -67,7 +67,8 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
         {"wait 1\nfly 3\n", 2}, {"# c\n\ndown 1 2\n", 3},  {"tap 1 x\n", 1},
         {"wait -1\n", 1},       {"screenshot a.jpg\n", 1}, {"dump\n", 1},
         {"key NoSuchKey\n", 1}, {"up 1.5 3 4\n", 1},       {"quit now\n", 1},
-        {"text\n", 1},          {"wait nan\n", 1},
+        {"text\n", 1},          {"wait nan\n", 1},         {"wheel 1 2\n", 1},
+        {"wheel 1 2 x\n", 1},
     };
     for (const Case& c : cases) {
         auto parsed = desktop::parseScript(c.source);
@@ -91,6 +92,18 @@ TEST(ScriptParse, ReadsEveryCommand) {
     EXPECT_FLOAT_EQ((*commands)[2].x, 650);
     EXPECT_EQ((*commands)[7].text, "hello world");
     EXPECT_EQ((*commands)[7].line, 9);
+}
+
+TEST(ScriptParse, ReadsTheWheelAndTheEditingKeys) {
+    auto parsed = desktop::parseScript("wheel 330 300 -2.5\nkey Delete\nkey Home\nkey End\n");
+    auto* commands = std::get_if<std::vector<desktop::ScriptCommand>>(&parsed);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->size(), 4u);
+    EXPECT_EQ((*commands)[0].kind, desktop::ScriptCommand::Kind::Wheel);
+    EXPECT_FLOAT_EQ((*commands)[0].x, 330);
+    EXPECT_DOUBLE_EQ((*commands)[0].seconds, -2.5);
+    EXPECT_EQ(desktop::keyForName("Delete")->code, engine::KeyCode::Delete);
+    EXPECT_EQ(desktop::keyForName("Home")->code, engine::KeyCode::Home);
 }
 
 TEST_F(ScriptRunTest, BadLineStopsWithItsNumberBeforeAnythingRuns) {
