@@ -13,6 +13,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/io/SaveFailures.h"
 #include "engine/io/UserDefault.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HeadlessLoop.h"
@@ -318,6 +319,9 @@ int DesktopApp::run() {
         loop.run([] { return g_quitRequested.load(); });
     }
     finish();
+    // What could not be saved was said on stderr when it happened; a run without a window has
+    // no one to see a prompt, so its exit code tells it too.
+    if (code == 0 && m_options.headless && engine::anySaveFailed()) code = 3;
     return code;
 }
 

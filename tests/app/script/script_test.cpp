@@ -63,11 +63,25 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
         int line;
     };
     const Case cases[] = {
-        {"wait 1\nfly 3\n", 2}, {"# c\n\ndown 1 2\n", 3},  {"tap 1 x\n", 1},
-        {"wait -1\n", 1},       {"screenshot a.jpg\n", 1}, {"dump\n", 1},
-        {"key NoSuchKey\n", 1}, {"up 1.5 3 4\n", 1},       {"quit now\n", 1},
-        {"text\n", 1},          {"wait nan\n", 1},         {"wheel 1 2\n", 1},
+        {"wait 1\nfly 3\n", 2},
+        {"# c\n\ndown 1 2\n", 3},
+        {"tap 1 x\n", 1},
+        {"wait -1\n", 1},
+        {"screenshot a.jpg\n", 1},
+        {"dump\n", 1},
+        {"key NoSuchKey\n", 1},
+        {"up 1.5 3 4\n", 1},
+        {"quit now\n", 1},
+        {"text\n", 1},
+        {"wait nan\n", 1},
+        {"wheel 1 2\n", 1},
         {"wheel 1 2 x\n", 1},
+        // Coordinates are finite numbers within reach of the screen.
+        {"tap 1e39 1e39\n", 1},
+        {"tap nan 3\n", 1},
+        {"down 1 inf 3\n", 1},
+        {"move 1 3 -1e6\n", 1},
+        {"up 1 100001 0\n", 1},
     };
     for (const Case& c : cases) {
         auto parsed = desktop::parseScript(c.source);
@@ -126,6 +140,24 @@ TEST_F(ScriptRunTest, BadOptionsExitWithCode2) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Space  bass drum"), std::string::npos) << help.output;
     EXPECT_NE(help.output.find("F1 or h"), std::string::npos) << help.output;
+}
+
+// Settings that cannot be saved are said once on stderr with the folder and the reason, and
+// the headless run exits with code 3 instead of 0.
+TEST_F(ScriptRunTest, DataThatCannotBeSavedFailsTheRunWithExitCode3) {
+    write("data", "a file where the data folder should be");
+    write("s.txt", "wait 3\nquit\n");
+    const RunResult run = runDrumkit("--headless --data-dir data --script s.txt", dir);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    const std::string line = "cannot save in the folder \"data\": ";
+    const size_t at = run.output.find(line);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Not a directory", at), std::string::npos) << run.output;
+
+    // A folder that can be written: exit code 0.
+    fs::remove(dir / "data");
+    EXPECT_EQ(runDrumkit("--headless --data-dir data --script s.txt", dir).exitCode, 0);
 }
 
 TEST_F(ScriptRunTest, UnwritableScreenshotFailsWithExitCode1) {
