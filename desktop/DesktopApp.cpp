@@ -170,6 +170,12 @@ bool DesktopApp::start() {
             std::fprintf(stderr, "drumkit: %s\n", error.c_str());
             return false;
         }
+        if (m_window) {
+            // A note wakes the window's wait for input, so it sounds after the live delay and
+            // not at the next frame.
+            m_window->setWakeCallback([this] { m_midi->poll(); });
+            m_midi->input().setArrivalNotifier(&engine::SdlWindow::wake);
+        }
     }
     m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
