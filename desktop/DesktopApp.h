@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/KeyHints.h"
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
 #include "desktop/ScriptRunner.h"
@@ -71,6 +72,7 @@ class DesktopApp : public ScriptTarget {
     engine::Director& director();
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
+    const KeyHints& keyHints() const { return m_keyHints; }
     // The MIDI drum input, when --midi-in opened one.
     midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
@@ -98,6 +100,7 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<AppDelegate> m_app;
     SyntheticFingers m_fingers;
     PadKeyboard m_padKeyboard{m_fingers};
+    KeyHints m_keyHints;
     std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;
