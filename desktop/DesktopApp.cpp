@@ -117,6 +117,16 @@ bool DesktopApp::openWindow() {
 bool DesktopApp::start() {
     if (m_started) return true;
     g_quitRequested = false;
+    if (!launch()) {
+        // Whatever was set up goes again; the services are no longer installed.
+        tearDown();
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+bool DesktopApp::launch() {
     if (!locateResources()) return false;
 
     // A script runs in virtual time, in a window too, so it gives the same result every run.
@@ -187,9 +197,7 @@ bool DesktopApp::start() {
     m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
     m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
-    if (!m_app->applicationDidFinishLaunching()) return false;
-    m_started = true;
-    return true;
+    return m_app->applicationDidFinishLaunching();
 }
 
 void DesktopApp::installEventLog() {
@@ -349,8 +357,14 @@ int DesktopApp::run() {
 void DesktopApp::finish() {
     if (m_finished) return;
     m_finished = true;
-    if (m_started && m_app) m_app->applicationWillTerminate();
-    if (m_services) m_services->settings().flush();
+    if (m_started) {
+        m_app->applicationWillTerminate();
+        m_services->settings().flush();
+    }
+    tearDown();
+}
+
+void DesktopApp::tearDown() {
     // MIDI stops first, so no hit arrives while the app comes down.
     m_midi.reset();
     // The app, the window and the host go first; the stage comes down while the services are

@@ -79,7 +79,10 @@ class DesktopApp : public ScriptTarget {
   private:
     bool isTextFieldFocused() const;
     bool locateResources();
+    // Sets up everything start() needs; false (reported) at the first step that fails.
+    bool launch();
     bool openWindow();
+    void tearDown();
     void frame();
     void finish();
     void installEventLog();
