@@ -53,7 +53,7 @@ GameLayer* playSurface(desktop::DesktopApp& app) {
 void writeRecording(const std::string& folder, const std::string& name, int hits, double seconds,
                     const std::string& song, double beginTime) {
     std::mt19937 random(5);
-    const double mean = seconds / (hits + 1);
+    const double mean = 0.95 * seconds / (hits + 1);  // the hits end before the recording does
     std::uniform_real_distribution<double> jitter(0.2, 1.8);
     RecordWriter writer;
     writer.begin(0, kRate);
