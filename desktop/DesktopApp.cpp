@@ -334,6 +334,9 @@ int DesktopApp::run() {
 void DesktopApp::finish() {
     if (m_finished || !m_started) return;
     m_finished = true;
+    // Loaders still reading (a window closed during the preload) finish before anything they
+    // report to goes away; their completions are dropped with the queue.
+    m_director->getMainThreadQueue().waitForTasks();
     if (m_app) m_app->applicationWillTerminate();
     m_director->purge();
     if (m_settings) m_settings->flush();
