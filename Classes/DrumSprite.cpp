@@ -34,14 +34,25 @@ bool DrumSprite::init() {
 
 void DrumSprite::play(float volume) {
     if (selected) return;
+    strike(volume);
+}
+
+int64_t DrumSprite::strike(float volume, bool bounce, std::optional<int64_t> sampleTime) {
+    int64_t started = -1;
     if (engine::AudioEngine* audio = engine::context().audio) {
         // The pad's volume travels as the player-wide effect volume set just before the hit.
         audio->setEffectsVolume(volume);
-        audio->playEffect(soundFile, false, 1.0f, 0.0f, 1.0f);
+        // The pad's takes in turn, counted per pad, so a replay or a capture plays the same.
+        const std::string take = padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes);
+        started = sampleTime ? audio->playEffectAt(take, *sampleTime)
+                             : audio->playEffect(take, false, 1.0f, 0.0f, 1.0f);
     }
-    stopAllActions();
-    runAction(engine::Sequence::create(
+    if (!bounce) return started;
+    // Only the last hit's bounce stops: a pad hit while it flies in goes on flying.
+    if (bounceAction) stopAction(bounceAction.get());
+    bounceAction = runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
+    return started;
 }
 
 void DrumSprite::toggle(bool held) {

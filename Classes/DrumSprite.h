@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "engine/action/Action.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 
 // One drum or cymbal pad: a sprite that plays its own sound at the volume it is given, with a
@@ -17,8 +21,13 @@ class DrumSprite : public engine::Sprite {
     ~DrumSprite() override;
     bool init() override;
 
-    // Plays the pad's sound once at `volume` (0 to 1) and bounces; nothing at all while held.
+    // Plays the pad's sound once at `volume` (0 to 1) and bounces, cutting short the bounce of
+    // the hit before (and nothing else the pad is doing); nothing at all while held.
     void play(float volume);
+    // Plays (and bounces, when `bounce`) whether or not a finger holds the pad: hits that are
+    // no touch. With a `sampleTime` the sound starts on that sample of the mixer's clock, else
+    // as a live hit. Returns the sample it starts on, or a negative value if it will not play.
+    int64_t strike(float volume, bool bounce = true, std::optional<int64_t> sampleTime = {});
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }
@@ -28,5 +37,7 @@ class DrumSprite : public engine::Sprite {
 
   private:
     const char* soundFile = nullptr;
+    engine::RefPtr<engine::Action> bounceAction;  // the last hit's bounce
     bool selected = false;
+    int hitCount = 0;  // sounded hits, choosing the take of the pad's sound
 };

@@ -26,10 +26,6 @@ using namespace engine;
 
 namespace {
 
-constexpr int kMenuTag = 1000;
-constexpr int kPromptTag = 2000;
-constexpr int kPromptLabelTag = 100;
-
 // The host's gift count ("getGiftNum"; 0 when the host lacks it).
 int hostGiftCount() {
     return RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
@@ -39,6 +35,14 @@ int hostGiftCount() {
 MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
     return MenuItem::create(Sprite::createWithSpriteFrameName(normal),
                             Sprite::createWithSpriteFrameName(selected), std::move(callback));
+}
+
+// Whether the node and every ancestor are visible.
+bool isShown(const Node& node) {
+    for (const Node* n = &node; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,17 +60,30 @@ bool GameLayer::init() {
     Director* director = Director::getInstance();
     const Size visible = director->getVisibleSize();
     const Vec2 origin = director->getVisibleOrigin();
+
+    addBackground(visible);
+    addPads(origin, visible);
+    if (!addMenuBar(visible.width)) return false;
+    addNameStrip();
+    addMusicTimeAndProgress(visible.width);
+    addBanner();
+    listenToTouches();
+    schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
+    return true;
+}
+
+void GameLayer::addBackground(Size visible) {
+    Sprite* background = Sprite::create("home_bg.jpg");
+    if (!background) return;
+    background->setPosition(visible.width / 2, visible.height / 2);
+    addChild(background, 0);
+    background->setOpacity(0);
+    background->runAction(FadeIn::create(1.0f));
+}
+
+void GameLayer::addPads(Vec2 origin, Size visible) {
     const float W = visible.width;
     const float H = visible.height;
-
-    Sprite* background = Sprite::create("home_bg.jpg");
-    if (background) {
-        background->setPosition(W / 2, H / 2);
-        addChild(background, 0);
-        background->setOpacity(0);
-        background->runAction(FadeIn::create(1.0f));
-    }
-
     const auto target = [&](int i) {
         const Vec2 p = padPosition[padTableIndex(i)];
         // In double, so that 490 / 720 * 720 comes back as exactly 490.
@@ -80,6 +97,7 @@ bool GameLayer::init() {
         pad->setAnchorPoint({0.5f, 0.5f});
         addChild(pad, 0);
         pad->setTag(i);
+        // Pads in line with the bass drum rise from below, the others come in from their side.
         const Vec2 end = target(i);
         Vec2 start(end.x + W, end.y);
         if (end.x == reference.x) {
@@ -93,20 +111,23 @@ bool GameLayer::init() {
             Sequence::create({DelayTime::create(0.5f), EaseIn::create(MoveTo::create(t, end), t)}));
         drumSprites.push_back(pad);
     }
+    // Hit tests try the pad created last first.
     std::reverse(drumSprites.begin(), drumSprites.end());
+}
 
+bool GameLayer::addMenuBar(float W) {
     tabBar = Sprite::createWithSpriteFrameName("home_tab_bg.jpg");
     if (!tabBar) return false;
     tabBar->setAnchorPoint({0, 0});
     tabBar->setPosition(0, -tabBar->getContentSize().height);
-    addChild(tabBar, 9999);
+    addChild(tabBar, GameLayerTag::kMenuBarZ);
     tabBar->runAction(MoveTo::create(0.5f, {0, 0}));
     const float h = tabBar->getContentSize().height;
 
-    Menu* menu = Menu::create();
+    menu = Menu::create();
     menu->setPosition(0, 0);
     menu->setAnchorPoint({0.5f, 0.5f});
-    tabBar->addChild(menu, 0, kMenuTag);
+    tabBar->addChild(menu, 0, GameLayerTag::kMenu);
 
     auto start = [this](Ref* sender) { menuStartCallback(sender); };
     auto place = [&](MenuItem* item, float f, int tag, bool visibleAtStart) {
@@ -117,76 +138,88 @@ bool GameLayer::init() {
         menu->addChild(item);
         return item;
     };
-    localMusicItem =
-        place(makeItem("home_button01.jpg", "home_button01_on.jpg", start), 0.04296875f, 100, true);
-    musicPlayingItem = place(makeItem("home_button02.jpg", "home_button02_on.jpg", start),
-                             0.04296875f, 600, false);
+    // The four items at the left end share a place; one of them shows at a time.
+    constexpr float kLeft = 0.04296875f;
+    localMusicItem = place(makeItem("home_button01.jpg", "home_button01_on.jpg", start), kLeft,
+                           GameLayerTag::kLocalMusicItem, true);
+    musicPlayingItem = place(makeItem("home_button02.jpg", "home_button02_on.jpg", start), kLeft,
+                             GameLayerTag::kMusicPlayingItem, false);
     recordPlayingItem = place(makeItem("home_button07.jpg", "home_button07_on.jpg",
                                        [this](Ref* sender) { menuPlayRecordCallback(sender); }),
-                              0.04296875f, Node::kNoTag, false);
-    recordingItem = place(makeItem("home_button06.jpg", "home_button06.jpg", start), 0.04296875f,
+                              kLeft, Node::kNoTag, false);
+    recordingItem = place(makeItem("home_button06.jpg", "home_button06.jpg", start), kLeft,
                           Node::kNoTag, false);
+    addSongAnimation();
 
+    MenuItem* giftItem = place(makeItem("home_button08.jpg", "home_button08_on.jpg", start),
+                               0.95703125f, GameLayerTag::kGiftItem, true);
+    recordListItem = place(makeItem("home_button04.jpg", "home_button04_on.jpg", start),
+                           0.78515625f, GameLayerTag::kRecordListItem, true);
+    recordItem = place(makeItem("home_button03.jpg", "home_button03_on.jpg", start), 0.69921875f,
+                       GameLayerTag::kRecordItem, true);
+    settingItem = place(makeItem("home_button05.jpg", "home_button05_on.jpg", start), 0.87109375f,
+                        GameLayerTag::kSettingItem, true);
+    addGiftBadge(giftItem);
+    return true;
+}
+
+void GameLayer::addSongAnimation() {
     // The song-playing animation sits on the song item.
     if (ArmatureDataManager* armatures = context().armatureData) {
         armatures->addArmatureFileInfo("NewAnimation.ExportJson");
     }
-    if (Armature* animation = Armature::create("NewAnimation")) {
-        animation->getAnimation()->playWithIndex(0);
-        if (musicPlayingItem) {
-            const Size s = musicPlayingItem->getContentSize();
-            animation->setPosition(s.width / 2, s.height / 2);
-            musicPlayingItem->addChild(animation);
-        }
+    Armature* animation = Armature::create("NewAnimation");
+    if (!animation) return;
+    animation->getAnimation()->playWithIndex(0);
+    if (musicPlayingItem) {
+        const Size s = musicPlayingItem->getContentSize();
+        animation->setPosition(s.width / 2, s.height / 2);
+        musicPlayingItem->addChild(animation);
     }
+}
 
-    MenuItem* giftItem =
-        place(makeItem("home_button08.jpg", "home_button08_on.jpg", start), 0.95703125f, 666, true);
-    recordListItem =
-        place(makeItem("home_button04.jpg", "home_button04_on.jpg", start), 0.78515625f, 200, true);
-    recordItem =
-        place(makeItem("home_button03.jpg", "home_button03_on.jpg", start), 0.69921875f, 300, true);
-    settingItem =
-        place(makeItem("home_button05.jpg", "home_button05_on.jpg", start), 0.87109375f, 400, true);
+void GameLayer::addGiftBadge(MenuItem* giftItem) {
+    if (!giftItem) return;
+    Sprite* badge = Sprite::create("icon_shop_bg.png");
+    if (!badge) return;
+    const Size s = giftItem->getContentSize();
+    badge->setPosition(static_cast<float>(s.width / 1.4), static_cast<float>(s.height / 1.55));
+    badge->setScale(0.55f);
+    giftItem->addChild(badge);
+    giftNumLabel = Label::createWithSystemFont(std::to_string(hostGiftCount()), "Arial", 30);
+    const Size b = badge->getContentSize();
+    giftNumLabel->setPosition(b.width / 2, b.height / 2);
+    badge->addChild(giftNumLabel);
+}
 
-    if (giftItem) {
-        if (Sprite* badge = Sprite::create("icon_shop_bg.png")) {
-            const Size s = giftItem->getContentSize();
-            badge->setPosition(static_cast<float>(s.width / 1.4),
-                               static_cast<float>(s.height / 1.55));
-            badge->setScale(0.55f);
-            giftItem->addChild(badge);
-            giftNumLabel =
-                Label::createWithSystemFont(std::to_string(hostGiftCount()), "Arial", 30);
-            const Size b = badge->getContentSize();
-            giftNumLabel->setPosition(b.width / 2, b.height / 2);
-            badge->addChild(giftNumLabel);
-        }
-    }
-
+void GameLayer::addNameStrip() {
     // The name strip shows the song or recording name, cut to the strip's outline.
-    if (Sprite* strip = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg")) {
-        Node* stencil = Node::create();
-        Sprite* stencilShape = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
-        stencilShape->setAnchorPoint({0, 0.5f});
-        stencilShape->setPosition(100, h / 2);
-        stencil->addChild(stencilShape);
-        ClipNode* clip = ClipNode::create(stencil);
-        clip->setInverted(false);
-        clip->setAlphaThreshold(0);
-        tabBar->addChild(clip);
-        strip->setAnchorPoint({0, 0.5f});
-        strip->setPosition(100, h / 2);
-        clip->addChild(strip);
+    Sprite* strip = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
+    if (!strip) return;
+    const float h = tabBar->getContentSize().height;
+    Node* stencil = Node::create();
+    Sprite* stencilShape = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
+    stencilShape->setAnchorPoint({0, 0.5f});
+    stencilShape->setPosition(100, h / 2);
+    stencil->addChild(stencilShape);
+    ClipNode* clip = ClipNode::create(stencil);
+    clip->setInverted(false);
+    clip->setAlphaThreshold(0);
+    tabBar->addChild(clip);
+    strip->setAnchorPoint({0, 0.5f});
+    strip->setPosition(100, h / 2);
+    clip->addChild(strip);
 
-        musicNameLabel = Label::createWithSystemFont("", "Arial", 40);
-        musicNameLabel->setAnchorPoint({0, 0.5f});
-        musicNameLabel->setPosition(10, strip->getContentSize().height / 2);
-        musicNameLabel->setColor(Color3B::white());
-        strip->addChild(musicNameLabel);
-        musicNameHome = musicNameLabel->getPosition();
-    }
+    musicNameLabel = Label::createWithSystemFont("", "Arial", 40);
+    musicNameLabel->setAnchorPoint({0, 0.5f});
+    musicNameLabel->setPosition(10, strip->getContentSize().height / 2);
+    musicNameLabel->setColor(Color3B::white());
+    strip->addChild(musicNameLabel);
+    musicNameHome = musicNameLabel->getPosition();
+}
 
+void GameLayer::addMusicTimeAndProgress(float W) {
+    const float h = tabBar->getContentSize().height;
     musicTimeLabel = Label::createWithSystemFont("", "Arial", 40);
     musicTimeLabel->setAnchorPoint({0.5f, 0.5f});
     musicTimeLabel->setPosition(W / 2, h / 2);
@@ -202,13 +235,17 @@ bool GameLayer::init() {
         musicProgress->setPosition(0, 110);
         addChild(musicProgress, 0);
     }
+}
 
-    if (Sprite* banner = Sprite::create("ad_logo.png")) {
-        banner->setAnchorPoint({0.5f, 1});
-        banner->setPosition(getContentSize().width / 2, getContentSize().height);
-        addChild(banner, 999);
-    }
+void GameLayer::addBanner() {
+    Sprite* banner = Sprite::create("ad_logo.png");
+    if (!banner) return;
+    banner->setAnchorPoint({0.5f, 1});
+    banner->setPosition(getContentSize().width / 2, getContentSize().height);
+    addChild(banner, GameLayerTag::kBannerZ);
+}
 
+void GameLayer::listenToTouches() {
     auto* listener = EventListenerTouchAllAtOnce::create();
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { onTouchesBegan(t); };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { onTouchesMoved(t); };
@@ -216,10 +253,8 @@ bool GameLayer::init() {
     listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event*) {
         onTouchesCancelled(t);
     };
-    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
-
-    schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
-    return true;
+    if (EventDispatcher* events = context().eventDispatcher)
+        events->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 // --- Touch-to-hit ---
@@ -257,8 +292,24 @@ void GameLayer::releaseTouch(Touch* touch) {
     if (held) held->toggle(false);
 }
 
+bool GameLayer::isOnMenuItem(Vec2 worldPoint) const {
+    if (!menu || !isShown(*menu)) return false;
+    for (const auto& child : menu->getChildren()) {
+        if (dynamic_cast<const MenuItem*>(child.get()) && isShown(*child) &&
+            child->getWorldBoundingBox().containsPoint(worldPoint))
+            return true;
+    }
+    return false;
+}
+
 void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches) {
     for (Touch* touch : touches) {
+        // The menu takes one touch at a time; any other that lands on an item is the menu's
+        // too, for as long as it lasts, and never plays a pad.
+        if (isOnMenuItem(touch->getLocation())) {
+            menuTouches.insert(touch->getId());
+            continue;
+        }
         if (DrumSprite* pad = touchOnSprite(convertToNodeSpace(touch->getLocation())))
             hitPad(pad, touch);
     }
@@ -266,6 +317,7 @@ void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches) {
 
 void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches) {
     for (Touch* touch : touches) {
+        if (menuTouches.count(touch->getId())) continue;
         const Vec2 point = convertToNodeSpace(touch->getLocation());
         DrumSprite* pad = touchOnSprite(point);
         auto it = touchDrumMap.find(touch->getId());
@@ -281,11 +333,27 @@ void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches) {
 }
 
 void GameLayer::onTouchesEnded(const std::vector<Touch*>& touches) {
-    for (Touch* touch : touches) releaseTouch(touch);
+    for (Touch* touch : touches) {
+        menuTouches.erase(touch->getId());
+        releaseTouch(touch);
+    }
 }
 
 void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) {
     onTouchesEnded(touches);
+}
+
+void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime) {
+    if (padIndex < 0 || padIndex >= currentPadCount()) return;
+    auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(padIndex));
+    if (!pad) return;
+    // A bounce would stop a pad still flying in where it is; running actions at rest scale are
+    // that flight, so the pad only sounds.
+    const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
+    pad->strike(SettingsKeys::drumVolume(padIndex) * velocityShare, !flyingIn, sampleTime);
+    if (isRecording) {
+        // The recorder's per-hit steps land with the recorder.
+    }
 }
 
 // --- Menu bar ---
@@ -312,7 +380,7 @@ void GameLayer::showMusicPlayer(const char*, float) {}
 // --- Prompt ---
 
 void GameLayer::addPromptMsg(const char* text, float fadeSeconds) {
-    if (Node* old = getChildByTag(kPromptTag)) {
+    if (Node* old = getChildByTag(GameLayerTag::kPrompt)) {
         old->stopAllActions();
         removePromptMsg(old);
     }
@@ -322,13 +390,13 @@ void GameLayer::addPromptMsg(const char* text, float fadeSeconds) {
     background->setAnchorPoint({0.5f, 0});
     background->setPosition(visible.width / 2,
                             (tabBar ? tabBar->getContentSize().height : 0) - 0.1f);
-    addChild(background, 0, kPromptTag);
+    addChild(background, 0, GameLayerTag::kPrompt);
     Label* label = Label::createWithSystemFont(text, "Arial", 40);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(background->getContentSize().width / 2,
                        background->getContentSize().height / 2);
     label->setColor(Color3B::white());
-    background->addChild(label, 0, kPromptLabelTag);
+    background->addChild(label, 0, GameLayerTag::kPromptLabel);
     background->runAction(
         Sequence::create({FadeOut::create(fadeSeconds),
                           CallFunc::create([this, background] { removePromptMsg(background); })}));

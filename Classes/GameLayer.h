@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,29 @@ namespace engine {
 class Array;
 class Dictionary;
 class Label;
+class Menu;
 class MenuItem;
 class ProgressBar;
 class Sprite;
 }  // namespace engine
 
 class DrumSprite;
+
+// Tags and z orders of the play surface's nodes. The pads are tagged with their pad index (0 to
+// 9); the menu bar holds the menu, whose items carry the item tags.
+namespace GameLayerTag {
+inline constexpr int kMenuBarZ = 9999;
+inline constexpr int kBannerZ = 999;
+inline constexpr int kMenu = 1000;
+inline constexpr int kPrompt = 2000;
+inline constexpr int kPromptLabel = 100;
+inline constexpr int kLocalMusicItem = 100;
+inline constexpr int kRecordListItem = 200;
+inline constexpr int kRecordItem = 300;
+inline constexpr int kSettingItem = 400;
+inline constexpr int kMusicPlayingItem = 600;
+inline constexpr int kGiftItem = 666;
+}  // namespace GameLayerTag
 
 // The play surface: background, the ten pads flying in, the menu bar with its items, the gift
 // badge, the music player's labels and progress bar, and the title banner. It turns touches into
@@ -43,6 +61,9 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches);
     // The first pad (in hit-test order) whose hit box holds the point, or nullptr.
     DrumSprite* touchOnSprite(engine::Vec2 point) const;
+    // A hit that is no touch (a MIDI note): the pad plays at its stored volume times
+    // `velocityShare`, held or not, starting on `sampleTime` of the mixer's clock.
+    void playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime);
     // A pad's hit box in the layer's space.
     static engine::Rect padHitBox(const DrumSprite& pad);
 
@@ -64,11 +85,26 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     }
 
   private:
+    // What init lays out, one helper per part of the surface.
+    void addBackground(engine::Size visible);
+    void addPads(engine::Vec2 origin, engine::Size visible);
+    bool addMenuBar(float width);
+    void addSongAnimation();
+    void addGiftBadge(engine::MenuItem* giftItem);
+    void addNameStrip();
+    void addMusicTimeAndProgress(float width);
+    void addBanner();
+    void listenToTouches();
+
+    // Whether a world point lies on a menu item that shows.
+    bool isOnMenuItem(engine::Vec2 worldPoint) const;
     void hitPad(DrumSprite* pad, engine::Touch* touch);
     void releaseTouch(engine::Touch* touch);
 
     std::vector<DrumSprite*> drumSprites;
     std::map<int, engine::RefPtr<DrumSprite>> touchDrumMap;
+    std::set<int> menuTouches;  // touches that landed on a menu item
+    engine::Menu* menu = nullptr;
     bool isRecording = false;
     bool isPlayingRecord = false;
     std::string recordFileName;

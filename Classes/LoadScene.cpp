@@ -64,8 +64,10 @@ void LoadScene::isHaveSaveFile() {
 
 void LoadScene::preloadResource() {
     if (AudioEngine* audio = context().audio) {
-        for (int i = 0; i < currentPadCount(); ++i)
-            audio->preloadEffect(padSoundFile[padTableIndex(i)]);
+        for (int i = 0; i < currentPadCount(); ++i) {
+            for (int take = 0; take < kPadSoundTakes; ++take)
+                audio->preloadEffect(padSoundTakeFile(padSoundFile[padTableIndex(i)], take));
+        }
     }
     // The scene may be replaced while loads run; the callbacks keep it alive until they report.
     RefPtr<LoadScene> self(this);

@@ -2,26 +2,22 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
 #include "desktop/ScriptRunner.h"
+#include "engine/runtime/EngineServices.h"
 
 namespace engine {
-class ArmatureDataManager;
 class AudioEngine;
 class Clock;
 class Director;
-class FileUtils;
 class HeadlessLoop;
 class HostMethodRegistry;
 class OffscreenRenderer;
 class SdlWindow;
-class SpriteFrameCache;
-class TextRenderer;
-class TextureCache;
-class UserDefault;
 class VirtualClock;
 }  // namespace engine
 
@@ -30,9 +26,14 @@ class AppDelegate;
 namespace desktop {
 
 class DesktopHost;
+namespace midi {
+class MidiDrums;
+}
 
 // The whole program: the engine's services, the app, the desktop host, and the frame loop in a
-// window or headless, optionally driven by a script. Main thread only.
+// window or headless, optionally driven by a script. A script runs in virtual time, in a window
+// too (the headless loop's frames, each then shown), so it gives the same result every run; a
+// window without a script runs on the wall clock (the window loop). Main thread only.
 class DesktopApp : public ScriptTarget {
   public:
     explicit DesktopApp(Options options);
@@ -64,13 +65,16 @@ class DesktopApp : public ScriptTarget {
     // A key from the keyboard: pad keys become fingers, back keys go to the scene.
     void handleKey(char character, int engineKeyCode, bool pressed, bool repeat);
 
-    engine::Director& director() { return *m_director; }
-    engine::AudioEngine& audio() { return *m_audio; }
+    engine::Director& director();
+    engine::AudioEngine& audio();
+    engine::EngineServices& services() { return *m_services; }
+    // The MIDI drum input, when --midi-in opened one.
+    midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
     bool locateResources();
+    bool openWindow();
     void frame();
-    void runWindowed();
     void finish();
     void installEventLog();
     void logStartedSounds();
@@ -79,24 +83,18 @@ class DesktopApp : public ScriptTarget {
     std::string m_resourceRoot;
     std::unique_ptr<engine::Clock> m_clock;
     engine::VirtualClock* m_virtualClock = nullptr;
-    std::unique_ptr<engine::Director> m_director;
-    std::unique_ptr<engine::FileUtils> m_files;
-    std::unique_ptr<engine::UserDefault> m_settings;
-    std::unique_ptr<engine::AudioEngine> m_audio;
-    std::unique_ptr<engine::TextureCache> m_textures;
-    std::unique_ptr<engine::SpriteFrameCache> m_frames;
-    std::unique_ptr<engine::TextRenderer> m_text;
-    std::unique_ptr<engine::ArmatureDataManager> m_armatures;
-    std::unique_ptr<engine::HostMethodRegistry> m_hostMethods;
+    // Destroyed bottom up: the app and the window first, then the host, then the scope (the
+    // stage comes down while the services are installed), then the services themselves.
+    std::unique_ptr<engine::EngineServices> m_services;
+    std::optional<engine::ServicesScope> m_scope;
     std::unique_ptr<DesktopHost> m_host;
     std::unique_ptr<engine::HeadlessLoop> m_headlessLoop;
     std::unique_ptr<engine::OffscreenRenderer> m_offscreen;
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
     PadKeyboard m_padKeyboard;
+    std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
-    double m_lastFrameSeconds = 0;
-    size_t m_loggedSounds = 0;
     bool m_started = false;
     bool m_finished = false;
 };

@@ -9,12 +9,14 @@
 
 namespace desktop {
 
-DesktopHost::DesktopHost(engine::HostMethodRegistry& registry, std::string demoSongsFolder,
-                         std::vector<std::string> musicDirs, std::function<void()> quit)
+DesktopHost::DesktopHost(engine::HostMethodRegistry& registry, engine::AudioEngine* audio,
+                         std::string demoSongsFolder, std::vector<std::string> musicDirs,
+                         std::function<void()> quit)
     : m_registry(registry),
       m_demoSongsFolder(std::move(demoSongsFolder)),
       m_musicDirs(std::move(musicDirs)),
-      m_quit(std::move(quit)) {
+      m_quit(std::move(quit)),
+      m_player(audio) {
     registerMethods();
 }
 

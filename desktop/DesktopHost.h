@@ -15,21 +15,23 @@
 // stream with a song list scanned from the music folders. Main thread only.
 
 namespace engine {
+class AudioEngine;
 class HostMethodRegistry;
-}
+}  // namespace engine
 
 namespace desktop {
 
 class DesktopHost {
   public:
-    // Registers the host methods in `registry`, which must outlive this object.
+    // Registers the host methods in `registry`; the music plays through `audio` (may be null:
+    // no music). Both must outlive this object.
     // `demoSongsFolder` holds the bundled songs (may be empty); `musicDirs` are the --music-dir
     // folders (when empty, the user's music folder is scanned); `quit` is called for the back
     // key.
-    DesktopHost(engine::HostMethodRegistry& registry, std::string demoSongsFolder,
-                std::vector<std::string> musicDirs, std::function<void()> quit);
-    // Stops the music and removes the methods it registered. Destroy it before the audio engine
-    // in engine::context().audio, or clear that slot first.
+    DesktopHost(engine::HostMethodRegistry& registry, engine::AudioEngine* audio,
+                std::string demoSongsFolder, std::vector<std::string> musicDirs,
+                std::function<void()> quit);
+    // Stops the music and removes the methods it registered.
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;

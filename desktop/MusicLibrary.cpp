@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "desktop/SongLocation.h"
 #include "engine/io/Utf8Repair.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ std::optional<Song> MusicLibrary::probe(const fs::path& path) {
     Song song;
     // Tags and file names are not always UTF-8; the app's labels need well-formed text.
     song.name = engine::repairUtf8(title.empty() ? path.stem().string() : title);
-    song.location = absolute.lexically_normal().string();
+    song.location = songLocationForPath(absolute.lexically_normal().string());
     return song;
 }
 
@@ -119,7 +120,7 @@ void MusicLibrary::addFile(const fs::path& path) {
         // The location is the path this scan reached the file by, not the resolved one.
         std::error_code error;
         fs::path absolute = fs::absolute(path, error);
-        song->location = (error ? path : absolute).lexically_normal().string();
+        song->location = songLocationForPath((error ? path : absolute).lexically_normal().string());
         m_songs.push_back(std::move(*song));
     }
 }

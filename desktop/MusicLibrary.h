@@ -16,7 +16,7 @@ namespace desktop {
 
 struct Song {
     std::string name;      // the title tag, else the file name without its extension (UTF-8)
-    std::string location;  // the file's absolute path
+    std::string location;  // the file's absolute path, as a file:// URI when it is not UTF-8
 };
 
 class MusicLibrary {

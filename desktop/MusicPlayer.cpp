@@ -3,39 +3,40 @@
 #include <filesystem>
 #include <system_error>
 
+#include "desktop/SongLocation.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 
 namespace desktop {
 
-namespace {
-
-engine::MusicStream* engineStream() {
-    engine::AudioEngine* audio = engine::context().audio;
-    return audio != nullptr ? &audio->music() : nullptr;
+engine::MusicStream* MusicPlayer::engineStream() const {
+    return m_audio != nullptr ? &m_audio->music() : nullptr;
 }
-
-}  // namespace
 
 engine::MusicStream* MusicPlayer::heldStream() const {
     engine::MusicStream* stream = engineStream();
-    if (stream == nullptr || m_location.empty() || stream->path() != m_location) return nullptr;
+    if (stream == nullptr || m_location.empty() || stream->path() != m_path) return nullptr;
     return stream;
 }
 
 void MusicPlayer::initWithLocation(const std::string& location) {
     m_location.clear();
+    m_path.clear();
     engine::MusicStream* stream = engineStream();
     if (stream == nullptr) return;
     stream->stop();
+    // A location is outside input (it may come from a recording file): only a regular file is
+    // opened, since a pipe or a device would block the main thread and a folder holds no song.
+    const std::string path = songPathForLocation(location);
     std::error_code error;
-    // Opening a pipe or a device would block the main thread, and a folder holds no song.
-    if (location.empty() || !std::filesystem::is_regular_file(location, error)) {
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
         engine::log("music: \"%s\" is not a song file", location.c_str());
         return;
     }
-    if (stream->load(location)) m_location = location;
+    if (stream->load(path)) {
+        m_location = location;
+        m_path = path;
+    }
 }
 
 void MusicPlayer::play() {

@@ -2,20 +2,25 @@
 
 #include <string>
 
-// The desktop host's music player over the engine's music stream (engine::context().audio):
+// The desktop host's music player over the music stream of the audio engine it is given:
 // one held song, played from its start or from a position, with a volume. Without an audio
 // engine nothing is held or plays. Main thread only.
 
 namespace engine {
+class AudioEngine;
 class MusicStream;
-}
+}  // namespace engine
 
 namespace desktop {
 
 class MusicPlayer {
   public:
-    // Stops what plays and holds the song at `location`. A location that is not a regular file,
-    // or that cannot be decoded, holds nothing: play does nothing and the times are 0.
+    // `audio` (may be null: nothing plays) must outlive the player.
+    explicit MusicPlayer(engine::AudioEngine* audio) : m_audio(audio) {}
+
+    // Stops what plays and holds the song at `location` (a path, or a file:// URI, see
+    // SongLocation.h). A location that is not a regular file, or that cannot be decoded, holds
+    // nothing: play does nothing and the times are 0.
     void initWithLocation(const std::string& location);
     // Plays the held song from its start.
     void play();
@@ -39,8 +44,11 @@ class MusicPlayer {
   private:
     // The engine's stream while it holds this player's song, else null.
     engine::MusicStream* heldStream() const;
+    engine::MusicStream* engineStream() const;
 
+    engine::AudioEngine* m_audio;
     std::string m_location;
+    std::string m_path;  // the file m_location names
 };
 
 }  // namespace desktop

@@ -40,6 +40,20 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             o.headless = true;
         } else if (a == "--log-events") {
             o.logEvents = true;
+        } else if (a == "--midi-list") {
+            o.midiList = true;
+        } else if (a == "--midi-in") {
+            if (!value(o.midiIn))
+                return OptionsError{"--midi-in needs a port name (try --midi-list)"};
+        } else if (a == "--midi-channel") {
+            int n = 0;
+            if (value(v) && v == "all") {
+                o.midiChannel = -1;
+            } else if (!parseInt(v, n) || n < 1 || n > 16) {
+                return OptionsError{"--midi-channel needs a channel from 1 to 16, or all"};
+            } else {
+                o.midiChannel = n - 1;
+            }
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--data-dir") {
@@ -101,6 +115,10 @@ std::string helpText() {
         "  --audio-capture FILE write everything the headless mixer plays to a WAV file\n"
         "  --run-seconds S      headless without a script: run S seconds of app time (default 5)\n"
         "  --log-events         log every touch phase (design points) and each sound it starts\n"
+        "  --midi-in NAME       play the pads from the MIDI input port whose name contains NAME\n"
+        "                       (ALSA sequencer or JACK; by default no port is opened)\n"
+        "  --midi-channel N     the MIDI channel of the drums, 1 to 16 or all (default 10)\n"
+        "  --midi-list          list the MIDI input ports and the drum note of each pad\n"
         "  --version            print the version\n"
         "  --help               print this help\n"
         "\n"

@@ -73,7 +73,9 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
         const std::string rest = space == std::string::npos ? "" : trim(line.substr(space));
         const std::vector<std::string> args = words(rest);
         auto fail = [&](const std::string& message) { return ScriptError{lineNumber, message}; };
-        ScriptCommand c{ScriptCommand::Kind::Quit, lineNumber};
+        ScriptCommand c;
+        c.kind = ScriptCommand::Kind::Quit;
+        c.line = lineNumber;
 
         if (verb == "wait") {
             if (args.size() != 1 || !parseNumber(args[0], c.seconds) || c.seconds < 0 ||

@@ -17,7 +17,7 @@ namespace desktop {
 
 struct ScriptCommand {
     enum class Kind { Wait, Down, Move, Up, Tap, Key, Text, Screenshot, Dump, Quit };
-    Kind kind;
+    Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0;  // wait
     int id = 0;          // down, move, up

@@ -7,6 +7,8 @@
 
 #include "desktop/DesktopApp.h"
 #include "desktop/Options.h"
+#include "desktop/midi/DrumNoteMap.h"
+#include "desktop/midi/MidiInput.h"
 
 namespace {
 void onSignal(int) {
@@ -28,6 +30,16 @@ int main(int argc, char** argv) {
     }
     if (options.showVersion) {
         std::printf("drumkit %s\n", DRUMKIT_VERSION);
+        return 0;
+    }
+    if (options.midiList) {
+        const auto ports = desktop::midi::listMidiInputs();
+        std::printf("MIDI input ports:\n");
+        if (ports.empty()) std::printf("  (none)\n");
+        for (const auto& port : ports)
+            std::printf("  %s  %s\n", port.api.c_str(), port.name.c_str());
+        std::printf("\nDrum notes (General MIDI) of the pads:\n%s",
+                    desktop::midi::drumNoteTableText().c_str());
         return 0;
     }
     std::signal(SIGINT, onSignal);

@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libasan8 libubsan1 libtsan2
   fonts-liberation2 xvfb xauth xdotool
+  help2man desktop-file-utils appstream
+  librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
 )
 
 missing=()

@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 resources="$PWD/build/resources"
 
-bash scripts/build.sh build
+bash scripts/build.sh build -DDRUMKIT_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDRUMKIT_SANITIZE=ON \

@@ -1,167 +1,367 @@
-// Trigger-to-output latency through the real SDL device path (run it with SDL's dummy driver):
-// the time from the play call to the audio callback that produces the hit's first non-zero
-// sample. Ours at its default buffer, beside SDL_mixer with its usual 1024-frame chunk (and,
-// for reference, at our buffer size), each measured the same way over the same click.
+// Hit-to-sound latency through the real SDL device path (here with SDL's dummy driver: the
+// machine has no sound card), from the input event (the moment the play call is made) to the
+// moment the hit's first sample leaves the device. That sample's place in the output stream is
+// its position in the mixed stream plus the device's queue (SDL reports none for callback
+// devices, so one buffer: the one that plays while the next is mixed). Two readings of when
+// that place is reached:
+//  - device clock: a device plays its stream at a steady rate, so the place is read off the
+//    line fitted through all callbacks of the run (time against first sample);
+//  - hand-over: the time the buffer holding the sample was handed over (the end of its
+//    callback) plus the frames before it and the queue: inherits every callback's scatter.
+// Ours (a live hit at a fixed delay on the sample clock) beside SDL_mixer (a play starts with
+// the next buffer), both at buffers of 64, 128 and 256 frames, and SDL_mixer at its usual 1024;
+// the runs are interleaved in rounds, every one measured the same way over the same click.
+// Then the live margin: the callbacks of our runs are replayed through the sample clock
+// estimator, and the frames by which a callback came before the estimator's line are what the
+// margin over one buffer must cover.
+//
+//   bench_audio_latency [--hits N] [--rounds R]
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/audio/Stats.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/SampleClockEstimator.h"
+#include "engine/runtime/backends/SdlAudioOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kRate = 48000;
+constexpr double kWarmSeconds = 1.2;
 
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Watches the mixed buffers on the audio thread: lock-free, no allocation.
+// Watches the mixed buffers on the audio thread: every buffer's hand-over time and first
+// sample, and where an armed hit's first non-zero sample lies. Lock-free, no allocation.
 struct Probe {
+    static constexpr int kMaxBuffers = 1 << 20;
+    std::vector<double> times = std::vector<double>(kMaxBuffers);
+    std::vector<int64_t> firsts = std::vector<int64_t>(kMaxBuffers);
+    std::atomic<int> count{0};
     std::atomic<bool> armed{false};
-    std::atomic<int64_t> hitNs{0};
-    std::atomic<int64_t> buffers{0};
+    std::atomic<int> hitBuffer{-1};
+    std::atomic<int> hitOffset{0};
     std::atomic<int64_t> silentBuffers{0};
+    int64_t nextFirst = 0;  // SDL_mixer's buffers are counted here
 
-    void see(const float* samples, int count) {
-        bool sound = false;
-        for (int i = 0; i < count; ++i) sound |= samples[i] != 0.0f;
-        if (sound && armed.exchange(false)) hitNs.store(nowNs());
-        if (!sound) silentBuffers.fetch_add(1);
-        buffers.fetch_add(1);
+    void reset() {
+        count.store(0);
+        armed.store(false);
+        hitBuffer.store(-1);
+        silentBuffers.store(0);
+        nextFirst = 0;
+    }
+    void see(const float* samples, int frames, int64_t first) {
+        const double now = nowSeconds();
+        const int index = count.load(std::memory_order_relaxed);
+        if (index < kMaxBuffers) {
+            times[index] = now;
+            firsts[index] = first;
+            count.store(index + 1, std::memory_order_release);
+        }
+        int offset = -1;
+        for (int i = 0; i < frames && offset < 0; ++i) {
+            if (samples[i * 2] != 0.0f || samples[i * 2 + 1] != 0.0f) offset = i;
+        }
+        if (offset >= 0 && armed.exchange(false)) {
+            hitOffset.store(offset, std::memory_order_relaxed);
+            hitBuffer.store(index, std::memory_order_release);
+        }
+        if (offset < 0) silentBuffers.fetch_add(1);
     }
 };
 
 Probe g_probe;
 
-struct Result {
-    Stats latencyMs;
-    double callbackPeriodMs = 0;
-    int hits = 0;
+struct Callbacks {
+    std::vector<double> times;
+    std::vector<int64_t> firsts;
+    int frames = 0;
 };
 
-// Plays `hits` clicks, each at a random phase of the device's buffer period, and times them.
+struct Run {
+    std::vector<double> latenciesMs;  // device clock
+    std::vector<double> handOverMs;   // hand-over
+    std::vector<double> scatterMs;    // each callback's distance from the fitted line
+    double secondsPerFrame = 0;
+    int missed = 0;
+    int64_t late = 0;
+    std::vector<Callbacks> callbacks;  // each measured stretch, for the estimator replay
+};
+
+struct Line {
+    double meanFirst = 0, meanTime = 0, secondsPerFrame = 0;
+    double at(int64_t sample) const {
+        return meanTime + (static_cast<double>(sample) - meanFirst) * secondsPerFrame;
+    }
+};
+
+// Fits hand-over time against first sample over the run: the device's clock, and how far each
+// callback strays from it.
+Line fitCallbacks(Run& run) {
+    Line line;
+    const int n = std::min(g_probe.count.load(), Probe::kMaxBuffers);
+    if (n < 2) return line;
+    double mx = 0, my = 0;
+    for (int i = 0; i < n; ++i) {
+        mx += static_cast<double>(g_probe.firsts[i]);
+        my += g_probe.times[i];
+    }
+    mx /= n;
+    my /= n;
+    double sxy = 0, sxx = 0;
+    for (int i = 0; i < n; ++i) {
+        const double dx = static_cast<double>(g_probe.firsts[i]) - mx;
+        sxy += dx * (g_probe.times[i] - my);
+        sxx += dx * dx;
+    }
+    line = Line{mx, my, sxy / sxx};
+    run.secondsPerFrame = line.secondsPerFrame;
+    for (int i = 0; i < n; ++i) {
+        run.scatterMs.push_back((g_probe.times[i] - line.at(g_probe.firsts[i])) * 1000);
+    }
+    Callbacks recorded;
+    recorded.times.assign(g_probe.times.begin(), g_probe.times.begin() + n);
+    recorded.firsts.assign(g_probe.firsts.begin(), g_probe.firsts.begin() + n);
+    recorded.frames = static_cast<int>(g_probe.firsts[1] - g_probe.firsts[0]);
+    run.callbacks.push_back(std::move(recorded));
+    return line;
+}
+
+// Plays `hits` clicks, each at a random phase of the buffer period, after silence.
 template <typename PlayClick>
-Result measure(int hits, double bufferMs, PlayClick playClick) {
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> phase(0.0, bufferMs);
-    std::vector<double> latencies;
-    const int64_t startNs = nowNs();
-    const int64_t startBuffers = g_probe.buffers.load();
+void measure(Run& run, int hits, int bufferFrames, int queueFrames, PlayClick playClick,
+             std::mt19937& random) {
+    const double bufferSeconds = static_cast<double>(bufferFrames) / kRate;
+    std::uniform_real_distribution<double> phase(0.0, bufferSeconds);
+    // Warm: the estimator locks and settles to its own bandwidth within a second.
+    std::this_thread::sleep_for(std::chrono::duration<double>(kWarmSeconds));
+    struct Hit {
+        double eventSeconds;
+        int buffer, offset;
+    };
+    std::vector<Hit> seen;
     for (int hit = 0; hit < hits; ++hit) {
         // Start from silence, so the first non-zero sample belongs to this hit.
         const int64_t silent = g_probe.silentBuffers.load();
-        while (g_probe.silentBuffers.load() == silent) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(phase(random)));
-        g_probe.hitNs.store(0);
+        while (g_probe.silentBuffers.load() < silent + 2) std::this_thread::yield();
+        const double wake = nowSeconds() + phase(random);
+        while (nowSeconds() < wake) std::this_thread::yield();
+        g_probe.hitBuffer.store(-1);
         g_probe.armed.store(true);
-        const int64_t playNs = nowNs();
+        const double event = nowSeconds();
         playClick();
-        while (g_probe.hitNs.load() == 0) std::this_thread::yield();
-        latencies.push_back((g_probe.hitNs.load() - playNs) / 1e6);
+        const double giveUp = event + 1.0;
+        while (g_probe.hitBuffer.load(std::memory_order_acquire) < 0 && nowSeconds() < giveUp) {
+            std::this_thread::yield();
+        }
+        const int buffer = g_probe.hitBuffer.load(std::memory_order_acquire);
+        if (buffer < 0) {
+            g_probe.armed.store(false);
+            ++run.missed;
+            continue;
+        }
+        seen.push_back({event, buffer, g_probe.hitOffset.load()});
     }
-    Result result;
-    result.latencyMs = summarise(latencies);
-    result.hits = hits;
-    result.callbackPeriodMs =
-        (nowNs() - startNs) / 1e6 / static_cast<double>(g_probe.buffers.load() - startBuffers);
-    return result;
+    const Line line = fitCallbacks(run);
+    for (const Hit& h : seen) {
+        const int64_t sample = g_probe.firsts[h.buffer] + h.offset;
+        run.latenciesMs.push_back((line.at(sample + queueFrames) - h.eventSeconds) * 1000);
+        const double handedOver =
+            g_probe.times[h.buffer] + (h.offset + queueFrames) * line.secondsPerFrame;
+        run.handOverMs.push_back((handedOver - h.eventSeconds) * 1000);
+    }
 }
 
-void print(const char* name, int bufferFrames, const Result& r) {
-    std::printf(
-        "%-34s buffer %4d frames (%6.2f ms), callback every %6.2f ms: "
-        "median %6.2f ms, p99 %6.2f ms, max %6.2f ms over %d hits\n",
-        name, bufferFrames, bufferFrames * 1000.0 / 48000, r.callbackPeriodMs, r.latencyMs.median,
-        r.latencyMs.p99, r.latencyMs.max, r.hits);
+// Replays recorded callbacks through the estimator: before each callback, where the estimator
+// puts that moment; a callback that comes while the estimator is still short of its first
+// sample came early by that many frames, and a live hit aimed into it with less margin than
+// that would be late.
+std::vector<double> earlyFrames(const Run& run, double bandwidthHz) {
+    std::vector<double> early;
+    for (const Callbacks& c : run.callbacks) {
+        engine::SampleClockEstimator estimator(kRate, bandwidthHz);
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            double predicted = 0;
+            // Only once settled, as when the hits were played.
+            if (c.times[i] - c.times[0] > kWarmSeconds &&
+                estimator.sampleAt(c.times[i], predicted)) {
+                early.push_back(static_cast<double>(c.firsts[i]) - predicted);
+            }
+            estimator.onBuffer(c.firsts[i], c.frames, c.times[i]);
+        }
+    }
+    return early;
 }
 
-Result measureOurs(const std::string& clickPath, int hits) {
+void runOurs(Run& run, const std::string& click, int bufferFrames, int marginFrames, int hits,
+             std::mt19937& random) {
+    g_probe.reset();
     engine::AudioEngine audio;
     audio.setOutputTap([](void*, const float* frames, int frameCount,
-                          int64_t) { g_probe.see(frames, frameCount * 2); },
+                          int64_t first) { g_probe.see(frames, frameCount, first); },
                        nullptr);
-    if (!audio.open(engine::AudioOptions{})) {
-        std::fprintf(stderr,
-                     "bench_audio_latency: no SDL audio device (set SDL_AUDIODRIVER=dummy)\n");
+    engine::AudioOptions options;
+    options.liveMarginFrames = marginFrames;
+    std::unique_ptr<engine::AudioOutput> output =
+        engine::openSoundOutput(engine::AudioEngine::kSampleRate, bufferFrames);
+    if (!audio.open(std::move(output), options) || audio.isHeadless()) {
+        std::fprintf(stderr, "bench_audio_latency: no SDL audio device (SDL_AUDIODRIVER=dummy)\n");
         std::exit(1);
     }
-    audio.preloadEffect(clickPath);
-    Result result =
-        measure(hits, audio.bufferFrames() * 1000.0 / 48000, [&] { audio.playEffect(clickPath); });
+    audio.preloadEffect(click);
+    const int queue = bufferFrames;  // what SdlAudioOutput::queuedFrames() counts
+    measure(
+        run, hits, audio.bufferFrames(), queue, [&] { audio.playEffect(click); }, random);
+    run.late += audio.lateStarts();
     audio.close();
-    return result;
 }
 
-Result measureSdlMixer(const std::string& clickPath, int hits, int chunkFrames) {
+void runSdlMixer(Run& run, const std::string& click, int chunkFrames, int hits,
+                 std::mt19937& random) {
+    g_probe.reset();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudioDevice(48000, AUDIO_F32SYS, 2, chunkFrames, nullptr, 0) != 0) {
+        Mix_OpenAudioDevice(kRate, AUDIO_F32SYS, 2, chunkFrames, nullptr, 0) != 0) {
         std::fprintf(stderr, "bench_audio_latency: SDL_mixer cannot open: %s\n", Mix_GetError());
         std::exit(1);
     }
-    Mix_Chunk* click = Mix_LoadWAV(clickPath.c_str());
-    if (!click) {
+    Mix_Chunk* chunk = Mix_LoadWAV(click.c_str());
+    if (!chunk) {
         std::fprintf(stderr, "bench_audio_latency: SDL_mixer cannot load the click: %s\n",
                      Mix_GetError());
         std::exit(1);
     }
     Mix_SetPostMix(
         [](void*, Uint8* stream, int bytes) {
-            g_probe.see(reinterpret_cast<const float*>(stream),
-                        bytes / static_cast<int>(sizeof(float)));
+            const int frames = bytes / static_cast<int>(2 * sizeof(float));
+            g_probe.see(reinterpret_cast<const float*>(stream), frames, g_probe.nextFirst);
+            g_probe.nextFirst += frames;
         },
         nullptr);
-    Result result =
-        measure(hits, chunkFrames * 1000.0 / 48000, [&] { Mix_PlayChannel(-1, click, 0); });
+    measure(
+        run, hits, chunkFrames, chunkFrames, [&] { Mix_PlayChannel(-1, chunk, 0); }, random);
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
-    Mix_FreeChunk(click);
+    Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return result;
+}
+
+void print(const std::string& name, int bufferFrames, const Run& run, int targetFrames = 0) {
+    const Stats l = summarise(run.latenciesMs);
+    const Stats h = summarise(run.handOverMs);
+    const Stats s = summarise(run.scatterMs);
+    std::printf(
+        "%-21s %4d (%5.2f ms) | device clock: median %6.2f p99 %6.2f sd %5.3f | hand-over: "
+        "median %6.2f p99 %6.2f sd %5.3f | 128 frames took %5.3f ms, callback sd %5.3f ms | "
+        "hits %zu",
+        name.c_str(), bufferFrames, bufferFrames * 1000.0 / kRate, l.median, l.p99, l.deviation,
+        h.median, h.p99, h.deviation, run.secondsPerFrame * 128 * 1000, s.deviation,
+        run.latenciesMs.size());
+    if (run.missed) std::printf(", missed %d", run.missed);
+    if (targetFrames > 0) {
+        std::printf(", late %lld, L+queue %.2f ms", static_cast<long long>(run.late),
+                    targetFrames * run.secondsPerFrame * 1000);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int hits = 1000;
+    int hits = 300;
+    int rounds = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--hits") == 0) hits = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
     }
     const std::filesystem::path dir = tonefile::makeTempDir();
     const std::string click = (dir / "click.wav").string();
-    // 2 ms, 16-bit, so both players read the same file; it ends within one buffer.
-    tonefile::write(click, tonefile::sine(96, 1000.0, 48000, 0.5f), 1, 48000,
+    // 2 ms, 16-bit, loud from its first sample, so both players read the same file.
+    tonefile::write(click, tonefile::sine(96, 1000.0, kRate, 0.5f), 1, kRate,
                     SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // Both players' audio threads ask for the same priority.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
 
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    std::printf("bench_audio_latency: SDL audio driver %s, %d hits each\n",
-                driver ? driver : "(default)", hits);
-    const Result ours = measureOurs(click, hits);
-    print("ours (engine::AudioEngine)", 128, ours);
-    const Result baseline = measureSdlMixer(click, hits, 1024);
-    print("baseline SDL_mixer, usual chunk", 1024, baseline);
-    const Result sameBuffer = measureSdlMixer(click, hits, 128);
-    print("SDL_mixer at our buffer size", 128, sameBuffer);
-
-    const double bufferMs = 128 * 1000.0 / 48000;
-    std::printf("goal: p99 <= one buffer + 1 ms = %.2f ms; ours p99 %.2f ms (%s)\n", bufferMs + 1.0,
-                ours.latencyMs.p99, ours.latencyMs.p99 <= bufferMs + 1.0 ? "met" : "NOT met");
-    std::printf("latency ratio ours / SDL_mixer(1024): median %.3f, p99 %.3f\n",
-                ours.latencyMs.median / baseline.latencyMs.median,
-                ours.latencyMs.p99 / baseline.latencyMs.p99);
+    std::printf("bench_audio_latency: SDL audio driver %s, %d hits per run, %d rounds\n",
+                driver ? driver : "(default)", hits / rounds * rounds, rounds);
+    std::mt19937 random(12345);
+    const int buffers[] = {64, 128, 256};
+    const int margin = engine::AudioEngine::kLiveMarginFrames;
+    std::map<int, Run> ours, mixer;
+    Run mixer1024;
+    std::map<int, Run> sweep;  // ours at 128 frames with other margins
+    const int sweepMargins[] = {0, 48};
+    for (int round = 0; round < rounds; ++round) {
+        for (int frames : buffers) {
+            runOurs(ours[frames], click, frames, margin, hits / rounds, random);
+            runSdlMixer(mixer[frames], click, frames, hits / rounds, random);
+        }
+        runSdlMixer(mixer1024, click, 1024, hits / rounds, random);
+        for (int m : sweepMargins) runOurs(sweep[m], click, 128, m, hits / rounds, random);
+    }
+    std::printf("\nfrom the play call to the first sample leaving the device (ms):\n");
+    for (int frames : buffers) {
+        print("ours", frames, ours[frames], frames * 2 + margin);
+        print("SDL_mixer", frames, mixer[frames]);
+    }
+    print("SDL_mixer usual chunk", 1024, mixer1024);
+    std::printf("\nthe live margin (ours at 128 frames; late = hits that missed their sample):\n");
+    for (int m : sweepMargins) {
+        print("margin " + std::to_string(m) + " frames", 128, sweep[m], 128 * 2 + m);
+    }
+    print("margin " + std::to_string(margin) + " (chosen)", 128, ours[128], 128 * 2 + margin);
+    std::printf(
+        "\ncallbacks before the estimator's line, in frames (what the margin covers), "
+        "over all of our runs:\n");
+    for (int frames : buffers) {
+        Run all = ours[frames];
+        if (frames == 128) {
+            for (auto& [m, run] : sweep) {
+                all.callbacks.insert(all.callbacks.end(), run.callbacks.begin(),
+                                     run.callbacks.end());
+            }
+        }
+        for (double bandwidth : {0.5, 1.0, 2.0}) {
+            std::vector<double> early = earlyFrames(all, bandwidth);
+            std::sort(early.begin(), early.end());
+            const auto q = [&](double p) {
+                return early.empty() ? 0.0
+                                     : early[std::min(early.size() - 1,
+                                                      static_cast<std::size_t>(p * early.size()))];
+            };
+            std::printf(
+                "  %3d frames, loop %.1f Hz: p50 %7.1f  p99 %7.1f  p99.9 %7.1f  max %7.1f"
+                "  (%zu callbacks)\n",
+                frames, bandwidth, q(0.5), q(0.99), q(0.999), early.empty() ? 0 : early.back(),
+                early.size());
+        }
+    }
+    const Stats o = summarise(ours[128].latenciesMs);
+    const Stats m128 = summarise(mixer[128].latenciesMs);
+    const double target = (128 * 2 + margin) * ours[128].secondsPerFrame * 1000;
+    std::printf(
+        "\ngoal at 128 frames: sd under 0.25 ms (ours %.3f, SDL_mixer %.3f); p99 within L + "
+        "queue = %.2f ms (ours %.2f: %s)\n",
+        o.deviation, m128.deviation, target, o.p99, o.p99 <= target + 0.25 ? "met" : "NOT met");
     std::filesystem::remove_all(dir);
     return 0;
 }

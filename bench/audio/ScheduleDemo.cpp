@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     for (const Hit& hit : hits) audio.playEffectAt(tones[hit.tone].file, hit.sampleTime);
     const int frames = 70;  // 1.17 s of 60 Hz loop frames
     for (int frame = 0; frame < frames; ++frame) audio.pull(audio.sampleRate() / 60);
-    const std::vector<engine::StartedVoice> started = audio.startLog();
+    const std::vector<engine::StartedVoice> started = audio.takeStartLog();
     audio.close();
 
     const std::vector<float> captured = tonefile::read(capture);

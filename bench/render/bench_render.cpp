@@ -7,6 +7,7 @@
 #include "DemoPictures.h"
 #include "engine/base/Context.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/runtime/backends/SdlTextRenderer.h"
@@ -37,13 +38,13 @@ double frameMilliseconds(OffscreenRenderer& offscreen, Director& director, int f
 
 int main() {
     VirtualClock clock;
-    Director director(clock);
-    context().director = &director;
+    EngineServices services(clock, {});
+    services.setTextRenderer(std::make_unique<SdlTextRenderer>());
+    ServicesScope scope(services);
+    Director& director = services.director();
     director.setOpenGLView(std::make_unique<View>("bench", Size(kWidth, kHeight)));
     director.getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::NoBorder);
     HeadlessLoop loop(director, clock);
-    SdlTextRenderer text;
-    context().textRenderer = &text;
 
     OffscreenRenderer offscreen(kWidth, kHeight);
     if (!offscreen.isValid()) {
@@ -100,8 +101,5 @@ int main() {
     std::printf("  same scene with every sprite turned         %8.3f ms/frame (ratio %.2f)\n",
                 turnedMs, turnedMs / blitMs);
 
-    director.purge();
-    context().textRenderer = nullptr;
-    context().director = nullptr;
     return 0;
 }

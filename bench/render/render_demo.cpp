@@ -19,6 +19,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/runtime/backends/PngWriter.h"
@@ -207,6 +208,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    SystemClock systemClock;
+    VirtualClock virtualClock;
+    const Clock& clock = options.headless ? static_cast<const Clock&>(virtualClock) : systemClock;
+    EngineServices services(clock, {DRUMKIT_RESOURCES, {}});
+    services.files().setSearchPaths(
+        {"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
+    services.setTextRenderer(std::make_unique<SdlTextRenderer>(&services.files()));
+    ServicesScope scope(services);
+    Director& director = services.director();
+
     std::unique_ptr<SdlWindow> window;
     if (!options.headless) {
         WindowOptions windowOptions;
@@ -215,7 +226,7 @@ int main(int argc, char** argv) {
         windowOptions.height = options.height;
         windowOptions.fullscreen = options.fullscreen;
         WindowError error = WindowError::none;
-        window = SdlWindow::open(windowOptions, &error);
+        window = SdlWindow::open(windowOptions, director, &error);
         if (!window) {
             std::fprintf(stderr, error == WindowError::noDisplay
                                      ? "no display: run with --headless\n"
@@ -224,27 +235,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    SystemClock systemClock;
-    VirtualClock virtualClock;
-    const Clock& clock = options.headless ? static_cast<const Clock&>(virtualClock) : systemClock;
-    Director director(clock);
-    context().director = &director;
     const Size frame = window ? window->frameSizePixels() : Size(options.width, options.height);
     director.setOpenGLView(std::make_unique<View>("render demo", frame));
     const Size design = designSizeFor(frame);
     director.getOpenGLView()->setDesignResolutionSize(design.width, design.height,
                                                       ResolutionPolicy::NoBorder);
-
-    FileUtils files;
-    files.setResourceRoot(DRUMKIT_RESOURCES);
-    files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
-    context().fileUtils = &files;
-    auto textures = std::make_unique<TextureCache>();
-    context().textureCache = textures.get();
-    SpriteFrameCache frames;
-    context().spriteFrameCache = &frames;
-    SdlTextRenderer text;
-    context().textRenderer = &text;
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "render_demo";
     std::filesystem::create_directories(folder);
@@ -263,7 +258,7 @@ int main(int argc, char** argv) {
     if (window) {
         std::printf("window %gx%g pixels, design %gx%g points, vsync %s\n", frame.width,
                     frame.height, design.width, design.height, window->hasVsync() ? "on" : "off");
-        runWindowLoop(*window, director, clock);
+        WindowLoop(*window, director, clock).run();
         if (!options.screenshot.empty() && !window->screenshot(director, options.screenshot))
             status = 1;
     } else {
@@ -275,12 +270,5 @@ int main(int argc, char** argv) {
         }
     }
 
-    director.purge();
-    context().textRenderer = nullptr;
-    context().spriteFrameCache = nullptr;
-    context().textureCache = nullptr;
-    textures.reset();
-    context().fileUtils = nullptr;
-    context().director = nullptr;
     return status;
 }

@@ -15,7 +15,7 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    m_entries.push_back({RefPtr<Action>(action), target});
+    m_entries.push_back({RefPtr<Action>(action), target, false, m_frameBegun});
     action->startWithTarget(target);
 }
 
@@ -48,13 +48,16 @@ int ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
 
 void ActionManager::update(double dt) {
     ++m_updateDepth;
+    m_frameBegun = false;
     // Actions added while stepping start stepping next frame.
     const size_t count = m_entries.size();
     for (size_t i = 0; i < count; ++i) {
         if (m_entries[i].removed || !m_entries[i].target->isRunning()) continue;
         RefPtr<Action> action = m_entries[i].action;
         RefPtr<Node> target(m_entries[i].target);
-        action->step(dt);
+        const bool startsNow = m_entries[i].startsThisFrame;
+        m_entries[i].startsThisFrame = false;
+        action->step(startsNow ? 0.0 : dt);
         // m_entries may have grown (and moved) during the step.
         if (!m_entries[i].removed && action->isDone()) {
             m_entries[i].removed = true;

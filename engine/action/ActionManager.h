@@ -6,7 +6,11 @@
 #include "engine/base/RefPtr.h"
 
 // Steps every running action once a frame. Actions of a node that is not running wait until it
-// is. Adding or removing actions from inside an action's callback is safe. Main thread only.
+// is. Adding or removing actions from inside an action's callback is safe. An action's first
+// step counts from when it started: one started between frames gets the next frame's whole
+// time, one started in a frame's main-thread work (a loader callback, after beginFrame) starts
+// at that frame's time and gets none of it, one started while stepping waits for the next
+// frame. Main thread only.
 
 namespace engine {
 
@@ -24,6 +28,8 @@ class ActionManager {
     // Removes every action of a target.
     void removeAllActionsFromTarget(Node* target);
     int numberOfRunningActionsInTarget(const Node* target) const;
+    // The frame's clock has moved on: what starts from here until update starts now.
+    void beginFrame() { m_frameBegun = true; }
     // Advances every action of every running target by dt.
     void update(double dt);
 
@@ -32,9 +38,11 @@ class ActionManager {
         RefPtr<Action> action;
         Node* target;
         bool removed = false;
+        bool startsThisFrame = false;  // started after beginFrame: no time of this frame
     };
     std::vector<Entry> m_entries;
     int m_updateDepth = 0;
+    bool m_frameBegun = false;
 };
 
 }  // namespace engine

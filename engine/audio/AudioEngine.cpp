@@ -1,74 +1,108 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
-#include "engine/audio/AudioOutput.h"
-#include "engine/audio/SdlAudioOutput.h"
+#include "engine/audio/DenormalGuard.h"
+#include "engine/audio/HeadlessOutput.h"
 #include "engine/audio/SilentOutput.h"
 #include "engine/audio/SoundLoader.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
 namespace {
-constexpr int kMinBufferFrames = 32;
-constexpr int kMaxBufferFrames = 4096;
 constexpr int kPullChunkFrames = 1024;
 
 float finiteOr(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
 }
+
+// The monotonic clock that the audio callback and the play calls read (the system clock's).
+double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
-AudioEngine::AudioEngine() = default;
+AudioEngine::AudioEngine() {
+    m_music.setHeardSample([this] { return heardSample(); });
+}
 
 AudioEngine::~AudioEngine() {
     close();
 }
 
 bool AudioEngine::open(const AudioOptions& options) {
+    if (!options.headless) {
+        logAssert("AudioEngine::open()", "a device is chosen by the host: pass it to open()");
+    }
+    return open(std::make_unique<HeadlessOutput>(nullptr, options.bufferFrames), options);
+}
+
+bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& options) {
     if (m_open) {
         logAssert("AudioEngine::open()", "already open; closing it first");
         close();
     }
-    m_bufferFrames = std::clamp(options.bufferFrames, kMinBufferFrames, kMaxBufferFrames);
-    if (m_bufferFrames != options.bufferFrames) {
-        log("audio: buffer of %d frames is out of range (%d to %d); using %d", options.bufferFrames,
-            kMinBufferFrames, kMaxBufferFrames, m_bufferFrames);
-    }
     // Commands posted while closed (a music volume, say) stay queued for the first buffer.
-    m_headless = options.headless;
     m_open = true;
-    if (m_headless) {
-        m_pullBuffer.assign(static_cast<std::size_t>(kPullChunkFrames) * 2, 0.0f);
-        if (!options.capturePath.empty()) m_capture.open(options.capturePath, kSampleRate, 2);
-        return true;
+    m_estimator.reset();
+    bool started = false;
+    if (output) {
+        m_output = std::move(output);
+        m_pulled = m_output->isPulled();
+        if (m_pulled) {
+            m_pullClock = m_output->clock();
+            m_pullOrigin = m_pullClock ? m_pullClock->nowSeconds() : 0.0;
+            m_pullBuffer.assign(static_cast<std::size_t>(kPullChunkFrames) * 2, 0.0f);
+        } else {
+            m_music.startDecoderThread();
+        }
+        started = m_output->start(&AudioEngine::renderOutput, this);
+        if (!started) {
+            log("audio: the output (%s) did not start; running without sound",
+                m_output->describe().c_str());
+            m_output.reset();
+        }
+    } else {
+        log("audio: no output was given; running without sound");
     }
+    if (!m_output) {
+        m_pullClock = nullptr;
+        m_pulled = false;
+        m_output = std::make_unique<SilentOutput>(kSampleRate, options.bufferFrames);
+        m_music.startDecoderThread();
+        m_output->start(&AudioEngine::renderOutput, this);
+    }
+    m_liveLatencyFrames =
+        m_output->bufferFrames() +
+        (options.liveMarginFrames >= 0 ? options.liveMarginFrames : kLiveMarginFrames);
     if (!options.capturePath.empty()) {
-        log("audio: a capture file is only written headless; \"%s\" is not written",
-            options.capturePath.c_str());
+        if (m_output->isPulled()) {
+            m_capture.open(options.capturePath, kSampleRate, 2);
+        } else {
+            log("audio: a capture file is only written headless; \"%s\" is not written",
+                options.capturePath.c_str());
+        }
     }
-    m_music.startDecoderThread();
-    std::string error;
-    m_output =
-        SdlAudioOutput::open(kSampleRate, m_bufferFrames, &AudioEngine::renderOutput, this, error);
-    if (m_output) return true;
-    log("audio: cannot open the sound device (%s); running without sound", error.c_str());
-    m_output = std::make_unique<SilentOutput>(kSampleRate, m_bufferFrames,
-                                              &AudioEngine::renderOutput, this);
-    return false;
+    return started;
 }
 
 void AudioEngine::close() {
     if (!m_open) return;
     m_music.shutdown();
-    m_output.reset();  // no render runs after this
+    if (m_output) m_output->stop();  // no render runs after this
+    m_output.reset();
     drainStarts();
     m_mixer.reset();
+    m_estimator.reset();
     m_capture.close();
+    m_pullClock = nullptr;
+    m_pulled = false;
     m_open = false;
-    m_headless = false;
 }
 
 void AudioEngine::setPathResolver(std::function<std::string(const std::string&)> resolver) {
@@ -100,25 +134,46 @@ void AudioEngine::setEffectsVolume(float volume) {
     m_effectsVolume = std::clamp(finiteOr(volume, 0.0f), 0.0f, 1.0f);
 }
 
-unsigned AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,
-                                 float gain) {
-    return play(name, MixerCommand::kAsSoonAsPossible, loop, pitch, pan, gain);
+int64_t AudioEngine::mixPosition() const {
+    if (!m_output) return m_mixer.sampleClock();
+    if (m_output->isPulled()) {
+        if (!m_pullClock) return m_mixer.sampleClock();
+        return std::llround((m_pullClock->nowSeconds() - m_pullOrigin) * kSampleRate);
+    }
+    double sample = 0.0;
+    if (!m_estimator.sampleAt(monotonicSeconds(), sample)) return m_mixer.sampleClock();
+    return static_cast<int64_t>(std::floor(sample));
 }
 
-unsigned AudioEngine::playEffectAt(const std::string& name, int64_t sampleTime, bool loop,
-                                   float pitch, float pan, float gain) {
-    return play(name, std::max<int64_t>(sampleTime, 0), loop, pitch, pan, gain);
+int64_t AudioEngine::heardSample() const {
+    return mixPosition() - (m_output ? m_output->queuedFrames() : 0);
 }
 
-unsigned AudioEngine::play(const std::string& name, int64_t sampleTime, bool loop, float pitch,
-                           float pan, float gain) {
+int64_t AudioEngine::playEffect(const std::string& name, bool loop, float pitch, float pan,
+                                float gain) {
+    EffectOptions options;
+    options.loop = loop;
+    options.pitch = pitch;
+    options.pan = pan;
+    options.gain = gain;
+    return play(name, mixPosition() + m_liveLatencyFrames, options);
+}
+
+int64_t AudioEngine::playEffectAt(const std::string& name, int64_t sampleTime,
+                                  const EffectOptions& options) {
+    return play(name, std::max<int64_t>(sampleTime, 0), options);
+}
+
+int64_t AudioEngine::play(const std::string& name, int64_t sampleTime,
+                          const EffectOptions& options) {
     std::shared_ptr<const Sound> sound = findOrLoad(name, false);
-    if (!sound) return 0;
+    if (!sound) return kNotPlayed;
     if (!m_open) {
         logAssert("AudioEngine::playEffect()", "the audio engine is not open (\"%s\")",
                   name.c_str());
-        return 0;
+        return kNotPlayed;
     }
+    float pitch = options.pitch;
     if (!(pitch > 0.0f) || !std::isfinite(pitch)) {
         logAssert("AudioEngine::playEffect()", "pitch %f is not a positive rate; using 1",
                   static_cast<double>(pitch));
@@ -128,16 +183,32 @@ unsigned AudioEngine::play(const std::string& name, int64_t sampleTime, bool loo
     command.type = MixerCommand::Type::PlayEffect;
     command.sound = std::move(sound);
     command.startSampleTime = sampleTime;
+    command.group = options.group;
     command.voiceId = m_nextVoiceId;
     command.tag = m_effects[name].tag;
-    command.gain = m_effectsVolume * std::max(0.0f, finiteOr(gain, 0.0f));
-    command.pan = std::clamp(finiteOr(pan, 0.0f), -1.0f, 1.0f);
+    command.gain = m_effectsVolume * std::max(0.0f, finiteOr(options.gain, 0.0f));
+    command.pan = std::clamp(finiteOr(options.pan, 0.0f), -1.0f, 1.0f);
     command.pitch = std::min(pitch, 16.0f);
-    command.loop = loop;
-    if (!m_mixer.post(command)) return 0;
-    const unsigned id = m_nextVoiceId;
+    command.loop = options.loop;
+    if (!m_mixer.post(command)) return kNotPlayed;
+    drainStarts();  // keeps the start log current while nobody pulls
     m_nextVoiceId = m_nextVoiceId == UINT32_MAX ? 1 : m_nextVoiceId + 1;
-    return id;
+    return std::max(sampleTime, m_mixer.sampleClock());
+}
+
+uint32_t AudioEngine::newGroup() {
+    const uint32_t group = m_nextGroup;
+    m_nextGroup = m_nextGroup == UINT32_MAX ? 1 : m_nextGroup + 1;
+    return group;
+}
+
+void AudioEngine::cancelGroup(uint32_t group) {
+    if (group == 0) return;
+    MixerCommand command;
+    command.type = MixerCommand::Type::CancelGroup;
+    command.group = group;
+    command.fromSample = heardSample();
+    if (!m_mixer.post(command)) log("audio: group cancel dropped, the command queue is full");
 }
 
 void AudioEngine::stopAllEffects() {
@@ -148,16 +219,15 @@ void AudioEngine::stopAllEffects() {
 
 void AudioEngine::renderOutput(void* self, float* out, int frameCount) {
     auto* engine = static_cast<AudioEngine*>(self);
+    // Decaying sounds must never reach the slow arithmetic of denormal numbers.
+    DenormalGuard flushDenormals;
     const int64_t first = engine->m_mixer.sampleClock();
+    if (!engine->m_pulled) engine->m_estimator.onBuffer(first, frameCount, monotonicSeconds());
     engine->m_mixer.render(out, frameCount);
     if (engine->m_tap) engine->m_tap(engine->m_tapUser, out, frameCount, first);
 }
 
-void AudioEngine::pull(int frameCount) {
-    if (!m_open || !m_headless) {
-        logAssert("AudioEngine::pull()", "only an open headless engine is pulled");
-        return;
-    }
+void AudioEngine::mixPulled(int frameCount) {
     int done = 0;
     while (done < frameCount) {
         const int chunk = std::min(frameCount - done, kPullChunkFrames);
@@ -171,16 +241,43 @@ void AudioEngine::pull(int frameCount) {
     drainStarts();
 }
 
-const std::vector<StartedVoice>& AudioEngine::startLog() const {
-    drainStarts();
-    return m_startLog;
+void AudioEngine::pull() {
+    if (!m_open || !m_output || !m_output->isPulled() || !m_pullClock) {
+        logAssert("AudioEngine::pull()", "only an open headless engine with a clock is pulled");
+        return;
+    }
+    const int64_t target = std::llround((m_pullClock->nowSeconds() - m_pullOrigin) * kSampleRate);
+    int64_t remaining = target - m_mixer.sampleClock();
+    while (remaining > 0) {
+        const int chunk = static_cast<int>(std::min<int64_t>(remaining, 1 << 20));
+        mixPulled(chunk);
+        remaining -= chunk;
+    }
 }
 
-void AudioEngine::drainStarts() const {
+void AudioEngine::pull(int frameCount) {
+    if (!m_open || !m_output || !m_output->isPulled()) {
+        logAssert("AudioEngine::pull()", "only an open headless engine is pulled");
+        return;
+    }
+    if (frameCount > 0) mixPulled(frameCount);
+}
+
+std::vector<StartedVoice> AudioEngine::takeStartLog() {
+    drainStarts();
+    std::vector<StartedVoice> taken(std::make_move_iterator(m_startLog.begin()),
+                                    std::make_move_iterator(m_startLog.end()));
+    m_startLog.clear();
+    return taken;
+}
+
+void AudioEngine::drainStarts() {
     VoiceStart start;
-    // popStart is the controlling thread's end of the report queue; this is that thread.
-    auto& mixer = const_cast<Mixer&>(m_mixer);
-    while (mixer.popStart(start)) {
+    while (m_mixer.popStart(start)) {
+        if (m_startLog.size() == kStartLogCapacity) {
+            m_startLog.pop_front();
+            ++m_startLogDropped;
+        }
         m_startLog.push_back({m_effectNames[start.tag], start.gain, start.sampleTime});
     }
 }

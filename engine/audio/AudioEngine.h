@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,44 +9,76 @@
 #include <vector>
 
 #include "engine/audio/AudioOptions.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/MusicStream.h"
+#include "engine/audio/SampleClockEstimator.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/StartedVoice.h"
 #include "engine/audio/WavCapture.h"
 
-// The engine's sound service, reached through engine::context().audio: the sound-effect
-// player, the music stream and the output they play through (an SDL device at 48 kHz float
-// stereo, a silent stand-in when no device opens, or, headless, a mixer pulled by the frame
-// loop). Every function is main thread only.
+// The engine's sound service: the sound-effect player, the music stream and the output they
+// play through. The host chooses the output (a sound device, a silent stand-in, or, headless,
+// an output that the frame loop pulls) and hands it over in open().
+//
+// Timing. Everything is placed on the mixer's sample clock (48 kHz frames since open). A live
+// hit (playEffect) sounds a fixed delay after the call: the sample being mixed at the moment of
+// the call plus liveLatencyFrames() (one device buffer plus a safety margin). On a device the
+// moment is mapped onto the sample clock by an estimator that the audio callback feeds, so the
+// delay from the call to the sound is the same for every hit, whatever the buffer's phase;
+// headless the mapping is exact. Scheduled plays (playEffectAt, music().playAt) name their
+// sample directly; a play whose sample has passed when the mixer sees it plays at once and is
+// counted in lateStarts(). A recorder stores the sample a play call returns; a replay plays
+// those samples back with playEffectAt (offset by the replay's start) in a group of its own,
+// and cancels the group when it stops, so no hit sounds after the stop.
+//
+// Every function is main thread only.
 
 namespace engine {
-
-class AudioOutput;
 
 class AudioEngine {
   public:
     static constexpr int kSampleRate = 48000;
+    // Returned by the play calls when nothing will play.
+    static constexpr int64_t kNotPlayed = -1;
+    // Added to one device buffer for the live delay: covers the scatter of the device's
+    // callbacks around the estimator's line and the time from a play call to its mix.
+    static constexpr int kLiveMarginFrames = 96;  // 2 ms
+    // Entries the start log keeps between two takeStartLog() calls; older ones are dropped.
+    static constexpr std::size_t kStartLogCapacity = 4096;
 
     // Called on the audio thread after each buffer is mixed, with the buffer and the sample
     // time of its first frame; for benchmarks and tests, so it must be real-time safe.
     using OutputTap = void (*)(void* user, const float* frames, int frameCount,
                                int64_t firstSample);
 
+    // How a scheduled play sounds.
+    struct EffectOptions {
+        bool loop = false;
+        float pitch = 1.0f;  // playback rate
+        float pan = 0.0f;    // -1 (left) to 1 (right)
+        float gain = 1.0f;   // times the effects volume at the call
+        uint32_t group = 0;  // 0, or a group from newGroup() that cancelGroup() cancels
+    };
+
     AudioEngine();
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Opens the output. Headless: no device, pull() mixes. Otherwise the SDL device; if it
-    // cannot open, logs one line, plays silently in real time and returns false.
+    // Starts `output` and plays through it until close(). If it is null or will not start,
+    // logs one line, plays through a silent stand-in in real time and returns false.
+    bool open(std::unique_ptr<AudioOutput> output, const AudioOptions& options = {});
+    // Opens headless (options.headless) without a device or clock, pulled by frame counts.
     bool open(const AudioOptions& options);
     // Stops the output and the music, finishes the capture file and drops every voice.
     void close();
     bool isOpen() const { return m_open; }
-    bool isHeadless() const { return m_headless; }
-    // Frames per output buffer (the clamped option).
-    int bufferFrames() const { return m_bufferFrames; }
+    bool isHeadless() const { return m_output && m_output->isPulled(); }
+    // Frames per output buffer.
+    int bufferFrames() const { return m_output ? m_output->bufferFrames() : 0; }
+    // What the output is, for the log.
+    std::string outputName() const { return m_output ? m_output->describe() : "none"; }
 
     // Sets how a sound name such as "kick.ogg" becomes a file path; by default the name is
     // the path.
@@ -55,33 +88,59 @@ class AudioEngine {
     // Sets the effects volume, 0 to 1, that every later play multiplies its gain by.
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return m_effectsVolume; }
-    // Plays the named sound in the next buffer, loading it first if it was not preloaded. Its
-    // gain (effects volume now times `gain`) stays fixed while it sounds. `pitch` is the rate,
-    // `pan` runs from -1 (left) to 1 (right). Returns a voice id, or 0 if nothing will play.
-    unsigned playEffect(const std::string& name, bool loop = false, float pitch = 1.0f,
-                        float pan = 0.0f, float gain = 1.0f);
-    // As playEffect, but the first frame plays exactly at `sampleTime` on the sample clock
-    // (at once if that time has passed).
-    unsigned playEffectAt(const std::string& name, int64_t sampleTime, bool loop = false,
-                          float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
+    // A live hit: plays the named sound liveLatencyFrames() after the sample being mixed now,
+    // loading it first if it was not preloaded. Its gain (effects volume now times `gain`)
+    // stays fixed while it sounds. `pitch` is the rate, `pan` runs from -1 (left) to 1
+    // (right). Returns the sample of its first frame, or kNotPlayed.
+    int64_t playEffect(const std::string& name, bool loop = false, float pitch = 1.0f,
+                       float pan = 0.0f, float gain = 1.0f);
+    // Plays the named sound with its first frame exactly on `sampleTime` of the sample clock
+    // (at once, and counted late, if that has passed when the mixer sees it). Returns the
+    // sample it will start on (the next buffer's when `sampleTime` has passed), or kNotPlayed.
+    // At most Mixer::kScheduleCapacity plays can wait at once: schedule a window ahead (a
+    // second or so), not a whole song.
+    int64_t playEffectAt(const std::string& name, int64_t sampleTime, const EffectOptions& options);
+    int64_t playEffectAt(const std::string& name, int64_t sampleTime) {
+        return playEffectAt(name, sampleTime, EffectOptions{});
+    }
+    // A new group for plays that are cancelled together; never 0.
+    uint32_t newGroup();
+    // Cancels the group's plays that have not started, and fades out (within 3 ms) its
+    // voices that started at or after the sample being heard now.
+    void cancelGroup(uint32_t group);
     // Stops every effect with a short fade, including scheduled ones.
     void stopAllEffects();
 
-    // Frames the output has rendered; the next buffer starts at this sample.
+    // Frames the output has mixed; the next buffer starts at this sample.
     int64_t sampleClock() const { return m_mixer.sampleClock(); }
     int sampleRate() const { return kSampleRate; }
+    // The sample being mixed at this moment: the estimate of the device's position on the
+    // sample clock; headless, the virtual clock's time (or sampleClock() without a clock).
+    int64_t mixPosition() const;
+    // The sample being heard at this moment: mixPosition() less what waits in the device.
+    int64_t heardSample() const;
+    // The live delay in frames: one device buffer plus the margin (kLiveMarginFrames unless
+    // the options gave another).
+    int64_t liveLatencyFrames() const { return m_liveLatencyFrames; }
+    // Plays and music starts that came too late for their sample and started at once.
+    int64_t lateStarts() const { return m_mixer.lateStarts(); }
     // Commands dropped because the mixer's queue or schedule was full.
     int64_t droppedCommands() const { return m_mixer.droppedCommands(); }
 
     // The music stream.
     MusicStream& music() { return m_music; }
 
-    // Headless only: mixes frameCount frames now, in step with the frame loop, and appends
-    // them to the capture file if there is one.
+    // Pulled output with a clock: mixes every whole sample up to the clock's time (counted
+    // from open), so any frame rate adds up to exactly 48000 samples a second.
+    void pull();
+    // Pulled output: mixes frameCount more frames now.
     void pull(int frameCount);
-    // The effects started so far, in order; a play appears once its first frame has been
-    // mixed (headless: after the pull that mixed it).
-    const std::vector<StartedVoice>& startLog() const;
+    // Takes the effects started since the last take, in order; a play appears once its first
+    // frame has been mixed (headless: after the pull that mixed it). Keeps at most
+    // kStartLogCapacity between takes (the oldest go first).
+    std::vector<StartedVoice> takeStartLog();
+    // Start log entries dropped because nobody took them in time.
+    int64_t startLogDropped() const { return m_startLogDropped; }
 
     // Installs the output tap; only while closed.
     void setOutputTap(OutputTap tap, void* user);
@@ -89,18 +148,21 @@ class AudioEngine {
   private:
     static void renderOutput(void* self, float* out, int frameCount);
     std::shared_ptr<const Sound> findOrLoad(const std::string& name, bool retryFailed);
-    unsigned play(const std::string& name, int64_t sampleTime, bool loop, float pitch, float pan,
-                  float gain);
-    void drainStarts() const;
+    int64_t play(const std::string& name, int64_t sampleTime, const EffectOptions& options);
+    void mixPulled(int frameCount);
+    void drainStarts();
 
     Mixer m_mixer{kSampleRate};
     MusicStream m_music{m_mixer};
+    SampleClockEstimator m_estimator{kSampleRate};
     std::unique_ptr<AudioOutput> m_output;
     WavCapture m_capture;
     std::vector<float> m_pullBuffer;
     bool m_open = false;
-    bool m_headless = false;
-    int m_bufferFrames = 128;
+    bool m_pulled = false;  // set before the output starts
+    const Clock* m_pullClock = nullptr;
+    double m_pullOrigin = 0.0;
+    int64_t m_liveLatencyFrames = 0;
     OutputTap m_tap = nullptr;
     void* m_tapUser = nullptr;
 
@@ -113,7 +175,9 @@ class AudioEngine {
     std::vector<std::string> m_effectNames;
     float m_effectsVolume = 1.0f;
     uint32_t m_nextVoiceId = 1;
-    mutable std::vector<StartedVoice> m_startLog;
+    uint32_t m_nextGroup = 1;
+    std::deque<StartedVoice> m_startLog;
+    int64_t m_startLogDropped = 0;
 };
 
 }  // namespace engine

@@ -53,6 +53,8 @@ void Mixer::reset() {
     for (int i = 0; i < m_scheduleCount; ++i) m_schedule[i] = MixerCommand();
     m_scheduleCount = 0;
     m_music.reset();
+    m_outgoing.reset();
+    m_outgoingFadeRemaining = 0;
     m_musicFadeRemaining = 0;
     m_musicStopping = false;
     m_musicGain = m_musicTarget = 1.0f;
@@ -80,7 +82,7 @@ void Mixer::render(float* out, int frameCount) {
     const int64_t now = m_clock.load(std::memory_order_relaxed);
     processCommands(now);
 
-    // Mix up to each scheduled start, start the voices due there, go on.
+    // Mix up to each scheduled start, start what is due there, go on.
     int done = 0;
     while (true) {
         int segmentEnd = frameCount;
@@ -89,18 +91,18 @@ void Mixer::render(float* out, int frameCount) {
                 static_cast<int>(std::max<int64_t>(done, m_schedule[0].startSampleTime - now));
         }
         mixVoices(out + done * 2, segmentEnd - done);
+        mixMusic(out + done * 2, segmentEnd - done);
         done = segmentEnd;
         if (done >= frameCount) break;
         int due = 0;
         while (due < m_scheduleCount && m_schedule[due].startSampleTime <= now + done) {
-            startVoice(m_schedule[due], now + done);
+            startScheduled(m_schedule[due], now + done);
             ++due;
         }
         std::move(m_schedule.begin() + due, m_schedule.begin() + m_scheduleCount,
                   m_schedule.begin());
         m_scheduleCount -= due;
     }
-    mixMusic(out, frameCount);
     for (int i = 0; i < frameCount * 2; ++i) out[i] = softClip(out[i]);
 
     int sounding = 0;
@@ -113,28 +115,36 @@ void Mixer::processCommands(int64_t now) {
     MixerCommand command;
     while (m_commands.tryPop(command)) {
         switch (command.type) {
+            case MixerCommand::Type::StartMusic:
+                // A newer start replaces one that is still waiting.
+                dropScheduled([](const MixerCommand& waiting) {
+                    return waiting.type == MixerCommand::Type::StartMusic;
+                });
+                [[fallthrough]];
             case MixerCommand::Type::PlayEffect:
                 if (command.startSampleTime > now) {
                     schedule(command);
                 } else {
-                    startVoice(command, now);
+                    if (command.startSampleTime != MixerCommand::kAsSoonAsPossible) {
+                        m_late.fetch_add(1, std::memory_order_relaxed);
+                    }
+                    startScheduled(command, now);
                 }
                 break;
             case MixerCommand::Type::StopAllEffects:
                 stopAllEffects();
                 break;
-            case MixerCommand::Type::StartMusic:
-                retire(m_music);
-                m_music = std::move(command.music);
-                m_musicFadeRemaining = 0;
-                m_musicStopping = false;
-                m_musicGain = m_musicTarget;
-                break;
             case MixerCommand::Type::StopMusic:
+                dropScheduled([](const MixerCommand& waiting) {
+                    return waiting.type == MixerCommand::Type::StartMusic;
+                });
                 if (m_music && !m_musicStopping) {
                     m_musicStopping = true;
-                    m_musicFadeRemaining = kFadeFrames;
+                    m_musicFadeRemaining = kMusicFadeFrames;
                 }
+                break;
+            case MixerCommand::Type::CancelGroup:
+                cancelGroup(command.group, command.fromSample);
                 break;
             case MixerCommand::Type::SetMusicVolume:
                 m_musicTarget = command.volume;
@@ -161,6 +171,45 @@ void Mixer::schedule(MixerCommand& command) {
     }
     m_schedule[at] = std::move(command);
     ++m_scheduleCount;
+}
+
+template <typename Match>
+void Mixer::dropScheduled(Match match) {
+    int kept = 0;
+    for (int i = 0; i < m_scheduleCount; ++i) {
+        if (match(m_schedule[i])) {
+            retire(m_schedule[i].sound);
+            retire(m_schedule[i].music);
+            m_schedule[i] = MixerCommand();
+        } else {
+            if (kept != i) m_schedule[kept] = std::move(m_schedule[i]);
+            ++kept;
+        }
+    }
+    m_scheduleCount = kept;
+}
+
+void Mixer::startScheduled(MixerCommand& command, int64_t sampleTime) {
+    if (command.type == MixerCommand::Type::StartMusic) {
+        startMusic(command, sampleTime);
+    } else {
+        startVoice(command, sampleTime);
+    }
+}
+
+void Mixer::startMusic(MixerCommand& command, int64_t sampleTime) {
+    // What plays now fades out under the new start instead of being cut; a third start within
+    // that fade cuts the oldest.
+    retire(m_outgoing);
+    if (m_music) {
+        m_outgoing = std::move(m_music);
+        m_outgoingFadeRemaining = m_musicStopping ? m_musicFadeRemaining : kMusicFadeFrames;
+    }
+    m_music = std::move(command.music);
+    m_music->startSample.store(sampleTime, std::memory_order_release);
+    m_musicFadeRemaining = 0;
+    m_musicStopping = false;
+    m_musicGain = m_musicTarget;
 }
 
 Mixer::Voice& Mixer::claimSlot() {
@@ -200,6 +249,7 @@ void Mixer::startVoice(MixerCommand& command, int64_t sampleTime) {
     voice.gainRight = command.gain * std::min(1.0f, 1.0f + pan);
     voice.startTime = sampleTime;
     voice.order = m_startOrder++;
+    voice.group = command.group;
     m_started.fetch_add(1, std::memory_order_relaxed);
     VoiceStart start{command.voiceId, command.tag, command.gain, sampleTime};
     m_starts.tryPush(start);  // a full report queue loses the report, never the sound
@@ -215,8 +265,21 @@ void Mixer::stopAllEffects() {
     for (Voice& voice : m_voices) {
         if (voice.active && voice.fadeRemaining == 0) voice.fadeRemaining = kFadeFrames;
     }
-    for (int i = 0; i < m_scheduleCount; ++i) retire(m_schedule[i].sound);
-    m_scheduleCount = 0;
+    dropScheduled(
+        [](const MixerCommand& waiting) { return waiting.type == MixerCommand::Type::PlayEffect; });
+}
+
+void Mixer::cancelGroup(uint32_t group, int64_t fromSample) {
+    if (group == 0) return;
+    dropScheduled([group](const MixerCommand& waiting) {
+        return waiting.type == MixerCommand::Type::PlayEffect && waiting.group == group;
+    });
+    for (Voice& voice : m_voices) {
+        if (voice.active && voice.fadeRemaining == 0 && voice.group == group &&
+            voice.startTime >= fromSample) {
+            voice.fadeRemaining = kFadeFrames;
+        }
+    }
 }
 
 void Mixer::mixVoices(float* out, int frameCount) {
@@ -312,40 +375,57 @@ bool Mixer::mixVoice(Voice& voice, float* out, int frameCount) {
 }
 
 void Mixer::mixMusic(float* out, int frameCount) {
+    if (frameCount <= 0) return;
+    if (m_outgoing) {
+        float gain = m_musicGain;  // follows the same volume ramp as the music it gave way to
+        if (!mixFeed(*m_outgoing, true, m_outgoingFadeRemaining, gain, out, frameCount)) {
+            retire(m_outgoing);
+        }
+    }
+    if (m_music &&
+        !mixFeed(*m_music, m_musicStopping, m_musicFadeRemaining, m_musicGain, out, frameCount)) {
+        m_musicStopping = false;
+        retire(m_music);
+    }
+}
+
+// Mixes one playback into `out`. While `fading`, each frame takes one step of `fadeRemaining`
+// towards silence. Returns false once the playback is over: played to its end, faded out, or,
+// fading, out of decoded frames.
+bool Mixer::mixFeed(MusicFeed& feed, bool fading, int& fadeRemaining, float& gain, float* out,
+                    int frameCount) {
     int done = 0;
-    while (m_music && done < frameCount) {
-        MusicFeed& feed = *m_music;
+    while (done < frameCount) {
         int want = std::min(frameCount - done, kBlockFrames);
-        if (m_musicFadeRemaining > 0) want = std::min(want, m_musicFadeRemaining);
+        if (fading) want = std::min(want, fadeRemaining);
         // Read the end flag before the ring: every frame written before it was set is then seen.
         const bool inputEnded = feed.inputEnded.load(std::memory_order_acquire);
         const int got = static_cast<int>(feed.ring.read(m_scratch.data(), want));
         for (int f = 0; f < got; ++f) {
-            if (m_musicGain != m_musicTarget) {
-                m_musicGain +=
-                    std::clamp(m_musicTarget - m_musicGain, -kMusicGainStep, kMusicGainStep);
+            if (gain != m_musicTarget) {
+                gain += std::clamp(m_musicTarget - gain, -kMusicGainStep, kMusicGainStep);
             }
-            float gain = m_musicGain;
-            if (m_musicFadeRemaining > 0) {
-                --m_musicFadeRemaining;
-                gain *= static_cast<float>(m_musicFadeRemaining) / kFadeFrames;
+            float level = gain;
+            if (fading) {
+                --fadeRemaining;
+                level *= static_cast<float>(fadeRemaining) / kMusicFadeFrames;
             }
-            out[(done + f) * 2] += m_scratch[f * 2] * gain;
-            out[(done + f) * 2 + 1] += m_scratch[f * 2 + 1] * gain;
+            out[(done + f) * 2] += m_scratch[f * 2] * level;
+            out[(done + f) * 2 + 1] += m_scratch[f * 2 + 1] * level;
         }
         feed.framesPlayed.fetch_add(got, std::memory_order_release);
         done += got;
         if (inputEnded && feed.ring.readableFrames() == 0) {
             feed.ended.store(true, std::memory_order_release);
-            retire(m_music);
-        } else if (m_musicStopping && m_musicFadeRemaining == 0) {
-            m_musicStopping = false;
-            retire(m_music);
-        } else if (got < want) {
+            return false;
+        }
+        if (fading && (fadeRemaining == 0 || got < want)) return false;
+        if (got < want) {
             feed.underrunFrames.fetch_add(want - got, std::memory_order_relaxed);
             done += want - got;  // silence until the decoder catches up
         }
     }
+    return true;
 }
 
 }  // namespace engine

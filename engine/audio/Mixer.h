@@ -10,11 +10,12 @@
 
 // The real-time mixer: sound-effect voices, one music stream, a sample clock and a soft
 // limiter, rendered into interleaved stereo float frames by a pure render() that needs no
-// device. Two threads use it: one controlling thread (post, collectRetired, popStart) and one
-// audio thread (render). render() never locks, allocates, logs, touches files or drops the
-// last reference to anything: references it is done with go back to the controlling thread,
-// which releases them in collectRetired(). Rendering in pieces of any size gives the same
-// output as rendering in one pass.
+// device. Plays and music starts can wait for an exact sample of the clock; a play can belong
+// to a group whose waiting plays are cancelled together. Two threads use it: one controlling
+// thread (post, collectRetired, popStart) and one audio thread (render). render() never locks,
+// allocates, logs, touches files or drops the last reference to anything: references it is done
+// with go back to the controlling thread, which releases them in collectRetired(). Rendering in
+// pieces of any size gives the same output as rendering in one pass.
 
 namespace engine {
 
@@ -22,8 +23,11 @@ class Mixer {
   public:
     static constexpr int kVoiceCount = 64;   // voices that sound at once
     static constexpr int kFadeFrames = 128;  // fade-out of a stolen or stopped voice
+    // Fade-out of the music when it stops or another start replaces it (10 ms at 48 kHz); a new
+    // start sounds at once, over the old one's fade.
+    static constexpr int kMusicFadeFrames = 480;
     static constexpr int kCommandCapacity = 1024;
-    static constexpr int kScheduleCapacity = 256;  // plays waiting for their sample time
+    static constexpr int kScheduleCapacity = 1024;  // plays and starts waiting for their sample
 
     explicit Mixer(int sampleRate = 48000);
     ~Mixer();
@@ -51,6 +55,9 @@ class Mixer {
     int sampleRate() const { return m_sampleRate; }
     // Any thread: commands dropped, by a full queue or a full schedule.
     int64_t droppedCommands() const { return m_dropped.load(std::memory_order_relaxed); }
+    // Any thread: plays and music starts whose sample had already passed when the mixer saw
+    // them; they started at once, at the first sample of that render.
+    int64_t lateStarts() const { return m_late.load(std::memory_order_relaxed); }
     // Any thread: voices started so far.
     int64_t startedVoices() const { return m_started.load(std::memory_order_relaxed); }
     // Any thread: voices sounding (not fading) after the last render.
@@ -72,17 +79,25 @@ class Mixer {
         float gainRight = 1.0f;
         int64_t startTime = 0;
         uint64_t order = 0;  // start order, to find the oldest
+        uint32_t group = 0;
     };
 
     void processCommands(int64_t now);
     void schedule(MixerCommand& command);
+    void startScheduled(MixerCommand& command, int64_t sampleTime);
     void startVoice(MixerCommand& command, int64_t sampleTime);
+    void startMusic(MixerCommand& command, int64_t sampleTime);
     Voice& claimSlot();
     void mixVoices(float* out, int frameCount);
     bool mixVoice(Voice& voice, float* out, int frameCount);
     void mixMusic(float* out, int frameCount);
+    bool mixFeed(MusicFeed& feed, bool fading, int& fadeRemaining, float& gain, float* out,
+                 int frameCount);
     void finishVoice(Voice& voice);
     void stopAllEffects();
+    void cancelGroup(uint32_t group, int64_t fromSample);
+    template <typename Match>
+    void dropScheduled(Match match);
     template <typename T>
     void retire(std::shared_ptr<T>& reference);
 
@@ -104,11 +119,14 @@ class Mixer {
     float m_musicTarget = 1.0f;
     bool m_musicStopping = false;  // fading out after a stop
     int m_musicFadeRemaining = 0;
+    std::shared_ptr<MusicFeed> m_outgoing;  // the music a start replaced, fading out
+    int m_outgoingFadeRemaining = 0;
     std::array<float, kBlockFrames * 2> m_scratch{};
 
     std::atomic<int64_t> m_clock{0};
     std::atomic<int64_t> m_dropped{0};
     std::atomic<int64_t> m_started{0};
+    std::atomic<int64_t> m_late{0};
     std::atomic<int> m_activeCount{0};
 };
 

@@ -18,21 +18,24 @@ struct MixerCommand {
         StopAllEffects,
         StartMusic,
         StopMusic,
-        SetMusicVolume
+        SetMusicVolume,
+        CancelGroup
     };
     static constexpr int64_t kAsSoonAsPossible = -1;
 
     Type type = Type::None;
     std::shared_ptr<const Sound> sound;           // PlayEffect
     std::shared_ptr<MusicFeed> music;             // StartMusic
-    int64_t startSampleTime = kAsSoonAsPossible;  // PlayEffect: a sample of the mixer's clock
-    uint32_t voiceId = 0;                         // PlayEffect: reported back when it starts
-    uint32_t tag = 0;     // PlayEffect: the caller's own value, reported back
-    float gain = 1.0f;    // PlayEffect: fixed for the voice
-    float pan = 0.0f;     // PlayEffect: -1 left .. 1 right
-    float pitch = 1.0f;   // PlayEffect: playback rate
-    bool loop = false;    // PlayEffect
-    float volume = 1.0f;  // SetMusicVolume
+    int64_t startSampleTime = kAsSoonAsPossible;  // PlayEffect, StartMusic: a sample of the clock
+    uint32_t group = 0;  // PlayEffect: 0 or a group that CancelGroup cancels; CancelGroup: which
+    int64_t fromSample = 0;  // CancelGroup: its voices that started here or later fade out
+    uint32_t voiceId = 0;    // PlayEffect: reported back when it starts
+    uint32_t tag = 0;        // PlayEffect: the caller's own value, reported back
+    float gain = 1.0f;       // PlayEffect: fixed for the voice
+    float pan = 0.0f;        // PlayEffect: -1 left .. 1 right
+    float pitch = 1.0f;      // PlayEffect: playback rate
+    bool loop = false;       // PlayEffect
+    float volume = 1.0f;     // SetMusicVolume
 };
 
 // A voice that the mixer has started, at the sample of its first frame.

@@ -19,6 +19,7 @@ struct MusicFeed {
     std::atomic<bool> ended{false};          // audio thread: the last frame has played
     std::atomic<int64_t> framesPlayed{0};    // audio thread: device frames taken so far
     std::atomic<int64_t> underrunFrames{0};  // audio thread: frames the ring could not give
+    std::atomic<int64_t> startSample{-1};    // audio thread: the clock's sample of its first frame
 };
 
 }  // namespace engine

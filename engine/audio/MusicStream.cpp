@@ -22,6 +22,10 @@ MusicStream::~MusicStream() {
     shutdown();
 }
 
+void MusicStream::setHeardSample(std::function<int64_t()> heardSample) {
+    m_heardSample = std::move(heardSample);
+}
+
 bool MusicStream::load(const std::string& path) {
     stop();
     m_path.clear();
@@ -38,9 +42,7 @@ bool MusicStream::load(const std::string& path) {
     return true;
 }
 
-void MusicStream::play(double fromSeconds) {
-    if (m_path.empty()) return;
-    stop();
+std::shared_ptr<MusicDecoder> MusicStream::openAt(double fromSeconds, double& startSeconds) {
     const double from =
         std::clamp(std::isfinite(fromSeconds) ? fromSeconds : 0.0, 0.0, m_lengthSeconds);
     const auto startFrame = static_cast<int64_t>(std::llround(from * m_fileRate));
@@ -49,10 +51,19 @@ void MusicStream::play(double fromSeconds) {
         MusicDecoder::open(m_path, startFrame, m_mixer.sampleRate(), kRingFrames, error);
     if (!decoder) {
         log("audio: cannot play music \"%s\": %s", m_path.c_str(), error.c_str());
-        return;
+        return nullptr;
     }
-    // Fill the ring before the mixer sees it, so playback starts with the next buffer.
+    // Fill the ring before the mixer sees it, so playback starts with its first buffer.
     decoder->fill();
+    startSeconds = static_cast<double>(startFrame) / m_fileRate;
+    return decoder;
+}
+
+void MusicStream::play(double fromSeconds) {
+    if (m_path.empty()) return;
+    double startSeconds = 0.0;
+    std::shared_ptr<MusicDecoder> decoder = openAt(fromSeconds, startSeconds);
+    if (!decoder) return;
     MixerCommand command;
     command.type = MixerCommand::Type::StartMusic;
     command.music = decoder->feed();
@@ -60,16 +71,40 @@ void MusicStream::play(double fromSeconds) {
         log("audio: music start dropped, the command queue is full");
         return;
     }
-    m_feed = decoder->feed();
-    m_startSeconds = static_cast<double>(startFrame) / m_fileRate;
-    setActiveDecoder(std::move(decoder));
+    // The mixer fades the old playback out from what its ring still holds.
+    m_current = Playback{decoder->feed(), decoder, startSeconds};
+    m_pending = Playback{};
+    setActiveDecoders({std::move(decoder)});
+}
+
+bool MusicStream::playAt(int64_t sampleTime, double fromSeconds) {
+    if (m_path.empty()) return false;
+    double startSeconds = 0.0;
+    std::shared_ptr<MusicDecoder> decoder = openAt(fromSeconds, startSeconds);
+    if (!decoder) return false;
+    MixerCommand command;
+    command.type = MixerCommand::Type::StartMusic;
+    command.music = decoder->feed();
+    command.startSampleTime = std::max<int64_t>(sampleTime, 0);
+    if (!m_mixer.post(command)) {
+        log("audio: music start dropped, the command queue is full");
+        return false;
+    }
+    promotePending();
+    m_pending = Playback{decoder->feed(), decoder, startSeconds};
+    std::vector<std::shared_ptr<MusicDecoder>> decoders;
+    if (m_current.decoder) decoders.push_back(m_current.decoder);
+    decoders.push_back(std::move(decoder));
+    setActiveDecoders(std::move(decoders));
+    return true;
 }
 
 void MusicStream::stop() {
-    if (!m_feed) return;
+    if (!m_current.feed && !m_pending.feed) return;
     m_stoppedSeconds = positionSeconds();
-    m_feed.reset();
-    setActiveDecoder(nullptr);
+    m_current = Playback{};
+    m_pending = Playback{};
+    setActiveDecoders({});
     MixerCommand command;
     command.type = MixerCommand::Type::StopMusic;
     m_mixer.post(command);
@@ -83,31 +118,64 @@ void MusicStream::setVolume(float volume) {
     m_mixer.post(command);
 }
 
+// A waiting start becomes the current playback once its first sample is heard.
+void MusicStream::promotePending() const {
+    if (!m_pending.feed) return;
+    const int64_t start = m_pending.feed->startSample.load(std::memory_order_acquire);
+    if (start < 0) return;
+    const int64_t heard = m_heardSample ? m_heardSample() : m_mixer.sampleClock();
+    if (heard < start) return;
+    m_current = std::move(m_pending);
+    m_pending = Playback{};
+}
+
 bool MusicStream::isPlaying() const {
-    return m_feed && !m_feed->ended.load(std::memory_order_acquire);
+    promotePending();
+    if (m_pending.feed) return true;
+    return m_current.feed && !m_current.feed->ended.load(std::memory_order_acquire);
 }
 
 bool MusicStream::ended() const {
-    return m_feed && m_feed->ended.load(std::memory_order_acquire);
+    promotePending();
+    return !m_pending.feed && m_current.feed &&
+           m_current.feed->ended.load(std::memory_order_acquire);
 }
 
 double MusicStream::positionSeconds() const {
-    if (!m_feed) return m_stoppedSeconds;
-    if (m_feed->ended.load(std::memory_order_acquire)) return m_lengthSeconds;
-    const double played =
-        static_cast<double>(m_feed->framesPlayed.load(std::memory_order_acquire)) /
-        m_mixer.sampleRate();
-    return std::min(m_lengthSeconds, m_startSeconds + played);
+    promotePending();
+    if (!m_current.feed) return m_pending.feed ? m_pending.startSeconds : m_stoppedSeconds;
+    const MusicFeed& feed = *m_current.feed;
+    const int64_t start = feed.startSample.load(std::memory_order_acquire);
+    if (start < 0) return m_current.startSeconds;
+    // Read the end flag before the count, so a count taken after the end is the whole count.
+    const bool ended = feed.ended.load(std::memory_order_acquire);
+    const int64_t played = feed.framesPlayed.load(std::memory_order_acquire);
+    const int64_t heard = m_heardSample ? m_heardSample() : m_mixer.sampleClock();
+    const int64_t underrun = feed.underrunFrames.load(std::memory_order_relaxed);
+    const int64_t heardFrames = std::clamp<int64_t>(heard - start - underrun, 0, played);
+    if (ended && heardFrames == played) return m_lengthSeconds;
+    return std::min(m_lengthSeconds, m_current.startSeconds +
+                                         static_cast<double>(heardFrames) / m_mixer.sampleRate());
 }
 
-void MusicStream::setActiveDecoder(std::shared_ptr<MusicDecoder> decoder) {
-    std::shared_ptr<MusicDecoder> previous;
+void MusicStream::setActiveDecoders(std::vector<std::shared_ptr<MusicDecoder>> decoders) {
+    std::vector<std::shared_ptr<MusicDecoder>> previous;
     {
         std::lock_guard lock(m_mutex);
-        previous = std::exchange(m_active, std::move(decoder));
+        previous = std::exchange(m_active, std::move(decoders));
+        ++m_generation;
     }
     m_wake.notify_one();
-    // `previous` closes its file here, outside the lock, unless the decoder thread still uses it.
+    // `previous` closes its files here, outside the lock, unless the decoder thread still uses
+    // them.
+}
+
+// Once the mixer has started the waiting playback, the one before it needs no more decoding.
+void MusicStream::dropReplaced(std::vector<std::shared_ptr<MusicDecoder>>& decoders) {
+    if (decoders.size() == 2 &&
+        decoders[1]->feed()->startSample.load(std::memory_order_acquire) >= 0) {
+        decoders.erase(decoders.begin());
+    }
 }
 
 void MusicStream::startDecoderThread() {
@@ -128,31 +196,35 @@ void MusicStream::shutdown() {
 }
 
 void MusicStream::decodeAhead() {
-    std::shared_ptr<MusicDecoder> decoder;
+    std::vector<std::shared_ptr<MusicDecoder>> decoders;
     {
         std::lock_guard lock(m_mutex);
-        decoder = m_active;
+        dropReplaced(m_active);
+        decoders = m_active;
     }
-    if (decoder) decoder->fill();
+    for (const auto& decoder : decoders) decoder->fill();
 }
 
 void MusicStream::decoderLoop() {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
-        std::shared_ptr<MusicDecoder> decoder = m_active;
+        dropReplaced(m_active);
+        std::vector<std::shared_ptr<MusicDecoder>> decoders = m_active;
+        const uint64_t generation = m_generation;
         lock.unlock();
-        const bool finished = !decoder || decoder->fill();
+        bool finished = true;
+        for (const auto& decoder : decoders) finished = decoder->fill() && finished;
         lock.lock();
         // The audio thread cannot wake anyone, so a partly filled ring is topped up on a timer;
         // a new playback or shutdown wakes the thread at once.
-        const auto changed = [&] { return m_quit || m_active != decoder; };
-        if (finished) {
+        const auto changed = [&] { return m_quit || m_generation != generation; };
+        if (finished && decoders.size() < 2) {
             m_wake.wait(lock, changed);
         } else {
             m_wake.wait_for(lock, kRefillInterval, changed);
         }
         lock.unlock();
-        decoder.reset();  // a replaced decoder closes its file outside the lock
+        decoders.clear();  // replaced decoders close their files outside the lock
         lock.lock();
     }
 }

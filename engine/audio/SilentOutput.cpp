@@ -4,16 +4,26 @@
 
 namespace engine {
 
-SilentOutput::SilentOutput(int sampleRate, int bufferFrames, RenderFunction render, void* user)
+SilentOutput::SilentOutput(int sampleRate, int bufferFrames)
     : m_sampleRate(sampleRate),
-      m_bufferFrames(bufferFrames),
-      m_render(render),
-      m_user(user),
-      m_buffer(static_cast<std::size_t>(bufferFrames) * 2) {
-    m_thread = std::thread([this] { run(); });
-}
+      m_bufferFrames(clampBufferFrames(bufferFrames)),
+      m_buffer(static_cast<std::size_t>(m_bufferFrames) * 2) {}
 
 SilentOutput::~SilentOutput() {
+    stop();
+}
+
+bool SilentOutput::start(RenderFunction render, void* user) {
+    if (m_thread.joinable()) return true;
+    m_render = render;
+    m_user = user;
+    m_quit = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void SilentOutput::stop() {
+    if (!m_thread.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -23,10 +33,10 @@ SilentOutput::~SilentOutput() {
 }
 
 void SilentOutput::run() {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
+    using SteadyClock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<SteadyClock::duration>(
         std::chrono::duration<double>(static_cast<double>(m_bufferFrames) / m_sampleRate));
-    auto due = Clock::now();
+    auto due = SteadyClock::now();
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         lock.unlock();

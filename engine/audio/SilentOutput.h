@@ -16,20 +16,24 @@ namespace engine {
 
 class SilentOutput final : public AudioOutput {
   public:
-    // Starts rendering at once. Main thread.
-    SilentOutput(int sampleRate, int bufferFrames, RenderFunction render, void* user);
-    // Stops the thread. Main thread.
+    SilentOutput(int sampleRate, int bufferFrames);
     ~SilentOutput() override;
 
+    // Starts the thread. Main thread.
+    bool start(RenderFunction render, void* user) override;
+    // Stops the thread. Main thread.
+    void stop() override;
     int bufferFrames() const override { return m_bufferFrames; }
+    int queuedFrames() const override { return 0; }
+    std::string describe() const override { return "silent stand-in"; }
 
   private:
     void run();
 
     int m_sampleRate;
     int m_bufferFrames;
-    RenderFunction m_render;
-    void* m_user;
+    RenderFunction m_render = nullptr;
+    void* m_user = nullptr;
     std::vector<float> m_buffer;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -35,3 +35,14 @@ void Array::removeObjectAtIndex(size_t index) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void Array::assignObjects(std::vector<RefPtr<Ref>> objects) {
+    m_objects.swap(objects);
+    if (std::erase_if(m_objects, [](const RefPtr<Ref>& object) { return !object; }) > 0) {
+        logAssert("Array::assignObjects()", "null elements dropped");
+    }
+}
+
+}  // namespace engine

@@ -28,6 +28,9 @@ class Array final : public Ref {
     void removeAllObjects() { m_objects.clear(); }
 
     const std::vector<RefPtr<Ref>>& objects() const { return m_objects; }
+    // Replaces the whole content with `objects`, keeping the vector's storage (for readers that
+    // build an array at once). Null elements are dropped with an assertion.
+    void assignObjects(std::vector<RefPtr<Ref>> objects);
 
   private:
     std::vector<RefPtr<Ref>> m_objects;

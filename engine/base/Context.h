@@ -1,24 +1,35 @@
 #pragma once
 
-// The one object through which the engine's services are reached. The runtime that starts the
-// app (desktop main, a test) fills it; everything above reads it. Pointers are non-owning:
-// whoever fills a slot owns that service and clears the slot before destroying it.
-// Main thread only.
+// The services of the run in progress, as seen by the classes whose static accessors the app's
+// design fixes (Director::getInstance(), Sprite::create, a node's runAction, the host call
+// helper...). The slots point into one engine::EngineServices object and are set and cleared
+// only by an engine::ServicesScope; a test of one lower piece may set the slot it needs for
+// the length of the test. Pointers are non-owning. Main thread only.
 
 namespace engine {
 
-class Director;
-class FileUtils;
-class UserDefault;
-class TextureCache;
-class SpriteFrameCache;
-class TextRenderer;
-class AudioEngine;
+class ActionManager;
 class ArmatureDataManager;
+class AudioEngine;
+class Director;
+class EventDispatcher;
+class FileUtils;
 class HostMethodRegistry;
+class MainThreadQueue;
+class Scheduler;
+class SpriteFrameCache;
+class Stage;
+class TextRenderer;
+class TextureCache;
+class UserDefault;
 
 struct Context {
     Director* director = nullptr;
+    Stage* stage = nullptr;
+    Scheduler* scheduler = nullptr;
+    ActionManager* actionManager = nullptr;
+    EventDispatcher* eventDispatcher = nullptr;
+    MainThreadQueue* mainThreadQueue = nullptr;
     FileUtils* fileUtils = nullptr;
     UserDefault* userDefault = nullptr;
     TextureCache* textureCache = nullptr;
@@ -29,7 +40,7 @@ struct Context {
     HostMethodRegistry* hostMethods = nullptr;
 };
 
-// The process's context.
+// The services installed now (all slots empty outside a scope).
 Context& context();
 
 }  // namespace engine

@@ -105,6 +105,63 @@ void Dictionary::removeObjectForKey(std::string_view key) {
     rebuildIndex();
 }
 
+void Dictionary::assignEntries(std::vector<Entry> entries) {
+    m_entries.swap(entries);  // the old content goes with `entries`, after the swap
+    m_slots.clear();
+    if (m_entries.size() >= kEmptySlot - 1) {
+        logAssert("Dictionary::assignEntries()", "too many entries; kept none");
+        m_entries.clear();
+        return;
+    }
+    // Detects repeated keys with the index itself (or a scan while small); a repeat moves its
+    // value to the first entry of that key and leaves a null value behind to be dropped.
+    bool dropped = false;
+    const bool indexed = m_entries.size() > kLinearLimit;
+    if (indexed) {
+        size_t size = 32;
+        while (size < m_entries.size() * 2) size *= 2;
+        m_slots.assign(size, kEmptySlot);
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& entry = m_entries[i];
+        if (!entry.value || entry.value.get() == this) {
+            if (entry.value) entry.value.reset();
+            logAssert("Dictionary::assignEntries()", "null or self value for key \"%s\"",
+                      entry.key.c_str());
+            dropped = true;
+            continue;
+        }
+        if (!indexed) {
+            for (size_t j = 0; j < i; ++j) {
+                if (m_entries[j].value && m_entries[j].key == entry.key) {
+                    m_entries[j].value = std::move(entry.value);
+                    dropped = true;
+                    break;
+                }
+            }
+            continue;
+        }
+        size_t slot = hashKey(entry.key) & mask;
+        for (;; slot = (slot + 1) & mask) {
+            const uint32_t index = m_slots[slot];
+            if (index == kEmptySlot) {
+                m_slots[slot] = static_cast<uint32_t>(i);
+                break;
+            }
+            if (m_entries[index].key == entry.key) {
+                m_entries[index].value = std::move(entry.value);
+                dropped = true;
+                break;
+            }
+        }
+    }
+    if (dropped) {
+        std::erase_if(m_entries, [](const Entry& entry) { return !entry.value; });
+        rebuildIndex();
+    }
+}
+
 void Dictionary::removeAllObjects() {
     std::vector<Entry> removed;
     removed.swap(m_entries);

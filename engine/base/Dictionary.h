@@ -48,6 +48,11 @@ class Dictionary final : public Ref {
     };
     // The entries in the order of allKeys(); for readers that want key and value together.
     const std::vector<Entry>& entries() const { return m_entries; }
+    // Replaces the whole content with `entries`, in their order, as if each were stored with
+    // setObject: a key met again replaces the earlier value in its place. For readers that
+    // build a dictionary at once: the vector's storage is kept and the index is built once.
+    // Null values are dropped with an assertion.
+    void assignEntries(std::vector<Entry> entries);
 
   private:
     static constexpr uint32_t kEmptySlot = UINT32_MAX;

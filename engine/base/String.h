@@ -10,9 +10,11 @@
 
 namespace engine {
 
-// Text to number with the C library's rule: the longest leading part that forms a number
-// (after optional leading white space) is read; text that does not begin with one reads as 0.
-// Out-of-range values clamp as strtol/strtod do (to the limits, or to 0 for underflow).
+// Text to number: the longest leading part made of an optional sign and digits (for reals also
+// a point and a fraction) is read, in any locale; text that does not begin with one reads as 0.
+// Nothing else counts: no leading white space, no exponent ("1e3" reads 1), no hexadecimal,
+// and "nan" or "inf" read 0, so the result is always a finite number. Values out of range
+// clamp to the type's limits (a fraction too small for the type reads 0).
 int textToInt(std::string_view text);
 float textToFloat(std::string_view text);
 double textToDouble(std::string_view text);

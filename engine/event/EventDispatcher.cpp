@@ -217,8 +217,35 @@ void EventDispatcher::visitInOrder(EventListener::Type type, Event& event, Visit
     sweepRemoved();
 }
 
+void EventDispatcher::setKeyboardFocus(EventListenerKeyboard* listener) {
+    m_keyboardFocus = listener;
+}
+
+EventListenerKeyboard* EventDispatcher::getKeyboardFocus() const {
+    EventListenerKeyboard* focus = m_keyboardFocus.get();
+    if (!focus || focus->m_removed || !focus->m_registered) return nullptr;
+    if (focus->m_node && !focus->m_node->isRunning()) return nullptr;
+    return focus;
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     if (!m_enabled) return;
+    EventListenerKeyboard* focus = getKeyboardFocus();
+    const bool pressedUnderFocus = m_keysPressedUnderFocus.count(code) != 0;
+    if (pressed && focus) m_keysPressedUnderFocus.insert(code);
+    if (!pressed && pressedUnderFocus) m_keysPressedUnderFocus.erase(code);
+    if (focus || (!pressed && pressedUnderFocus)) {
+        if (!focus || !(pressed ? focus->onKeyPressed : focus->onKeyReleased)) return;
+        RefPtr<EventListenerKeyboard> keep(focus);
+        RefPtr<Node> node(focus->m_node);
+        Event event;
+        event.m_currentTarget = node.get();
+        ++m_dispatchDepth;
+        (pressed ? focus->onKeyPressed : focus->onKeyReleased)(code, &event);
+        --m_dispatchDepth;
+        sweepRemoved();
+        return;
+    }
     Event event;
     visitInOrder<EventListenerKeyboard>(
         EventListener::Type::Keyboard, event, [&](EventListenerKeyboard& listener, Event& e) {
@@ -230,11 +257,51 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 void EventDispatcher::dispatchText(const std::string& text) {
     if (!m_enabled) return;
     Event event;
+    if (EventListenerKeyboard* focus = getKeyboardFocus()) {
+        RefPtr<EventListenerKeyboard> keep(focus);
+        RefPtr<Node> node(focus->m_node);
+        event.m_currentTarget = node.get();
+        ++m_dispatchDepth;
+        if (focus->onTextEntered) focus->onTextEntered(text, &event);
+        --m_dispatchDepth;
+        sweepRemoved();
+        return;
+    }
     visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event,
                                         [&](EventListenerKeyboard& listener, Event& e) {
                                             if (listener.onTextEntered)
                                                 listener.onTextEntered(text, &e);
                                         });
+}
+
+void EventDispatcher::dispatchTextEditing(const std::string& text, int cursor) {
+    if (!m_enabled) return;
+    Event event;
+    if (EventListenerKeyboard* focus = getKeyboardFocus()) {
+        RefPtr<EventListenerKeyboard> keep(focus);
+        RefPtr<Node> node(focus->m_node);
+        event.m_currentTarget = node.get();
+        ++m_dispatchDepth;
+        if (focus->onTextEditing) focus->onTextEditing(text, cursor, &event);
+        --m_dispatchDepth;
+        sweepRemoved();
+        return;
+    }
+    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event,
+                                        [&](EventListenerKeyboard& listener, Event& e) {
+                                            if (listener.onTextEditing)
+                                                listener.onTextEditing(text, cursor, &e);
+                                        });
+}
+
+void EventDispatcher::dispatchMouseScroll(Vec2 location, float clicks) {
+    if (!m_enabled) return;
+    Event event;
+    visitInOrder<EventListenerMouse>(EventListener::Type::Mouse, event,
+                                     [&](EventListenerMouse& listener, Event& e) {
+                                         if (listener.onMouseScroll)
+                                             listener.onMouseScroll(location, clicks, &e);
+                                     });
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,22 @@ class EventDispatcher {
     // Touches: one-at-a-time listeners first (top-most node first), then all-at-once listeners
     // with the touches nobody swallowed.
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
-    // Keys go to every keyboard listener.
+    // Keys go to every keyboard listener, or only to the focused one while one has the
+    // keyboard focus; a key pressed under focus is released to the focus too (or to nobody
+    // when the focus has gone), so its release never reaches the others.
     void dispatchKey(KeyCode code, bool pressed);
-    // Typed text goes to every keyboard listener that takes text.
+    // Typed text goes to every keyboard listener that takes text (only the focus, when set).
     void dispatchText(const std::string& text);
+    // An input method's composition in progress goes to the same listeners as text.
+    void dispatchTextEditing(const std::string& text, int cursor);
+    // The mouse wheel goes to mouse listeners, top-most node first, until one stops it.
+    void dispatchMouseScroll(Vec2 location, float clicks);
+
+    // Gives one keyboard listener every key and all text (an edit box being edited); nullptr
+    // gives the keys back to all listeners.
+    void setKeyboardFocus(EventListenerKeyboard* listener);
+    EventListenerKeyboard* getKeyboardFocus() const;
+    bool hasKeyboardFocus() const { return getKeyboardFocus() != nullptr; }
     // Runs every custom listener of the name, in priority order, before returning.
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
@@ -53,6 +66,8 @@ class EventDispatcher {
     void sweepRemoved();
 
     std::vector<RefPtr<EventListener>> m_listeners;
+    RefPtr<EventListenerKeyboard> m_keyboardFocus;
+    std::set<KeyCode> m_keysPressedUnderFocus;
     Node* m_sceneRoot = nullptr;
     long m_nextOrder = 0;
     int m_dispatchDepth = 0;

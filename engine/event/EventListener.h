@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/event/KeyCode.h"
 
@@ -40,7 +41,7 @@ class Event {
 
 class EventListener : public Ref {
   public:
-    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard, Custom };
+    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard, Custom, Mouse };
 
     Type getType() const { return m_type; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -106,9 +107,25 @@ class EventListenerKeyboard : public EventListener {
     std::function<void(KeyCode, Event*)> onKeyReleased;
     // Text typed (UTF-8), for edit boxes.
     std::function<void(const std::string&, Event*)> onTextEntered;
+    // Text being composed by an input method, not yet typed (UTF-8; empty when the composition
+    // ends); `cursor` is the caret's place in it, in characters.
+    std::function<void(const std::string& text, int cursor, Event*)> onTextEditing;
 
   private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+// The mouse wheel. `clicks` is how far the wheel turned, positive away from the user (towards
+// the top of a list); `location` is the pointer in design points. A listener that uses the
+// scroll calls stopPropagation so nothing under it scrolls too.
+class EventListenerMouse : public EventListener {
+  public:
+    static EventListenerMouse* create();
+
+    std::function<void(Vec2 location, float clicks, Event*)> onMouseScroll;
+
+  private:
+    EventListenerMouse() : EventListener(Type::Mouse) {}
 };
 
 // A named event dispatched by the app itself.

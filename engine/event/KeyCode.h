@@ -16,6 +16,11 @@ enum class KeyCode {
     Down,
     Left,
     Right,
+    Delete,
+    Home,
+    End,
+    // The platform's paste shortcut (Ctrl+V, Shift+Insert).
+    Paste,
     // Printable keys carry their character in the key event instead.
     Character,
 };

@@ -1,5 +1,7 @@
 #include "engine/io/UserDefault.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -47,9 +49,12 @@ float UserDefault::getFloatForKey(std::string_view key) {
 
 void UserDefault::setFloatForKey(std::string_view key, float value) {
     load();
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    m_values->setValue(key, text);
+    // The shortest digits that read back as the same float, never with an exponent (which
+    // the number reading of stored texts does not take); not-a-number and infinities store 0.
+    if (!std::isfinite(value)) value = 0.0f;
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    m_values->setValue(key, std::string(text, written.ptr));
 }
 
 bool UserDefault::flush() {

@@ -7,10 +7,10 @@
 #include "engine/base/RefPtr.h"
 
 // The stored settings (engine::context().userDefault): typed values by key, kept as a property
-// list in the writable folder. Values are stored as text ("true"/"false", floats with enough
-// digits to come back bit for bit). The file is read on first use; a missing or corrupt file
-// reads as empty, and the next flush replaces it with the values held then. Writes stay in
-// memory until flush(), which saves durably and atomically. Main thread only.
+// list in the writable folder. Values are stored as text ("true"/"false", floats as plain
+// decimals with enough digits to come back bit for bit). The file is read on first use; a missing
+// or corrupt file reads as empty, and the next flush replaces it with the values held then. Writes
+// stay in memory until flush(), which saves durably and atomically. Main thread only.
 
 namespace engine {
 

@@ -30,7 +30,15 @@ int utf8SequenceLength(std::string_view text) {
 bool isValidUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
-        // Plain ASCII dominates; skip it eight bytes at a time.
+        // Plain ASCII dominates; skip it 32 and then eight bytes at a time.
+        if (i + 32 <= text.size()) {
+            uint64_t words[4];
+            std::memcpy(words, text.data() + i, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= text.size()) {
             uint64_t word;
             std::memcpy(&word, text.data() + i, 8);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -41,13 +40,12 @@ std::string folderOf(const std::string& path) {
 }
 
 // The texture a frame list names in its metadata, next to the list first, then as a resource.
-Texture* textureFromMetadata(const Dictionary& root, const std::string& plistPath) {
+Texture* textureFromMetadata(const Dictionary& root, const std::string& plistPath,
+                             TextureCache* textures, const FileUtils* files) {
     const Dictionary* metadata = root.dictionaryForKey("metadata");
     const std::string textureName = metadata ? metadata->valueForKey("textureFileName") : "";
-    TextureCache* textures = context().textureCache;
     if (textureName.empty() || !textures) return nullptr;
     const std::string besideList = folderOf(plistPath) + textureName;
-    FileUtils* files = context().fileUtils;
     if (files && files->isFileExist(besideList)) return textures->addImage(besideList);
     return textures->addImage(textureName);
 }
@@ -59,14 +57,13 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
 }
 
 int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, Texture* texture) {
-    FileUtils* files = context().fileUtils;
-    const std::string path = files ? files->fullPathForFilename(plistName) : plistName;
+    const std::string path = m_files ? m_files->fullPathForFilename(plistName) : plistName;
     RefPtr<Dictionary> root = RefPtr<Dictionary>::adopt(new Dictionary());
     if (path.empty() || PlistReader::readFile(path, *root) != PlistReadResult::ok) {
         log("SpriteFrameCache: frame list \"%s\" cannot be read", plistName.c_str());
         return 0;
     }
-    if (!texture) texture = textureFromMetadata(*root, path);
+    if (!texture) texture = textureFromMetadata(*root, path, m_textures, m_files);
     if (!texture) {
         log("SpriteFrameCache: no texture for frame list \"%s\"", plistName.c_str());
         return 0;
@@ -91,8 +88,8 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName, Text
         // A rotated picture lies turned in the texture, so it spans its height across.
         const float spanX = rotated ? r[3] : r[2];
         const float spanY = rotated ? r[2] : r[3];
-        if (r[0] < 0 || r[1] < 0 || r[0] + spanX > texture->width() ||
-            r[1] + spanY > texture->height()) {
+        if (r[0] < 0 || r[1] < 0 || r[0] + spanX > static_cast<float>(texture->width()) ||
+            r[1] + spanY > static_cast<float>(texture->height())) {
             log("SpriteFrameCache: frame \"%s\" in \"%s\" lies outside its %dx%d texture",
                 entry.key.c_str(), plistName.c_str(), texture->width(), texture->height());
             continue;

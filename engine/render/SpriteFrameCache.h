@@ -6,17 +6,24 @@
 #include "engine/base/RefPtr.h"
 #include "engine/render/SpriteFrame.h"
 
-// Sprite frames by name (engine::context().spriteFrameCache), filled from atlas frame lists:
+// Sprite frames by name, filled from atlas frame lists:
 // property lists with a "frames" dictionary (name -> "frame" "{{x,y},{w,h}}", "offset" "{x,y}",
 // "rotated" bool, "sourceSize" "{w,h}") and a "metadata" dictionary naming the texture
-// ("textureFileName"). A name added again replaces the earlier frame. Main thread only.
+// ("textureFileName"). A name added again replaces the earlier frame. Lists and their textures
+// are found through the file lookup and loaded through the texture cache given at construction
+// (without them, names are paths and only frames added one by one exist). Main thread only.
 
 namespace engine {
 
+class FileUtils;
 class Texture;
+class TextureCache;
 
 class SpriteFrameCache {
   public:
+    explicit SpriteFrameCache(TextureCache* textures = nullptr, const FileUtils* files = nullptr)
+        : m_textures(textures), m_files(files) {}
+
     // Adds the frames listed in `plistName` (a resource name) cut from `texture`; with a null
     // texture the one named in the list's metadata is loaded. Returns the number of frames
     // added; 0 (logged) when the list is missing or unreadable. Frames that do not fit inside
@@ -34,6 +41,8 @@ class SpriteFrameCache {
     size_t frameCount() const { return m_frames.size(); }
 
   private:
+    TextureCache* m_textures;
+    const FileUtils* m_files;
     std::map<std::string, RefPtr<SpriteFrame>, std::less<>> m_frames;
 };
 

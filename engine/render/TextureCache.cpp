@@ -5,11 +5,10 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/base/Context.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
-#include "engine/runtime/Director.h"
 
 namespace engine {
 
@@ -60,7 +59,8 @@ struct TextureCache::Shared {
     }
 };
 
-TextureCache::TextureCache() : m_shared(std::make_shared<Shared>()) {
+TextureCache::TextureCache(MainThreadQueue& mainThread, const FileUtils* files)
+    : m_mainThread(mainThread), m_files(files), m_shared(std::make_shared<Shared>()) {
     m_shared->cache = this;
 }
 
@@ -79,8 +79,7 @@ TextureCache::~TextureCache() {
 }
 
 std::string TextureCache::keyFor(const std::string& name) const {
-    if (FileUtils* files = context().fileUtils) return files->fullPathForFilename(name);
-    return name;
+    return m_files ? m_files->fullPathForFilename(name) : name;
 }
 
 Texture* TextureCache::addImage(const std::string& name) {
@@ -98,15 +97,8 @@ Texture* TextureCache::addImage(const std::string& name) {
 }
 
 void TextureCache::addImageAsync(const std::string& name, Callback callback) {
-    Director* director = Director::getInstance();
     const std::string key = keyFor(name);
-    if (!director) {
-        logAssert("TextureCache::addImageAsync()", "no director; loading \"%s\" now", name.c_str());
-        Texture* texture = addImage(name);
-        if (callback) callback(texture);
-        return;
-    }
-    MainThreadQueue& queue = director->getMainThreadQueue();
+    MainThreadQueue& queue = m_mainThread;
     std::weak_ptr<Shared> weak = m_shared;
     auto report = [weak, callback = std::move(callback)](Texture* texture) {
         std::shared_ptr<Shared> shared = weak.lock();

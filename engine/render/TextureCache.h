@@ -9,22 +9,24 @@
 #include "engine/base/RefPtr.h"
 #include "engine/render/Texture.h"
 
-// Textures by resource name (engine::context().textureCache). Names resolve through FileUtils
-// (engine::context().fileUtils) to a full path, which is the cache key, so one file is decoded
-// once. Asynchronous loads decode on one loader thread; their callbacks run on the main thread,
-// through the director's main-thread queue, in the order the loads finish. Each outstanding load
-// counts as a background task of that queue, so a headless frame loop waits for it.
-// Main thread only, except where noted. The director must outlive the cache.
+// Textures by resource name. Names resolve through the file lookup given at construction to a
+// full path, which is the cache key, so one file is decoded once. Asynchronous loads decode on
+// one loader thread; their callbacks run on the main thread, through the main-thread queue given
+// at construction, in the order the loads finish. Each outstanding load counts as a background
+// task of that queue, so a headless frame loop waits for it.
+// Main thread only, except where noted. The queue and the file lookup must outlive the cache.
 
 namespace engine {
 
+class FileUtils;
 class MainThreadQueue;
 
 class TextureCache {
   public:
     using Callback = std::function<void(Texture*)>;
 
-    TextureCache();
+    // Without a file lookup, names are paths.
+    explicit TextureCache(MainThreadQueue& mainThread, const FileUtils* files = nullptr);
     // Stops the loader thread; callbacks of loads still outstanding are dropped.
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -53,6 +55,8 @@ class TextureCache {
     std::string keyFor(const std::string& name) const;
     void finishAsync(const std::string& key, RefPtr<Texture> texture);
 
+    MainThreadQueue& m_mainThread;
+    const FileUtils* m_files;
     std::map<std::string, RefPtr<Texture>> m_textures;
     std::map<std::string, std::vector<Callback>> m_waiting;
     std::shared_ptr<Shared> m_shared;

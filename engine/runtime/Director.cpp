@@ -3,14 +3,29 @@
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TransitionFade.h"
 
 namespace engine {
 
-Director::Director(const Clock& clock) : m_clock(clock), m_touchInput(m_eventDispatcher) {}
+Director::Director(const Clock& clock, Scheduler& scheduler, ActionManager& actions,
+                   EventDispatcher& events, MainThreadQueue& mainThread)
+    : m_clock(clock),
+      m_scheduler(scheduler),
+      m_actionManager(actions),
+      m_eventDispatcher(events),
+      m_mainThreadQueue(mainThread),
+      m_touchInput(events) {}
 
 Director::~Director() {
     purge();
+}
+
+void Director::publishTo(Context& context) {
+    context.director = this;
+    context.stage = this;
+    context.scheduler = &m_scheduler;
+    context.actionManager = &m_actionManager;
+    context.eventDispatcher = &m_eventDispatcher;
+    context.mainThreadQueue = &m_mainThreadQueue;
 }
 
 Director* Director::getInstance() {
@@ -52,30 +67,26 @@ void Director::switchScene() {
     RefPtr<Scene> next = std::move(m_nextScene);
     m_nextScene = nullptr;
     RefPtr<Scene> previous = m_runningScene;
-    auto* transition = dynamic_cast<TransitionFade*>(next.get());
-    auto* previousTransition = dynamic_cast<TransitionFade*>(previous.get());
-
-    if (transition) {
-        // The outgoing scene stays on stage until the transition hides it.
-        transition->setOutgoingScene(previous.get());
-    } else if (previous) {
-        const bool handedOver =
-            previousTransition && previousTransition->getIncomingScene() == next.get();
+    // A transition keeps the outgoing scene on stage until it hides it.
+    const bool takenOver = previous && next->takeOverOutgoingScene(previous.get());
+    if (previous && !takenOver) {
         if (previous->isRunning()) previous->onExit();
-        if (!handedOver) previous->cleanup();
+        if (!previous->hasHandedStageTo(next.get())) previous->cleanup();
     }
     m_runningScene = next;
     m_eventDispatcher.setSceneRoot(next.get());
     if (!next->isRunning()) next->onEnter();
 }
 
-void Director::drawFrame(float dt, Renderer* renderer) {
+void Director::advanceFrame(float dt) {
+    // Main-thread work (loader callbacks) happens at this frame's time: what it starts does not
+    // get the time that led up to it.
+    if (m_animating) m_actionManager.beginFrame();
     m_mainThreadQueue.drain();
     if (m_animating) {
         m_actionManager.update(dt);
         m_scheduler.update(dt);
         if (m_nextScene) switchScene();
-        if (renderer) render(*renderer);
         ++m_frameCount;
     }
     AutoreleasePool::drain();

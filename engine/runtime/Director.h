@@ -4,28 +4,39 @@
 
 #include "engine/action/ActionManager.h"
 #include "engine/base/Clock.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchInput.h"
-#include "engine/runtime/MainThreadQueue.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/View.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Stage.h"
 
 // The director runs the stage: the scene on stage and its replacement, the frame interval, the
-// view and design resolution, and the per-frame work (timers, actions, scene switch, drawing,
-// autorelease). A backend owns the frame loop and calls drawFrame once per frame. Main thread.
+// view and design resolution, and the per-frame work (main-thread work, timers, actions, scene
+// switch, autorelease). A frame loop (headless or in a window) calls advanceFrame once per frame
+// and then draws the stage if it shows one. The scheduler, action manager, event dispatcher and
+// main-thread queue it drives are given at construction (EngineServices owns them) and must
+// outlive it. Main thread only.
 
 namespace engine {
 
 class Renderer;
 class Scene;
 
-class Director {
+struct Context;
+
+class Director : public Stage {
   public:
-    explicit Director(const Clock& clock);
+    Director(const Clock& clock, Scheduler& scheduler, ActionManager& actions,
+             EventDispatcher& events, MainThreadQueue& mainThread);
     ~Director();
 
-    // The director of the process (the one in engine::context()).
+    // Points the stage slots of a context (director, stage, scheduler, actions, events,
+    // main-thread queue) at this director's services.
+    void publishTo(Context& context);
+
+    // The director of the services installed now (see ServicesScope); nullptr outside a scope.
     static Director* getInstance();
 
     Scheduler& getScheduler() { return m_scheduler; }
@@ -39,7 +50,7 @@ class Director {
     View* getOpenGLView() const { return m_view.get(); }
     void setOpenGLView(std::unique_ptr<View> view) { m_view = std::move(view); }
     // The design size (the whole design area); falls back to the frame size without a view.
-    Size getWinSize() const;
+    Size getWinSize() const override;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
 
@@ -52,9 +63,10 @@ class Director {
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
-    // One frame: main-thread work, timers and actions (dt seconds), the pending scene switch,
-    // drawing (when a renderer is given), then the autorelease pool is drained.
-    void drawFrame(float dt, Renderer* renderer);
+    // Advances the stage by one frame of dt seconds: main-thread work, actions and timers, the
+    // pending scene switch, then the autorelease pool is drained. Drawing is the caller's
+    // (render). Nothing moves while the animation is stopped.
+    void advanceFrame(float dt);
     // Draws the stage as it is now, without advancing anything.
     void render(Renderer& renderer);
     int64_t getFrameCount() const { return m_frameCount; }
@@ -66,7 +78,7 @@ class Director {
     // Puts the first scene on stage at the next frame.
     void runWithScene(Scene* scene);
     // Replaces the scene on stage at the next frame; a transition scene handles its own switch.
-    void replaceScene(Scene* scene);
+    void replaceScene(Scene* scene) override;
 
     // --- Ending ---
     // Asks the frame loop to end after the current frame.
@@ -79,11 +91,11 @@ class Director {
     void switchScene();
 
     const Clock& m_clock;
-    Scheduler m_scheduler;
-    ActionManager m_actionManager;
-    EventDispatcher m_eventDispatcher;
+    Scheduler& m_scheduler;
+    ActionManager& m_actionManager;
+    EventDispatcher& m_eventDispatcher;
+    MainThreadQueue& m_mainThreadQueue;
     TouchInput m_touchInput;
-    MainThreadQueue m_mainThreadQueue;
     std::unique_ptr<View> m_view;
     RefPtr<Scene> m_runningScene;
     RefPtr<Scene> m_nextScene;

@@ -12,7 +12,7 @@ void HeadlessLoop::stepFrame() {
     m_director.getMainThreadQueue().waitForTasks();
     const double interval = m_director.getAnimationInterval();
     m_clock.advance(interval);
-    m_director.drawFrame(static_cast<float>(interval), nullptr);
+    m_director.advanceFrame(static_cast<float>(interval));
     if (m_audioPull) m_audioPull(interval);
 }
 

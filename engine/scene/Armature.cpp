@@ -10,8 +10,10 @@
 
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
-#include "engine/runtime/Director.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/NodeDump.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -200,14 +202,17 @@ BonePose poseAt(const BoneData& bone, const AnimationData& animation, int boneIn
 struct ArmatureDataManager::Loader {
     struct Job {
         std::string path;
-        const FileUtils* files;
-        MainThreadQueue* queue;
     };
     struct Result {
         std::optional<std::vector<ArmatureData>> armatures;
         std::string error;
     };
 
+    Loader(MainThreadQueue& mainThread, const FileUtils* lookup)
+        : queue(mainThread), files(lookup) {}
+
+    MainThreadQueue& queue;
+    const FileUtils* const files;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> jobs;
@@ -227,18 +232,21 @@ struct ArmatureDataManager::Loader {
             }
             // std::function needs a copyable closure; the parsed armatures travel in a shared_ptr.
             auto result = std::make_shared<Result>();
-            result->armatures = readExport(job.files, job.path, result->error);
-            job.queue->post([self, result, path = job.path] {
+            result->armatures = readExport(files, job.path, result->error);
+            queue.post([self, result, path = job.path] {
                 std::shared_ptr<Loader> loader = self.lock();
                 if (!loader || !loader->manager) return;
                 loader->manager->finishAsync(path, std::move(result->armatures), result->error);
             });
-            job.queue->endTask();
+            queue.endTask();
         }
     }
 };
 
-ArmatureDataManager::ArmatureDataManager() : m_loader(std::make_shared<Loader>()) {
+ArmatureDataManager::ArmatureDataManager(MainThreadQueue& mainThread, const FileUtils* files)
+    : m_mainThread(mainThread),
+      m_files(files),
+      m_loader(std::make_shared<Loader>(mainThread, files)) {
     m_loader->manager = this;
 }
 
@@ -253,12 +261,11 @@ ArmatureDataManager::~ArmatureDataManager() {
     m_loader->wake.notify_all();
     if (m_loader->thread.joinable()) m_loader->thread.join();
     // Loads that never started still count as tasks of their queue.
-    for (Loader::Job& job : dropped) job.queue->endTask();
+    for (size_t i = 0; i < dropped.size(); ++i) m_mainThread.endTask();
 }
 
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
-    const FileUtils* files = context().fileUtils;
-    const std::string path = files ? files->fullPathForFilename(file) : file;
+    const std::string path = m_files ? m_files->fullPathForFilename(file) : file;
     if (path.empty()) {
         log("Armature: export %s not found", file.c_str());
         return false;
@@ -266,7 +273,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
     auto known = m_loadedFiles.find(path);
     if (known != m_loadedFiles.end()) return known->second;
     std::string error;
-    auto parsed = readExport(files, path, error);
+    auto parsed = readExport(m_files, path, error);
     if (!parsed) {
         log("Armature: export %s is malformed: %s", path.c_str(), error.c_str());
         m_loadedFiles[path] = false;
@@ -277,17 +284,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
 }
 
 void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file, Callback done) {
-    Director* director = Director::getInstance();
-    if (!director) {
-        logAssert("ArmatureDataManager::addArmatureFileInfoAsync()", "no director; loading %s now",
-                  file.c_str());
-        addArmatureFileInfo(file);
-        if (done) done(1.0f);
-        return;
-    }
-    const FileUtils* files = context().fileUtils;
-    const std::string path = files ? files->fullPathForFilename(file) : file;
-    MainThreadQueue& queue = director->getMainThreadQueue();
+    const std::string path = m_files ? m_files->fullPathForFilename(file) : file;
     std::weak_ptr<Loader> weak = m_loader;
     auto report = [weak, done = std::move(done)](float progress) {
         std::shared_ptr<Loader> loader = weak.lock();
@@ -296,17 +293,17 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file, Call
 
     if (path.empty() || m_loadedFiles.count(path)) {
         if (path.empty()) log("Armature: export %s not found", file.c_str());
-        queue.post([report] { report(1.0f); });
+        m_mainThread.post([report] { report(1.0f); });
         return;
     }
     std::vector<Callback>& waiting = m_waiting[path];
     waiting.push_back(std::move(report));
     if (waiting.size() > 1) return;  // the file is already being read
 
-    queue.beginTask();
+    m_mainThread.beginTask();
     {
         std::lock_guard lock(m_loader->mutex);
-        m_loader->jobs.push_back({path, files, &queue});
+        m_loader->jobs.push_back({path});
         if (!m_loader->thread.joinable()) {
             m_loader->thread = std::thread(&Loader::run, m_loader.get(), std::weak_ptr(m_loader));
         }
@@ -427,9 +424,9 @@ void Armature::update(float dt) {
     m_animation.update(dt);
 }
 
-void Armature::describe(nlohmann::json& out) const {
-    out["armature"] = m_data.name;
-    out["animation"] = m_animation.getCurrentIndex();
+void Armature::describe(NodeFields& out) const {
+    out.setText("armature", m_data.name);
+    out.setInteger("animation", m_animation.getCurrentIndex());
 }
 
 }  // namespace engine

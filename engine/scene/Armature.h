@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class FileUtils;
+class MainThreadQueue;
 class Texture;
 
 struct BonePose {
@@ -67,7 +69,9 @@ class ArmatureDataManager {
   public:
     using Callback = std::function<void(float progress)>;
 
-    ArmatureDataManager();
+    // Names resolve through the file lookup (without one, names are paths); asynchronous loads
+    // report through the main-thread queue. Both must outlive the manager.
+    explicit ArmatureDataManager(MainThreadQueue& mainThread, const FileUtils* files = nullptr);
     // Stops the loader thread once the export it is reading is parsed; callbacks of loads still
     // outstanding are dropped (on the calling thread, with whatever they hold).
     ~ArmatureDataManager();
@@ -78,7 +82,7 @@ class ArmatureDataManager {
     // malformed. Loading the same file again does nothing and answers as the first time.
     bool addArmatureFileInfo(const std::string& file);
     // Reads and parses an export on the loader thread; `done` runs on the main thread, through
-    // the director's main-thread queue, when it has finished, with progress 1 (also when the
+    // the main-thread queue, when it has finished, with progress 1 (also when the
     // file is missing or malformed, which is logged). Each outstanding load counts as a
     // background task of that queue. The callback is kept and run on the main thread only.
     void addArmatureFileInfoAsync(const std::string& file, Callback done);
@@ -90,6 +94,8 @@ class ArmatureDataManager {
     void finishAsync(const std::string& key, std::optional<std::vector<ArmatureData>> parsed,
                      const std::string& error);
 
+    MainThreadQueue& m_mainThread;
+    const FileUtils* m_files;
     std::map<std::string, bool> m_loadedFiles;
     std::map<std::string, ArmatureData> m_armatures;
     std::map<std::string, std::vector<Callback>> m_waiting;  // by export path
@@ -133,7 +139,7 @@ class Armature : public Node {
     void update(float dt) override;
 
     const char* typeName() const override { return "Armature"; }
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     ArmatureData m_data;

@@ -1,10 +1,10 @@
 #include "engine/scene/ClipNode.h"
 
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -103,13 +103,8 @@ void ClipNode::cleanup() {
     Node::cleanup();
 }
 
-void ClipNode::describe(nlohmann::json& out) const {
-    const std::optional<Rect> clip = clipRectInWorld();
-    if (clip) {
-        out["clip"] = {clip->origin.x, clip->origin.y, clip->size.width, clip->size.height};
-    } else {
-        out["clip"] = nullptr;
-    }
+void ClipNode::describe(NodeFields& out) const {
+    out.setRect("clip", clipRectInWorld());
 }
 
 }  // namespace engine

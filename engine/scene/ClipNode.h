@@ -29,6 +29,10 @@ class ClipNode : public Node {
     float getAlphaThreshold() const { return m_alphaThreshold; }
     // The clip rectangle in world space for this node's current place; nullopt without stencil.
     std::optional<Rect> clipRectInWorld() const;
+    // The clip rectangle, unless the clip is off (no stencil, or inverted).
+    std::optional<Rect> getChildClipInWorld() const override {
+        return m_inverted ? std::nullopt : clipRectInWorld();
+    }
 
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                Color3B parentColor) override;
@@ -38,7 +42,7 @@ class ClipNode : public Node {
     void cleanup() override;
     const char* typeName() const override { return "ClipNode"; }
     // Adds "clip": the world clip rectangle [x, y, w, h], or null without stencil.
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     std::optional<Rect> clipRectFor(const AffineTransform& nodeToWorld) const;

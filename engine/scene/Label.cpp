@@ -1,11 +1,10 @@
 #include "engine/scene/Label.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/Context.h"
 #include "engine/render/FrameDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -79,8 +78,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B
                               color);
 }
 
-void Label::describe(nlohmann::json& out) const {
-    out["text"] = m_text;
+void Label::describe(NodeFields& out) const {
+    out.setText("text", m_text);
 }
 
 }  // namespace engine

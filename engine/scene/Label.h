@@ -33,7 +33,7 @@ class Label : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B color) override;
     const char* typeName() const override { return "Label"; }
     // Adds "text".
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     void textChanged();

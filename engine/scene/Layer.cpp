@@ -1,7 +1,8 @@
 #include "engine/scene/Layer.h"
 
+#include "engine/base/Context.h"
 #include "engine/render/Renderer.h"
-#include "engine/runtime/Director.h"
+#include "engine/scene/Stage.h"
 
 namespace engine {
 
@@ -10,7 +11,7 @@ Layer* Layer::create() {
 }
 
 bool Layer::init() {
-    if (Director* director = Director::getInstance()) setContentSize(director->getWinSize());
+    if (Stage* stage = context().stage) setContentSize(stage->getWinSize());
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);
     return true;

@@ -1,12 +1,11 @@
 #include "engine/scene/NineSlice.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/render/FrameDraw.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -117,8 +116,8 @@ void NineSlice::draw(Renderer& renderer, const AffineTransform& nodeToWorld, Col
     }
 }
 
-void NineSlice::describe(nlohmann::json& out) const {
-    out["frame"] = m_frame ? m_frame->getName() : std::string();
+void NineSlice::describe(NodeFields& out) const {
+    out.setText("frame", m_frame ? m_frame->getName() : std::string());
 }
 
 }  // namespace engine

@@ -38,7 +38,7 @@ class NineSlice : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B color) override;
     const char* typeName() const override { return "NineSlice"; }
     // Adds "frame": the frame name, "" when empty.
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     RefPtr<SpriteFrame> m_frame;

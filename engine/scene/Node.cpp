@@ -5,9 +5,11 @@
 #include <numbers>
 
 #include "engine/action/Action.h"
+#include "engine/action/ActionManager.h"
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 
@@ -24,11 +26,10 @@ Node::Node() = default;
 
 Node::~Node() {
     for (auto& child : m_children) child->m_parent = nullptr;
-    if (Director* director = context().director) {
-        director->getActionManager().removeAllActionsFromTarget(this);
-        director->getScheduler().unscheduleAllForOwner(this);
-        director->getEventDispatcher().removeEventListenersForTarget(this);
-    }
+    const Context& services = context();
+    if (services.actionManager) services.actionManager->removeAllActionsFromTarget(this);
+    if (services.scheduler) services.scheduler->unscheduleAllForOwner(this);
+    if (services.eventDispatcher) services.eventDispatcher->removeEventListenersForTarget(this);
 }
 
 bool Node::init() {
@@ -193,30 +194,45 @@ Rect Node::getWorldBoundingBox() const {
         Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
+bool Node::isWorldPointInsideAncestorClips(Vec2 worldPoint) const {
+    for (const Node* p = m_parent; p; p = p->m_parent) {
+        if (const std::optional<Rect> clip = p->getChildClipInWorld()) {
+            if (!clip->containsPoint(worldPoint)) return false;
+        }
+    }
+    return true;
+}
+
+bool Node::isShownWithAncestors() const {
+    for (const Node* n = this; n; n = n->m_parent) {
+        if (!n->m_visible) return false;
+    }
+    return true;
+}
+
 // --- Actions ---
 
 Action* Node::runAction(Action* action) {
-    Director* director = context().director;
-    if (!action || !director) {
-        logAssert("Node::runAction()", action ? "no director" : "action is null");
+    ActionManager* actions = context().actionManager;
+    if (!action || !actions) {
+        logAssert("Node::runAction()", action ? "no action manager" : "action is null");
         return action;
     }
-    director->getActionManager().addAction(action, this);
+    actions->addAction(action, this);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (Director* director = context().director)
-        director->getActionManager().removeAllActionsFromTarget(this);
+    if (ActionManager* actions = context().actionManager) actions->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    if (Director* director = context().director) director->getActionManager().removeAction(action);
+    if (ActionManager* actions = context().actionManager) actions->removeAction(action);
 }
 
 int Node::getNumberOfRunningActions() const {
-    Director* director = context().director;
-    return director ? director->getActionManager().numberOfRunningActionsInTarget(this) : 0;
+    ActionManager* actions = context().actionManager;
+    return actions ? actions->numberOfRunningActionsInTarget(this) : 0;
 }
 
 // --- Scheduling ---
@@ -233,39 +249,36 @@ void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> callback, float intervalSeconds,
                     const std::string& key) {
-    if (Director* director = context().director) {
-        director->getScheduler().schedule(std::move(callback), this, intervalSeconds, key, -1,
-                                          !m_running);
+    if (Scheduler* scheduler = context().scheduler) {
+        scheduler->schedule(std::move(callback), this, intervalSeconds, key, -1, !m_running);
     }
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delaySeconds,
                         const std::string& key) {
-    if (Director* director = context().director) {
-        director->getScheduler().schedule(std::move(callback), this, delaySeconds, key, 0,
-                                          !m_running);
+    if (Scheduler* scheduler = context().scheduler) {
+        scheduler->schedule(std::move(callback), this, delaySeconds, key, 0, !m_running);
     }
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Director* director = context().director) director->getScheduler().unschedule(this, key);
+    if (Scheduler* scheduler = context().scheduler) scheduler->unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    Director* director = context().director;
-    return director && director->getScheduler().isScheduled(this, key);
+    Scheduler* scheduler = context().scheduler;
+    return scheduler && scheduler->isScheduled(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Director* director = context().director)
-        director->getScheduler().unscheduleAllForOwner(this);
+    if (Scheduler* scheduler = context().scheduler) scheduler->unscheduleAllForOwner(this);
 }
 
 // --- Stage ---
 
 void Node::onEnter() {
     m_running = true;
-    if (Director* director = context().director) director->getScheduler().setPaused(this, false);
+    if (Scheduler* scheduler = context().scheduler) scheduler->setPaused(this, false);
     // Children may be added or removed by their own onEnter: walk a snapshot.
     sortChildrenIfNeeded();
     const std::vector<RefPtr<Node>> children = m_children;
@@ -276,7 +289,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
     m_running = false;
-    if (Director* director = context().director) director->getScheduler().setPaused(this, true);
+    if (Scheduler* scheduler = context().scheduler) scheduler->setPaused(this, true);
     const std::vector<RefPtr<Node>> children = m_children;
     for (const auto& child : children) {
         if (child->m_parent == this && child->m_running) child->onExit();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 namespace engine {
 
 class Action;
+class NodeFields;
 class Renderer;
 
 class Node : public Ref {
@@ -109,6 +110,14 @@ class Node : public Ref {
     Rect getBoundingBox() const;
     // The content rectangle's axis-aligned box in world (design) space.
     Rect getWorldBoundingBox() const;
+    // The world rectangle this node clips its children's drawing to, or nullopt when it does
+    // not clip.
+    virtual std::optional<Rect> getChildClipInWorld() const { return std::nullopt; }
+    // False when a world point falls outside the clip of an ancestor, where nothing of this node
+    // is drawn: touch handlers use it so a clipped-away part of a node takes no touches.
+    bool isWorldPointInsideAncestorClips(Vec2 worldPoint) const;
+    // True when this node and every ancestor are visible.
+    bool isShownWithAncestors() const;
 
     // --- Actions ---
     // Starts an action on this node; returns it.
@@ -152,7 +161,7 @@ class Node : public Ref {
     // --- Description (node-tree dump) ---
     virtual const char* typeName() const { return "Node"; }
     // Adds the fields of this node's kind to its dump entry (text, frame, ...).
-    virtual void describe(nlohmann::json& out) const;
+    virtual void describe(NodeFields& out) const;
 
   protected:
     // Sorts children into drawing order when an addition or z change made it necessary.

@@ -6,9 +6,28 @@
 
 namespace engine {
 
-void Node::describe(nlohmann::json&) const {}
+void Node::describe(NodeFields&) const {}
 
 namespace {
+
+class JsonFields final : public NodeFields {
+  public:
+    explicit JsonFields(nlohmann::json& out) : m_out(out) {}
+    void setText(const char* key, const std::string& value) override { m_out[key] = value; }
+    void setNumber(const char* key, double value) override { m_out[key] = value; }
+    void setInteger(const char* key, long long value) override { m_out[key] = value; }
+    void setFlag(const char* key, bool value) override { m_out[key] = value; }
+    void setRect(const char* key, const std::optional<Rect>& value) override {
+        if (value) {
+            m_out[key] = {value->origin.x, value->origin.y, value->size.width, value->size.height};
+        } else {
+            m_out[key] = nullptr;
+        }
+    }
+
+  private:
+    nlohmann::json& m_out;
+};
 
 nlohmann::json describeOne(const Node& node) {
     const Rect world = node.getWorldBoundingBox();
@@ -31,7 +50,8 @@ nlohmann::json describeOne(const Node& node) {
         {"color", {color.r, color.g, color.b}},
         {"world", {world.origin.x, world.origin.y, world.size.width, world.size.height}},
     };
-    node.describe(out);
+    JsonFields fields(out);
+    node.describe(fields);
     out["children"] = nlohmann::json::array();
     return out;
 }

@@ -1,10 +1,10 @@
 #include "engine/scene/ProgressBar.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
 #include "engine/render/FrameDraw.h"
+#include "engine/scene/NodeDump.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {
@@ -89,8 +89,8 @@ void ProgressBar::draw(Renderer& renderer, const AffineTransform& nodeToWorld, C
     drawFramePart(renderer, frame, source, shown, nodeToWorld, c);
 }
 
-void ProgressBar::describe(nlohmann::json& out) const {
-    out["percentage"] = m_percentage;
+void ProgressBar::describe(NodeFields& out) const {
+    out.setNumber("percentage", m_percentage);
 }
 
 }  // namespace engine

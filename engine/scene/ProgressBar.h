@@ -41,7 +41,7 @@ class ProgressBar : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B color) override;
     const char* typeName() const override { return "ProgressBar"; }
     // Adds "percentage".
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     RefPtr<Sprite> m_sprite;

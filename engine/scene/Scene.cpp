@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/runtime/Director.h"
+#include "engine/base/Context.h"
+#include "engine/scene/Stage.h"
 
 namespace engine {
 
@@ -9,7 +10,7 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
-    if (Director* director = Director::getInstance()) setContentSize(director->getWinSize());
+    if (Stage* stage = context().stage) setContentSize(stage->getWinSize());
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorPointForPosition(true);
     return true;

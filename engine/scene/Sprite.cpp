@@ -1,12 +1,11 @@
 #include "engine/scene/Sprite.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/render/FrameDraw.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -118,6 +117,28 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
     setSpriteFrame(frame);
 }
 
+Rect Sprite::getTextureRect() const {
+    return m_frame ? m_frame->getRect() : Rect();
+}
+
+bool Sprite::isTextureRectRotated() const {
+    return m_frame && m_frame->isRotated();
+}
+
+void Sprite::setTextureRect(const Rect& rectPixels, bool rotated, const Size& untrimmedSize) {
+    if (!m_frame) {
+        logAssert("Sprite::setTextureRect()", "the sprite has no picture to crop");
+        return;
+    }
+    m_frame = SpriteFrame::create(m_frame->getTexture(), rectPixels, rotated, {0, 0}, untrimmedSize,
+                                  m_frame->getName());
+    setContentSize(untrimmedSize);
+}
+
+void Sprite::setTextureRect(const Rect& rectPixels) {
+    setTextureRect(rectPixels, isTextureRectRotated(), rectPixels.size);
+}
+
 Texture* Sprite::getTexture() const {
     return m_frame ? m_frame->getTexture() : nullptr;
 }
@@ -137,8 +158,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4
     drawFramePart(renderer, *m_frame, Rect({0, 0}, original), Rect({0, 0}, size), transform, color);
 }
 
-void Sprite::describe(nlohmann::json& out) const {
-    out["frame"] = m_frame ? m_frame->getName() : std::string();
+void Sprite::describe(NodeFields& out) const {
+    out.setText("frame", m_frame ? m_frame->getName() : std::string());
 }
 
 }  // namespace engine

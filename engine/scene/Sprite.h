@@ -43,6 +43,16 @@ class Sprite : public Node {
     SpriteFrame* getSpriteFrame() const { return m_frame.get(); }
     Texture* getTexture() const;
     bool isFrameDisplayed(const SpriteFrame* frame) const { return m_frame == frame; }
+    // The region of the texture the sprite shows (pixels, origin top left, the picture's
+    // displayed width and height) and whether it is stored turned; empty without a picture.
+    Rect getTextureRect() const;
+    bool isTextureRectRotated() const;
+    // Crops the sprite to a region of its texture (as getTextureRect measures it): the sprite
+    // then shows exactly that region, untrimmed, and its content size becomes `untrimmedSize`.
+    // A region of width or height 0 shows nothing. Without a picture it is asserted and ignored.
+    void setTextureRect(const Rect& rectPixels, bool rotated, const Size& untrimmedSize);
+    // The same, keeping the rotation flag, with the region's own size as content size.
+    void setTextureRect(const Rect& rectPixels);
     // Mirrors the picture (not the children) horizontally or vertically.
     void setFlippedX(bool flipped) { m_flippedX = flipped; }
     void setFlippedY(bool flipped) { m_flippedY = flipped; }
@@ -52,7 +62,7 @@ class Sprite : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color4B color) override;
     const char* typeName() const override { return "Sprite"; }
     // Adds "frame": the frame name or the image file.
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     RefPtr<SpriteFrame> m_frame;

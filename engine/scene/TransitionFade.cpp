@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Context.h"
 #include "engine/base/Log.h"
-#include "engine/runtime/Director.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Stage.h"
 
 namespace engine {
 
@@ -25,10 +27,14 @@ bool TransitionFade::init(float durationSeconds, Scene* incoming, Color3B color)
     return m_veil != nullptr;
 }
 
+bool TransitionFade::takeOverOutgoingScene(Scene* outgoing) {
+    m_outgoing = outgoing;
+    return true;
+}
+
 void TransitionFade::onEnter() {
     Scene::onEnter();
-    Director* director = Director::getInstance();
-    director->getEventDispatcher().setEnabled(false);
+    if (EventDispatcher* events = context().eventDispatcher) events->setEnabled(false);
     // The incoming scene is on stage from the start, hidden behind the outgoing one.
     m_incoming->onEnter();
     m_veil->onEnter();
@@ -63,9 +69,8 @@ void TransitionFade::update(float dt) {
             m_outgoing->cleanup();
             m_outgoing = nullptr;
         }
-        Director* director = Director::getInstance();
-        director->getEventDispatcher().setEnabled(true);
-        director->replaceScene(m_incoming.get());
+        if (EventDispatcher* events = context().eventDispatcher) events->setEnabled(true);
+        if (Stage* stage = context().stage) stage->replaceScene(m_incoming.get());
     }
 }
 

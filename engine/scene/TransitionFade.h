@@ -26,9 +26,12 @@ class TransitionFade : public Scene {
                Color3B parentColor) override;
     const char* typeName() const override { return "TransitionFade"; }
     Scene* getIncomingScene() const { return m_incoming.get(); }
+    // The scene being hidden; nullptr once it has left the stage.
+    Scene* getOutgoingScene() const { return m_outgoing.get(); }
 
-    // Set by the director when the transition starts.
-    void setOutgoingScene(Scene* outgoing) { m_outgoing = outgoing; }
+    // Keeps the outgoing scene showing until the veil hides it.
+    bool takeOverOutgoingScene(Scene* outgoing) override;
+    bool hasHandedStageTo(const Scene* next) const override { return next == m_incoming.get(); }
 
   private:
     RefPtr<Scene> m_incoming;

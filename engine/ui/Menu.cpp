@@ -1,41 +1,62 @@
 #include "engine/ui/Menu.h"
 
+#include "engine/base/Context.h"
+#include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
-#include "engine/runtime/Director.h"
 #include "engine/ui/MenuItem.h"
 
 namespace engine {
 
+Menu::Menu() = default;
+Menu::~Menu() = default;
+
 Menu* Menu::create() {
-    return createNode<Menu>();
+    return createWithArray({});
+}
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+    auto* menu = new Menu();
+    if (!menu->initWithArray(items)) {
+        delete menu;
+        return nullptr;
+    }
+    menu->autorelease();
+    return menu;
 }
 
 bool Menu::init() {
+    return initWithArray({});
+}
+
+bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(true);
-    return true;
-}
-
-void Menu::onEnter() {
-    Layer::onEnter();
-    if (m_listening) return;
-    m_listening = true;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
-    listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
-    listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
-    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
-                                                                                         this);
-}
-
-bool Menu::isShownOnScreen() const {
-    for (const Node* n = this; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
+    int z = 0;
+    for (MenuItem* item : items) {
+        if (item) addChild(item, z);
+        ++z;
     }
+    registerTouchListener(true);
     return true;
+}
+
+void Menu::registerTouchListener(bool swallowTouches) {
+    EventDispatcher* events = context().eventDispatcher;
+    if (!events) {
+        logAssert("Menu::registerTouchListener()",
+                  "no event dispatcher; the menu takes no touches");
+        return;
+    }
+    EventDispatcher& dispatcher = *events;
+    if (m_listener) dispatcher.removeEventListener(m_listener.get());
+    m_listener = EventListenerTouchOneByOne::create();
+    m_listener->setSwallowTouches(swallowTouches);
+    m_listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    m_listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    m_listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    m_listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    dispatcher.addEventListenerWithSceneGraphPriority(m_listener.get(), this);
 }
 
 MenuItem* Menu::itemForTouch(Vec2 worldPoint) const {
@@ -43,24 +64,24 @@ MenuItem* Menu::itemForTouch(Vec2 worldPoint) const {
     const auto& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(it->get());
-        if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local))
+        if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local) &&
+            item->isWorldPointInsideAncestorClips(worldPoint))
             return item;
     }
     return nullptr;
 }
 
-bool Menu::onTouchBegan(Touch* touch) {
-    if (m_trackedTouchId != -1 || !m_enabled || !isShownOnScreen()) return false;
+bool Menu::onTouchBegan(Touch* touch, Event*) {
+    if (m_state != State::Waiting || !m_enabled || !isShownWithAncestors()) return false;
     MenuItem* item = itemForTouch(touch->getLocation());
     if (!item) return false;
-    m_trackedTouchId = touch->getId();
+    m_state = State::TrackingTouch;
     m_selectedItem = item;
     item->selected();
     return true;
 }
 
-void Menu::onTouchMoved(Touch* touch) {
-    if (touch->getId() != m_trackedTouchId) return;
+void Menu::onTouchMoved(Touch* touch, Event*) {
     MenuItem* item = itemForTouch(touch->getLocation());
     if (item == m_selectedItem.get()) return;
     if (m_selectedItem) m_selectedItem->unselected();
@@ -68,9 +89,8 @@ void Menu::onTouchMoved(Touch* touch) {
     if (item) item->selected();
 }
 
-void Menu::onTouchEnded(Touch* touch) {
-    if (touch->getId() != m_trackedTouchId) return;
-    m_trackedTouchId = -1;
+void Menu::onTouchEnded(Touch*, Event*) {
+    m_state = State::Waiting;
     RefPtr<MenuItem> item = std::move(m_selectedItem);
     m_selectedItem = nullptr;
     RefPtr<Menu> keepAlive(this);
@@ -81,9 +101,8 @@ void Menu::onTouchEnded(Touch* touch) {
     }
 }
 
-void Menu::onTouchCancelled(Touch* touch) {
-    if (touch->getId() != m_trackedTouchId) return;
-    m_trackedTouchId = -1;
+void Menu::onTouchCancelled(Touch*, Event*) {
+    m_state = State::Waiting;
     if (m_selectedItem) m_selectedItem->unselected();
     m_selectedItem = nullptr;
 }

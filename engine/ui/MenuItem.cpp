@@ -1,8 +1,7 @@
 #include "engine/ui/MenuItem.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/RefPtr.h"
+#include "engine/scene/NodeDump.h"
 
 namespace engine {
 
@@ -53,8 +52,8 @@ void MenuItem::activate() {
     callback(this);
 }
 
-void MenuItem::describe(nlohmann::json& out) const {
-    out["selected"] = m_selectedImage ? m_selectedImage->isVisible() : m_selected;
+void MenuItem::describe(NodeFields& out) const {
+    out.setFlag("selected", m_selectedImage ? m_selectedImage->isVisible() : m_selected);
 }
 
 }  // namespace engine

@@ -36,7 +36,7 @@ class MenuItem : public Node {
     Rect rect() const { return getBoundingBox(); }
 
     const char* typeName() const override { return "MenuItem"; }
-    void describe(nlohmann::json& out) const override;
+    void describe(NodeFields& out) const override;
 
   private:
     Node* m_normalImage = nullptr;

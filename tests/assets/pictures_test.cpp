@@ -8,6 +8,7 @@
 
 #include "PictureTable.h"
 #include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -43,9 +44,9 @@ class GeneratedPictures : public ::testing::Test {
         files->setResourceRoot(DRUMKIT_TEST_RESOURCES);
         files->setSearchPaths(kSearchFolders);
         engine::context().fileUtils = files;
-        textures = new engine::TextureCache();
+        textures = new engine::TextureCache(mainThread, files);
         engine::context().textureCache = textures;
-        frames = new engine::SpriteFrameCache();
+        frames = new engine::SpriteFrameCache(textures, files);
         engine::context().spriteFrameCache = frames;
     }
     static void TearDownTestSuite() {
@@ -57,6 +58,7 @@ class GeneratedPictures : public ::testing::Test {
         delete files;
     }
 
+    static inline engine::MainThreadQueue mainThread;
     static engine::FileUtils* files;
     static engine::TextureCache* textures;
     static engine::SpriteFrameCache* frames;
@@ -198,6 +200,70 @@ TEST_F(GeneratedPictures, PressedPicturesLookVisiblyDifferentFromTheirNormalOnes
         ++pairs;
     }
     EXPECT_GE(pairs, 20);
+}
+
+// The menu bar's keys and name strip on every screen shape the program supports (4:3 to 2:1,
+// design widths 960 to 1440 at 720 high): keys stand at fixed fractions of the width, so the
+// art must leave a gap between neighbours at 4:3 and clear the strip, which starts at x = 100.
+// Being JPEGs, keys and strip fill their corners with the bar behind them, not black.
+TEST_F(GeneratedPictures, MenuBarArtFitsEveryScreenShapeAndBlendsIntoTheBar) {
+    std::map<std::string, const PictureEntry*> entries;
+    for (const PictureEntry& entry : pictureTable()) entries[entry.name] = &entry;
+    const PictureEntry& bar = *entries.at("home_tab_bg.jpg");
+    const PictureEntry& strip = *entries.at("home_tab_bg_name.jpg");
+    const struct {
+        const char* key;
+        double fraction;  // where the app centres it
+    } keys[] = {{"home_button01.jpg", 0.04296875},
+                {"home_button03.jpg", 0.69921875},
+                {"home_button04.jpg", 0.78515625},
+                {"home_button05.jpg", 0.87109375},
+                {"home_button08.jpg", 0.95703125}};
+    for (double width : {960.0, 1280.0, 1440.0}) {
+        SCOPED_TRACE("design width " + std::to_string(width));
+        double previousRight = 0;
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            const PictureEntry& key = *entries.at(keys[k].key);
+            const double left = keys[k].fraction * width - key.width / 2.0;
+            const double right = left + key.width;
+            EXPECT_LE(key.height, bar.height) << keys[k].key;
+            if (k == 0) {
+                EXPECT_GE(left, 0.0);
+                EXPECT_LE(right, 100.0) << "clear of the strip";
+            } else {
+                EXPECT_GE(left, k == 1 ? 100.0 + strip.width + 4 : previousRight + 4)
+                    << keys[k].key;
+            }
+            EXPECT_LE(right, width) << keys[k].key;
+            previousRight = right;
+        }
+    }
+
+    engine::Texture* texture = textures->addImage("MainLayer.pvr.ccz");
+    ASSERT_TRUE(texture);
+    frames->addSpriteFramesWithFile("MainLayer.plist", texture);
+    auto pixelsOf = [&](const char* name) {
+        return cut(*texture, frames->findSpriteFrame(name)->getRect());
+    };
+    const FramePixels barPixels = pixelsOf("home_tab_bg.jpg");
+    auto luminance = [](const FramePixels& p, int x, int y) {
+        const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
+        return 0.2126 * px[0] + 0.7152 * px[1] + 0.0722 * px[2];
+    };
+    for (const char* name : {"home_button03.jpg", "home_button03_on.jpg", "home_tab_bg_name.jpg"}) {
+        SCOPED_TRACE(name);
+        const FramePixels art = pixelsOf(name);
+        const int top = (bar.height - art.height) / 2;
+        for (int y : {0, art.height - 1}) {
+            // The bar's mean across its width at that row (it carries a fine grain).
+            double barRow = 0;
+            for (int x = 0; x < barPixels.width; ++x) barRow += luminance(barPixels, x, top + y);
+            barRow /= barPixels.width;
+            EXPECT_NEAR(luminance(art, 0, y), barRow, 10.0) << "left corner, row " << y;
+            EXPECT_NEAR(luminance(art, art.width - 1, y), barRow, 10.0)
+                << "right corner, row " << y;
+        }
+    }
 }
 
 // Every picture the app's screens name, pressed variants included. The app's own sources are

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "DemoSongs.h"
 #include "PadSounds.h"
+#include "SoundMeasures.h"
 
 using namespace assetgen;
 
@@ -105,12 +107,48 @@ std::string soundPath(const std::string& file) {
     return std::string(DRUMKIT_TEST_RESOURCES) + "/sounds/" + file;
 }
 
+// Every take of every pad: "kick.ogg", "kick_2.ogg", ...
+std::vector<std::string> everyTake() {
+    std::vector<std::string> files;
+    for (const PadSoundEntry& pad : padSoundTable()) {
+        for (int v = 0; v < kPadSoundVariants; ++v)
+            files.push_back(padSoundVariantFile(pad.file, v));
+    }
+    return files;
+}
+
+double lufs(const Decoded& d) {
+    return measure::loudestMomentaryLufs(d.mono, d.rate);
+}
+
 }  // namespace
 
-class PadSound : public ::testing::TestWithParam<PadSoundEntry> {};
+// The meter against tones whose readings follow from the weighting curve: a full-scale 997 Hz
+// sine reads -3.01 LUFS and follows its level; a burst half the length of the window reads
+// 3 dB lower; 20 Hz rumble is cut by about 14 dB against 997 Hz; the shelf lifts 12 kHz by
+// about 3.4 dB.
+TEST(LoudnessMeter, ReadsReferenceTones) {
+    const struct {
+        double hz, amplitude, seconds, lufs, tolerance;
+    } cases[] = {{997, 1.0, 2.0, -3.01, 0.05},
+                 {997, 0.1, 2.0, -23.01, 0.05},
+                 {997, 1.0, 0.2, -6.02, 0.1},
+                 {20, 1.0, 2.0, -16.98, 0.3},
+                 {12000, 1.0, 2.0, 0.34, 0.1}};
+    for (const auto& c : cases) {
+        std::vector<float> tone(size_t(c.seconds * 48000));
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = float(c.amplitude * std::sin(2 * M_PI * c.hz * double(i) / 48000));
+        tone.resize(std::max(tone.size(), size_t(48000)), 0.0f);
+        EXPECT_NEAR(measure::loudestMomentaryLufs(tone, 48000), c.lufs, c.tolerance)
+            << c.hz << " Hz for " << c.seconds << " s";
+    }
+}
+
+class PadSound : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
-    const Decoded d = decode(soundPath(GetParam().file));
+    const Decoded d = decode(soundPath(GetParam()));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.rate, 48000);
     EXPECT_TRUE(d.channels == 1 || d.channels == 2);
@@ -133,9 +171,8 @@ TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
         << "the tail fades well below the hit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(padSoundTable()), [](const auto& info) {
-    std::string name = info.param.file;
-    return name.substr(0, name.find('.'));
+INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(everyTake()), [](const auto& param) {
+    return param.param.substr(0, param.param.find('.'));
 });
 
 TEST(PadSounds, CoverTheTenPadsInPadOrder) {
@@ -144,6 +181,121 @@ TEST(PadSounds, CoverTheTenPadsInPadOrder) {
                                             "crash2.ogg", "crash1.ogg"};
     ASSERT_EQ(padSoundTable().size(), files.size());
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(padSoundTable()[i].file, files[i]);
+}
+
+TEST(PadSounds, TakesAreNamedAfterTheFirstAndNothingElseSitsInTheFolder) {
+    const struct {
+        const char* file;
+        int variant;
+        const char* take;
+    } cases[] = {{"kick.ogg", 0, "kick.ogg"},
+                 {"kick.ogg", 1, "kick_2.ogg"},
+                 {"crash1.ogg", 3, "crash1_4.ogg"},
+                 {"openhh.ogg", -1, "openhh.ogg"}};
+    for (const auto& c : cases) EXPECT_EQ(padSoundVariantFile(c.file, c.variant), c.take);
+
+    const std::vector<std::string> takes = everyTake();
+    std::set<std::string> expected(takes.begin(), takes.end()), found;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(DRUMKIT_TEST_RESOURCES) + "/sounds")) {
+        found.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(found, expected);
+}
+
+// The mix of the kit, by the loudest 400 ms of each pad (K-weighted): bass drum and snare lead
+// within 1 LU of each other, each tom sits 0.5 to 3 LU under the quieter of the two, each
+// cymbal 0.5 to 3 LU under the quietest tom, and the whole kit spans at most 5 LU.
+TEST(PadSounds, KitIsMixedLikeADrummersKit) {
+    std::map<std::string, double> level;
+    for (const PadSoundEntry& pad : padSoundTable())
+        level[pad.file] = lufs(decode(soundPath(pad.file)));
+    std::string table;
+    for (const auto& [file, value] : level) table += file + " " + std::to_string(value) + " LUFS\n";
+    SCOPED_TRACE(table);
+
+    const double kick = level["kick.ogg"], snare = level["snare.ogg"];
+    EXPECT_LE(std::abs(kick - snare), 1.0);
+    const double leaders = std::min(kick, snare);
+    double quietestTom = 0;
+    for (const char* tom : {"tom1.ogg", "tom2.ogg", "tom3.ogg", "floor.ogg"}) {
+        EXPECT_LE(level[tom], leaders - 0.5) << tom;
+        EXPECT_GE(level[tom], leaders - 3.0) << tom;
+        quietestTom = std::min(quietestTom, level[tom]);
+    }
+    for (const char* cymbal : {"openhh.ogg", "ride.ogg", "crash1.ogg", "crash2.ogg"}) {
+        EXPECT_LE(level[cymbal], quietestTom - 0.5) << cymbal;
+        EXPECT_GE(level[cymbal], quietestTom - 3.0) << cymbal;
+    }
+    const auto [quietest, loudest] =
+        std::minmax_element(level.begin(), level.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LE(loudest->second - quietest->second, 5.0);
+    EXPECT_GE(quietest->second, -20.0) << "loud enough to play with";
+}
+
+// The takes of one pad are the same drum hit again: as loud (within 1 LU), nearer in colour
+// (band levels) to the pad's first take than to any other pad, yet not the same samples.
+TEST(PadSounds, TakesOfAPadDifferALittle) {
+    std::vector<Decoded> firsts;
+    std::vector<std::vector<double>> firstBands;
+    for (const PadSoundEntry& pad : padSoundTable()) {
+        firsts.push_back(decode(soundPath(pad.file)));
+        firstBands.push_back(bandProfile(firsts.back()));
+    }
+    auto distance = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0;
+        for (size_t k = 0; k < a.size(); ++k) sum += std::pow(a[k] - b[k], 2);
+        return std::sqrt(sum / a.size());
+    };
+    for (size_t p = 0; p < padSoundTable().size(); ++p) {
+        std::vector<std::vector<float>> seen = {firsts[p].mono};
+        for (int v = 1; v < kPadSoundVariants; ++v) {
+            const std::string file = padSoundVariantFile(padSoundTable()[p].file, v);
+            SCOPED_TRACE(file);
+            const Decoded take = decode(soundPath(file));
+            ASSERT_TRUE(take.ok);
+            EXPECT_NEAR(lufs(take), lufs(firsts[p]), 1.0);
+            const std::vector<double> bands = bandProfile(take);
+            for (size_t other = 0; other < firsts.size(); ++other) {
+                if (other == p) continue;
+                EXPECT_LT(distance(bands, firstBands[p]), distance(bands, firstBands[other]))
+                    << "sounds more like " << padSoundTable()[other].file;
+            }
+            // Each earlier take differs from this one by a clearly audible residue.
+            for (const std::vector<float>& earlier : seen) {
+                const size_t n = std::min(earlier.size(), take.mono.size());
+                double diff = 0, energy = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    diff += std::pow(double(take.mono[i]) - earlier[i], 2);
+                    energy += double(take.mono[i]) * take.mono[i];
+                }
+                EXPECT_GT(10 * std::log10(diff / energy), -20.0) << "too close to an earlier take";
+            }
+            seen.push_back(take.mono);
+        }
+    }
+}
+
+// What a drummer listens for, in every take: a tight bass drum whose body is gone about
+// 300 ms after the hit, crashes loudest at once rather than swelling, and an open hi-hat with
+// the body of two plates instead of a thin hiss.
+TEST(PadSounds, TightKickCrashesAtOnceFullHiHat) {
+    for (int v = 0; v < kPadSoundVariants; ++v) {
+        const Decoded kick = decode(soundPath(padSoundVariantFile("kick.ogg", v)));
+        SCOPED_TRACE("take " + std::to_string(v + 1));
+        EXPECT_LT(measure::levelAfterPeak(kick.mono, kick.rate, 0.3), -30.0) << "kick at 300 ms";
+        EXPECT_GT(measure::levelAfterPeak(kick.mono, kick.rate, 0.1), -20.0)
+            << "kick still has a body at 100 ms";
+        for (const char* file : {"crash1.ogg", "crash2.ogg"}) {
+            const Decoded crash = decode(soundPath(padSoundVariantFile(file, v)));
+            EXPECT_LT(measure::secondsToLoudest(crash.mono, crash.rate), 0.012) << file;
+        }
+        const Decoded hat = decode(soundPath(padSoundVariantFile("openhh.ogg", v)));
+        const measure::SpectralBalance balance = measure::spectralBalance(hat.mono, hat.rate, 1.0);
+        EXPECT_LT(balance.centroidHz, 10000.0) << "hi-hat centroid";
+        EXPECT_GT(balance.shareBelow4k, 0.12) << "hi-hat power below 4 kHz";
+    }
 }
 
 TEST(PadSounds, SoundLikeTheirDrums) {

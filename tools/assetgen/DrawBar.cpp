@@ -85,12 +85,25 @@ void giftIcon(cairo_t* cr, double cx, double cy, double s, Rgba c, Rgba ribbon) 
     }
 }
 
+// The menu bar's own gradient, so pictures that sit on it (JPEG, without transparency) can fill
+// their corners with exactly the bar behind them.
+constexpr double kBarHeight = 110;
+constexpr Rgba kBarTop{0.145, 0.157, 0.188, 1}, kBarBottom{0.063, 0.071, 0.086, 1};
+
+// Fills the whole picture with the bar as it shows behind a picture `h` high centred on the bar.
+void barBehind(cairo_t* cr, double w, double h) {
+    const double top = (kBarHeight - h) / 2;
+    cairo_rectangle(cr, 0, 0, w, h);
+    fillVertical(cr, 0, h, mix(kBarTop, kBarBottom, top / kBarHeight),
+                 mix(kBarTop, kBarBottom, (top + h) / kBarHeight));
+}
+
 }  // namespace
 
 void drawTabBar(cairo_t* cr, const PictureEntry& entry) {
     const double w = entry.width, h = entry.height;
     cairo_rectangle(cr, 0, 0, w, h);
-    fillVertical(cr, 0, h, {0.145, 0.157, 0.188, 1}, {0.063, 0.071, 0.086, 1}, true);
+    fillVertical(cr, 0, h, kBarTop, kBarBottom, true);
     cairo_save(cr);
     cairo_clip(cr);
     // Uniform along its length: the buttons stand at fractions of the screen width, so no
@@ -105,41 +118,87 @@ void drawTabBar(cairo_t* cr, const PictureEntry& entry) {
     fillVertical(cr, 1, 4, {0, 0, 0, 0.5}, {0, 0, 0, 0});
 }
 
+// The name display at rest: a dark glass set into the bar, its backlight glowing faintly from
+// within, no text.
 void drawTabNameStrip(cairo_t* cr, const PictureEntry& entry) {
-    const double w = entry.width, h = entry.height;
-    roundedRect(cr, 0, 0, w, h, 10);
-    fillVertical(cr, 0, h, {0.027, 0.031, 0.039, 1}, {0.075, 0.082, 0.098, 1}, true);
+    const double w = entry.width, h = entry.height, radius = 10;
+    barBehind(cr, w, h);
+    // The cut in the bar: dark above, a lit lip below, where the bar's light catches it.
+    roundedRect(cr, 0, 0, w, h, radius);
+    fillVertical(cr, 0, h, {0, 0, 0, 0.85}, {1, 1, 1, 0.10});
+    // The glass.
+    const double in = 2;
+    roundedRect(cr, in, in, w - 2 * in, h - 2 * in, radius - in);
+    fillVertical(cr, in, h - in, {0.020, 0.024, 0.031, 1}, {0.047, 0.055, 0.067, 1}, true);
     cairo_save(cr);
     cairo_clip(cr);
-    cairo_rectangle(cr, 0, 0, w, 8);
-    fillVertical(cr, 0, 8, {0, 0, 0, 0.6}, {0, 0, 0, 0});
-    // Faint display scan lines.
-    for (double y = 2; y < h; y += 3) {
+    // Backlight: a wide, faint amber glow from the middle, stronger towards the lower half.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h * 0.58);
+    cairo_scale(cr, w * 0.55, h * 0.75);
+    cairo_pattern_t* light = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(light, 0, 1.0, 0.62, 0.22, 0.11);
+    cairo_pattern_add_color_stop_rgba(light, 0.6, 1.0, 0.55, 0.15, 0.04);
+    cairo_pattern_add_color_stop_rgba(light, 1, 1.0, 0.5, 0.1, 0);
+    cairo_set_source(cr, light);
+    cairo_paint(cr);
+    cairo_pattern_destroy(light);
+    cairo_restore(cr);
+    // Unlit segments of the display, barely there.
+    for (double y = in + 3; y < h - in; y += 3) {
         cairo_rectangle(cr, 0, y, w, 1);
-        setColor(cr, {1, 1, 1, 0.015});
+        setColor(cr, {1, 0.8, 0.5, 0.018});
         cairo_fill(cr);
     }
+    // Depth: the glass sits below the bar, shadowed by the upper edge and the sides.
+    cairo_rectangle(cr, 0, 0, w, 14);
+    fillVertical(cr, in, in + 14, {0, 0, 0, 0.75}, {0, 0, 0, 0});
+    for (int side : {0, 1}) {
+        cairo_pattern_t* edge =
+            cairo_pattern_create_linear(side ? w - in : in, 0, side ? w - in - 12 : in + 12, 0);
+        cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0, 0.5);
+        cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0, 0);
+        cairo_rectangle(cr, side ? w - in - 12 : in, 0, 12, h);
+        cairo_set_source(cr, edge);
+        cairo_fill(cr);
+        cairo_pattern_destroy(edge);
+    }
+    // A soft reflection across the upper part of the glass.
+    cairo_move_to(cr, w * 0.06, in);
+    cairo_line_to(cr, w * 0.46, in);
+    cairo_line_to(cr, w * 0.36, h * 0.45);
+    cairo_line_to(cr, 0, h * 0.45);
+    cairo_close_path(cr);
+    fillVertical(cr, in, h * 0.45, {1, 1, 1, 0.045}, {1, 1, 1, 0.0});
     cairo_restore(cr);
-    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 9.5);
+    // The glass's rim: a thin dark line, a faint light line inside it along the bottom.
+    roundedRect(cr, in + 0.5, in + 0.5, w - 2 * in - 1, h - 2 * in - 1, radius - in - 0.5);
     cairo_set_line_width(cr, 1);
-    setColor(cr, {1, 1, 1, 0.10});
+    setColor(cr, {0, 0, 0, 0.9});
+    cairo_stroke(cr);
+    cairo_move_to(cr, radius, h - in - 1.5);
+    cairo_line_to(cr, w - radius, h - in - 1.5);
+    setColor(cr, {1, 0.75, 0.45, 0.08});
     cairo_stroke(cr);
 }
 
+// A key of the menu bar, narrow enough that neighbours spaced 0.086 of the width apart keep a
+// gap on the narrowest screen the program supports (4:3, 82.5 points).
 void drawBarButton(cairo_t* cr, const PictureEntry& entry) {
     const double w = entry.width, h = entry.height;
     const bool on = entry.pressed;
-    const double inset = 6, size = w - 2 * inset, radius = 20;
+    const double inset = 3, keyW = w - 2 * inset, keyH = h - 2 * inset - 2, radius = 16;
     const double shift = on ? 2 : 0;
+    barBehind(cr, w, h);
     // Drop shadow, smaller when pressed.
-    roundedRect(cr, inset + 1, inset + (on ? 2 : 4), size, size, radius);
+    roundedRect(cr, inset + 0.5, inset + (on ? 2 : 3.5), keyW, keyH, radius);
     setColor(cr, {0, 0, 0, on ? 0.3 : 0.55});
     cairo_fill(cr);
-    roundedRect(cr, inset, inset + shift, size, size, radius);
+    roundedRect(cr, inset, inset + shift, keyW, keyH, radius);
     if (on) {
-        fillVertical(cr, inset, inset + size, {0.07, 0.075, 0.09, 1}, {0.16, 0.17, 0.20, 1}, true);
+        fillVertical(cr, inset, inset + keyH, {0.07, 0.075, 0.09, 1}, {0.16, 0.17, 0.20, 1}, true);
     } else {
-        fillVertical(cr, inset, inset + size, {0.27, 0.29, 0.34, 1}, {0.15, 0.16, 0.19, 1}, true);
+        fillVertical(cr, inset, inset + keyH, {0.27, 0.29, 0.34, 1}, {0.15, 0.16, 0.19, 1}, true);
     }
     cairo_save(cr);
     cairo_clip_preserve(cr);
@@ -147,7 +206,7 @@ void drawBarButton(cairo_t* cr, const PictureEntry& entry) {
         // Inner shadow along the top: the key sits below the bar's surface.
         cairo_rectangle(cr, 0, inset + shift, w, 12);
         fillVertical(cr, inset + shift, inset + shift + 12, {0, 0, 0, 0.55}, {0, 0, 0, 0});
-        glow(cr, w / 2, h / 2 + shift, size * 0.62, withAlpha(palette::kAccent, 0.18));
+        glow(cr, w / 2, h / 2 + shift, keyW * 0.7, withAlpha(palette::kAccent, 0.18));
     } else {
         cairo_rectangle(cr, 0, inset, w, 1.5);
         setColor(cr, {1, 1, 1, 0.22});
@@ -159,7 +218,7 @@ void drawBarButton(cairo_t* cr, const PictureEntry& entry) {
     cairo_stroke(cr);
 
     const Rgba ink = on ? palette::kAccent : palette::kText;
-    const double cx = w / 2, iy = 42 + shift, s = 40;
+    const double cx = w / 2, iy = 39 + shift, s = 38;
     const char* caption = nullptr;
     switch (entry.variant) {
         case kIconMusic:
@@ -168,7 +227,7 @@ void drawBarButton(cairo_t* cr, const PictureEntry& entry) {
             break;
         case kIconPlaying:
             // The "song playing" animation stands on this key; it gets a dark display window.
-            roundedRect(cr, 18, 22 + shift, 64, 56, 8);
+            roundedRect(cr, cx - 33, h / 2 - 28 + shift, 66, 56, 8);
             setColor(cr, {0, 0, 0, 0.55});
             cairo_fill_preserve(cr);
             setColor(cr, withAlpha(palette::kAccent, on ? 0.9 : 0.45));
@@ -210,7 +269,14 @@ void drawBarButton(cairo_t* cr, const PictureEntry& entry) {
             caption = "Gift";
             break;
     }
-    if (caption) text(cr, caption, cx, 80 + shift, 13, on ? palette::kAccent : palette::kTextDim);
+    if (caption) {
+        // Light on the grey key, with a dark edge under it so it reads on any screen.
+        const double y = h - 22 + shift;
+        double size = 13;
+        while (size > 9 && textWidth(cr, caption, size) > keyW - 10) size -= 0.5;
+        text(cr, caption, cx, y + 1, size, {0, 0, 0, 0.6});
+        text(cr, caption, cx, y, size, on ? palette::kAccent : Rgba{0.97, 0.975, 0.985, 1});
+    }
 }
 
 void drawProgressBar(cairo_t* cr, const PictureEntry& entry) {

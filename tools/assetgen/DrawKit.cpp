@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Drawings.h"
 #include "Paint.h"
@@ -71,6 +72,13 @@ void lugEar(cairo_t* cr, double cx, double cy, double radius, double angle, doub
     cairo_fill(cr);
     cairo_restore(cr);
 }
+
+// The printed names, by DrumKind and CymbalKind.
+const char* const kDrumNames[] = {"", "SNARE", "TOM 1", "TOM 2", "TOM 3", "FLOOR"};
+// Where each drum's print sits, radians clockwise from the right: the top for the drums whose
+// lower half hides under the menu bar, lower left for those whose top the pads above cover.
+const double kDrumMarkAngles[] = {0, -0.62 * kPi, -0.5 * kPi, 0.82 * kPi, -0.5 * kPi, 0.75 * kPi};
+const char* const kCymbalNames[] = {"HI-HAT  14\"", "RIDE  20\"", "CRASH  16\"", "CRASH  18\""};
 
 struct DrumLook {
     int lugs;
@@ -147,9 +155,36 @@ void coatedHead(cairo_t* cr, double cx, double cy, double r, const DrumLook& loo
                    {0.06, 0.06, 0.07, 1});
         circleStroke(cr, cx, cy, r * 0.26, 1.2, {1, 1, 1, 0.12});
     }
-    // Small printed maker's mark near the lower edge.
-    text(cr, "drumkit", cx, cy + r * 0.62, r * 0.11, {0.25, 0.25, 0.28, 0.55});
     cairo_restore(cr);
+}
+
+// What a drum is, printed near the edge of its head between two short rules, at `angle`: each
+// drum turns its print to where it shows between the pads above it and the menu bar.
+void headMarking(cairo_t* cr, double cx, double cy, double r, const char* name, double angle) {
+    const double size = std::max(11.0, r * 0.105), radius = r * 0.80;
+    const Rgba ink{0.16, 0.16, 0.20, 0.72};
+    arcText(cr, name, cx, cy, radius, angle, size, size * 0.16, ink);
+    const double half = (textWidth(cr, name, size) + size * 0.16 * double(std::strlen(name) - 1)) /
+                        2 / (radius - size * 0.36);
+    cairo_set_line_width(cr, std::max(1.0, size * 0.09));
+    setColor(cr, withAlpha(ink, 0.8));
+    for (int side : {-1, 1}) {
+        const double from = angle + side * (half + size * 0.55 / radius);
+        const double to = from + side * size * 1.4 / radius;
+        cairo_new_path(cr);
+        if (side > 0)
+            cairo_arc(cr, cx, cy, radius, from, to);
+        else
+            cairo_arc_negative(cr, cx, cy, radius, from, to);
+        cairo_stroke(cr);
+    }
+}
+
+// What a cymbal is, stamped along the bow under the bell: its name and its size.
+void cymbalMarking(cairo_t* cr, double cx, double cy, double r, const char* name) {
+    const double size = std::max(11.0, r * 0.092);
+    arcText(cr, name, cx, cy + 0.8, r * 0.66, kPi / 2, size, size * 0.22, {1, 0.95, 0.8, 0.35});
+    arcText(cr, name, cx, cy, r * 0.66, kPi / 2, size, size * 0.22, {0.13, 0.06, 0.0, 0.80});
 }
 
 void kickHead(cairo_t* cr, double cx, double cy, double r) {
@@ -263,6 +298,8 @@ void drawDrum(cairo_t* cr, const PictureEntry& entry) {
     } else {
         chromeRing(cr, cx, cy, hoopOuter, hoopOuter - hoopWidth, 0.8);
         coatedHead(cr, cx, cy, hoopOuter - hoopWidth, look, seed + 2);
+        headMarking(cr, cx, cy, hoopOuter - hoopWidth, kDrumNames[entry.variant],
+                    kDrumMarkAngles[entry.variant]);
     }
     // A soft top light over the whole piece.
     cairo_arc(cr, cx, cy, hoopOuter, 0, 2 * kPi);
@@ -425,8 +462,7 @@ void drawCymbal(cairo_t* cr, const PictureEntry& entry) {
                  {1, 0.95, 0.8, 0.35});
     const double br = r * look.bell;
     bell(cr, ccx, ccy, br, look);
-    // Maker's print on the bow.
-    text(cr, "drumkit", ccx, ccy + r * 0.58, r * 0.085, {0.15, 0.08, 0.0, 0.5});
+    cymbalMarking(cr, ccx, ccy, r, kCymbalNames[entry.variant]);
     wingNut(cr, ccx, ccy, std::max(7.0, r * 0.065), entry.variant == kHiHat);
 }
 

@@ -11,6 +11,7 @@
 #include "Animation.h"
 #include "Atlas.h"
 #include "DemoSongs.h"
+#include "Icons.h"
 #include "ImageFiles.h"
 #include "PadSounds.h"
 #include "PictureTable.h"
@@ -141,13 +142,16 @@ bool generateAssets(const GeneratorOptions& options) {
     // Sounds render and encode on their own threads while the pictures are drawn here (cairo
     // and its font machinery stay on this one thread).
     std::vector<std::future<bool>> audio;
-    audio.push_back(std::async(std::launch::async, [out] {
-        bool good = true;
-        for (const PadSoundEntry& pad : padSoundTable()) {
-            good &= writeOgg(out + "/sounds/" + pad.file, pad.file, pad.make(), kPadQuality);
-        }
-        return good;
-    }));
+    for (const PadSoundEntry& pad : padSoundTable()) {
+        audio.push_back(std::async(std::launch::async, [out, &pad] {
+            bool good = true;
+            for (int v = 0; v < kPadSoundVariants; ++v) {
+                const std::string file = padSoundVariantFile(pad.file, v);
+                good &= writeOgg(out + "/sounds/" + file, file, pad.make(v), kPadQuality);
+            }
+            return good;
+        }));
+    }
     for (size_t i = 0; i < demoSongTable().size(); ++i) {
         audio.push_back(std::async(std::launch::async, [out, i] {
             const DemoSongEntry& song = demoSongTable()[i];
@@ -190,6 +194,7 @@ bool generateAssets(const GeneratorOptions& options) {
         encoders.push_back(std::async(
             std::launch::async, [&out, &drawn, place] { return writeAtlas(out, drawn, place); }));
     }
+    ok &= writeIcons(out);
     const Armature armature = songPlayingArmature();
     ok &=
         writeFileText(out + "/picture/NewAnimation/NewAnimation.ExportJson", exportJson(armature));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace assetgen {
@@ -223,6 +224,41 @@ void text(cairo_t* cr, const char* utf8, double x, double y, double size, Rgba c
     cairo_move_to(cr, left, baseline);
     setColor(cr, c);
     cairo_show_text(cr, utf8);
+    cairo_restore(cr);
+}
+
+void arcText(cairo_t* cr, const char* utf8, double cx, double cy, double radius, double angle,
+             double size, double tracking, Rgba c) {
+    const bool bottom = std::sin(angle) > 0;
+    cairo_save(cr);
+    selectFace(cr, size, true);
+    setColor(cr, c);
+    // One glyph at a time (the text is plain ASCII), each turned to the circle's tangent.
+    std::vector<std::string> glyphs;
+    std::vector<double> widths;
+    double total = 0;
+    for (const char* p = utf8; *p; ++p) {
+        glyphs.emplace_back(1, *p);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, glyphs.back().c_str(), &ext);
+        widths.push_back(ext.x_advance);
+        total += ext.x_advance + (p[1] ? tracking : 0);
+    }
+    // The baseline circle: letters stand on it, their caps centred on `radius`.
+    const double baseline = bottom ? radius + size * 0.36 : radius - size * 0.36;
+    const double centre = angle;
+    const double direction = bottom ? -1 : 1;  // left to right runs clockwise on top
+    double along = -total / 2;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const double a = centre + direction * (along + widths[i] / 2) / baseline;
+        cairo_save(cr);
+        cairo_translate(cr, cx + baseline * std::cos(a), cy + baseline * std::sin(a));
+        cairo_rotate(cr, bottom ? a - kPi / 2 : a + kPi / 2);
+        cairo_move_to(cr, -widths[i] / 2, 0);
+        cairo_show_text(cr, glyphs[i].c_str());
+        cairo_restore(cr);
+        along += widths[i] + tracking;
+    }
     cairo_restore(cr);
 }
 

@@ -71,6 +71,13 @@ void text(cairo_t* cr, const char* utf8, double x, double y, double size, Rgba c
 // Width of a line of text as `text` would draw it.
 double textWidth(cairo_t* cr, const char* utf8, double size, bool bold = true);
 
+// One line of capitals printed along a circle of `radius` round (cx, cy), centred at `angle`
+// (radians, clockwise from the right, as cairo turns): on the upper half the letters stand
+// outwards, on the lower half inwards, so the line always reads left to right. `tracking`
+// points between letters.
+void arcText(cairo_t* cr, const char* utf8, double cx, double cy, double radius, double angle,
+             double size, double tracking, Rgba c);
+
 // The app's word mark "drumkit", centred at (cx, cy), `size` points high.
 void wordMark(cairo_t* cr, double cx, double cy, double size);
 

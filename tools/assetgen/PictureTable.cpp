@@ -10,7 +10,9 @@ using P = Place;
 
 // Sizes follow the layouts at 1280 x 720 design points:
 // - pads are a little larger than their touch areas (kick 304 x 276, toms 300/280/220, ...);
-// - the menu bar is 110 high with 100-point buttons every 110 points;
+// - the menu bar is 110 high; its keys are 76 x 96 points, so keys spaced 0.086 of the width
+//   apart (82.5 points at 4:3, the narrowest screen) keep a gap, and the first key, centred at
+//   0.043 of the width, stays clear of the name strip at x = 100 up to 2:1 (1440 points);
 // - the music list is 540 wide around a 540 x 400 table with 86-point rows;
 // - the recording list is 1040 x 400 around a 1028 x 400 table with 80-point rows;
 // - the settings panel is 880 wide: faders at width / 11 + row x 70 (+45, +90), separators at
@@ -31,22 +33,22 @@ const std::vector<PictureEntry> kTable = {
     // Menu bar (atlas "MainLayer").
     {"home_tab_bg.jpg", 1280, 110, P::MainLayer, drawTabBar, 0, false},
     {"home_tab_bg_name.jpg", 410, 64, P::MainLayer, drawTabNameStrip, 0, false},
-    {"home_button01.jpg", 100, 100, P::MainLayer, drawBarButton, kIconMusic, false},
-    {"home_button01_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconMusic, true},
-    {"home_button02.jpg", 100, 100, P::MainLayer, drawBarButton, kIconPlaying, false},
-    {"home_button02_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconPlaying, true},
-    {"home_button03.jpg", 100, 100, P::MainLayer, drawBarButton, kIconRecord, false},
-    {"home_button03_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconRecord, true},
-    {"home_button04.jpg", 100, 100, P::MainLayer, drawBarButton, kIconList, false},
-    {"home_button04_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconList, true},
-    {"home_button05.jpg", 100, 100, P::MainLayer, drawBarButton, kIconSliders, false},
-    {"home_button05_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconSliders, true},
-    {"home_button06.jpg", 100, 100, P::MainLayer, drawBarButton, kIconRecording, false},
-    {"home_button06_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconRecording, true},
-    {"home_button07.jpg", 100, 100, P::MainLayer, drawBarButton, kIconStop, false},
-    {"home_button07_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconStop, true},
-    {"home_button08.jpg", 100, 100, P::MainLayer, drawBarButton, kIconGift, false},
-    {"home_button08_on.jpg", 100, 100, P::MainLayer, drawBarButton, kIconGift, true},
+    {"home_button01.jpg", 76, 96, P::MainLayer, drawBarButton, kIconMusic, false},
+    {"home_button01_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconMusic, true},
+    {"home_button02.jpg", 76, 96, P::MainLayer, drawBarButton, kIconPlaying, false},
+    {"home_button02_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconPlaying, true},
+    {"home_button03.jpg", 76, 96, P::MainLayer, drawBarButton, kIconRecord, false},
+    {"home_button03_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconRecord, true},
+    {"home_button04.jpg", 76, 96, P::MainLayer, drawBarButton, kIconList, false},
+    {"home_button04_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconList, true},
+    {"home_button05.jpg", 76, 96, P::MainLayer, drawBarButton, kIconSliders, false},
+    {"home_button05_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconSliders, true},
+    {"home_button06.jpg", 76, 96, P::MainLayer, drawBarButton, kIconRecording, false},
+    {"home_button06_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconRecording, true},
+    {"home_button07.jpg", 76, 96, P::MainLayer, drawBarButton, kIconStop, false},
+    {"home_button07_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconStop, true},
+    {"home_button08.jpg", 76, 96, P::MainLayer, drawBarButton, kIconGift, false},
+    {"home_button08_on.jpg", 76, 96, P::MainLayer, drawBarButton, kIconGift, true},
     {"home_music_progress.png", 1280, 6, P::MainLayer, drawProgressBar, 0, false},
     {"home_prompt_bg.png", 520, 80, P::MainLayer, drawPromptBackground, 0, false},
 

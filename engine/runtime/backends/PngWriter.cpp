@@ -24,7 +24,7 @@ bool writePng(const Image& image, const std::string& path) {
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
+    volatile bool ok = png && info;  // read after a longjmp
     if (ok && setjmp(png_jmpbuf(png))) ok = false;
     if (ok) {
         std::vector<png_const_bytep> rows(image.height);

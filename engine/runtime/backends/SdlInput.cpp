@@ -19,8 +19,7 @@ void SdlInput::setSizes(int windowWidth, int windowHeight, int outputWidth, int 
 }
 
 Vec2 SdlInput::toDesign(Vec2 pixel) const {
-    Director* director = Director::getInstance();
-    const View* view = director ? director->getOpenGLView() : nullptr;
+    const View* view = m_director.getOpenGLView();
     if (!view) return {pixel.x, m_outputHeight - pixel.y};
     // The view maps the pixels we have, whatever frame size it was last told.
     View sized = *view;
@@ -61,10 +60,8 @@ void SdlInput::add(Pending& pending, TouchPhase phase, int id, Vec2 pixel) {
 
 void SdlInput::flush(Pending& pending) {
     if (pending.fingers.empty()) return;
-    if (Director* director = Director::getInstance()) {
-        director->getTouchInput().handle(pending.phase, pending.fingers);
-        AutoreleasePool::drain();
-    }
+    m_director.getTouchInput().handle(pending.phase, pending.fingers);
+    AutoreleasePool::drain();
     pending.fingers.clear();
 }
 
@@ -90,10 +87,8 @@ void SdlInput::key(const SDL_Event& event) {
         default:
             return;
     }
-    if (Director* director = Director::getInstance()) {
-        director->getEventDispatcher().dispatchKey(engineCode, pressed);
-        AutoreleasePool::drain();
-    }
+    m_director.getEventDispatcher().dispatchKey(engineCode, pressed);
+    AutoreleasePool::drain();
 }
 
 void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
@@ -108,12 +103,14 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                     break;
                 m_mouseDown = true;
                 add(pending, TouchPhase::Began, 0,
-                    {event.button.x * mouseX, event.button.y * mouseY});
+                    {static_cast<float>(event.button.x) * mouseX,
+                     static_cast<float>(event.button.y) * mouseY});
                 break;
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
                 add(pending, TouchPhase::Moved, 0,
-                    {event.motion.x * mouseX, event.motion.y * mouseY});
+                    {static_cast<float>(event.motion.x) * mouseX,
+                     static_cast<float>(event.motion.y) * mouseY});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.which == SDL_TOUCH_MOUSEID ||
@@ -121,7 +118,8 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                     break;
                 m_mouseDown = false;
                 add(pending, TouchPhase::Ended, 0,
-                    {event.button.x * mouseX, event.button.y * mouseY});
+                    {static_cast<float>(event.button.x) * mouseX,
+                     static_cast<float>(event.button.y) * mouseY});
                 break;
             case SDL_FINGERDOWN: {
                 const int id = acquireFingerId(event.tfinger.touchId, event.tfinger.fingerId);
@@ -152,10 +150,8 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
             case SDL_TEXTINPUT:
                 flush(pending);
                 if (m_textCallback) m_textCallback(event.text.text);
-                if (Director* director = Director::getInstance()) {
-                    director->getEventDispatcher().dispatchText(event.text.text);
-                    AutoreleasePool::drain();
-                }
+                m_director.getEventDispatcher().dispatchText(event.text.text);
+                AutoreleasePool::drain();
                 break;
             default:
                 break;

@@ -32,6 +32,9 @@ struct KeyEvent {
 
 class SdlInput {
   public:
+    // Touches, keys and text go to this director's input and dispatcher; it must outlive this.
+    explicit SdlInput(Director& director) : m_director(director) {}
+
     using KeyCallback = std::function<void(const KeyEvent&)>;
     using TextCallback = std::function<void(const std::string& utf8)>;
 
@@ -41,7 +44,7 @@ class SdlInput {
     // high-density screens); mouse and finger positions are scaled from the first to the second.
     void setSizes(int windowWidth, int windowHeight, int outputWidth, int outputHeight);
 
-    // Handles one batch of events, in order, against the director of the process.
+    // Handles one batch of events, in order, against the director.
     void handleBatch(const std::vector<SDL_Event>& events);
     // Forgets every finger (their touches are cancelled by the caller through TouchInput).
     void resetFingers();
@@ -59,6 +62,7 @@ class SdlInput {
     int acquireFingerId(int64_t touchDevice, int64_t finger);
     void key(const SDL_Event& event);
 
+    Director& m_director;
     KeyCallback m_keyCallback;
     TextCallback m_textCallback;
     float m_windowWidth = 1, m_windowHeight = 1, m_outputWidth = 1, m_outputHeight = 1;

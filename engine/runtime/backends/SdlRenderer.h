@@ -56,7 +56,7 @@ class SdlRenderer final : public Renderer, private TextureObserver {
     void applyClip();
     float toPixelX(float x) const { return m_viewport.offsetX + x * m_viewport.scale; }
     float toPixelY(float y) const {
-        return m_outputHeight - (m_viewport.offsetY + y * m_viewport.scale);
+        return static_cast<float>(m_outputHeight) - (m_viewport.offsetY + y * m_viewport.scale);
     }
 
     SDL_Renderer* m_renderer;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -60,7 +59,7 @@ int pixelSizeFor(float points) {
 
 }  // namespace
 
-SdlTextRenderer::SdlTextRenderer() {
+SdlTextRenderer::SdlTextRenderer(const FileUtils* files) : m_lookup(files) {
     m_ready = TTF_Init() == 0;
     if (!m_ready) log("SdlTextRenderer: SDL_ttf cannot start: %s", TTF_GetError());
 }
@@ -76,7 +75,7 @@ std::string SdlTextRenderer::fontFileFor(const std::string& fontName) {
     if (auto it = m_files.find(fontName); it != m_files.end()) return it->second;
     std::string file;
     if (isFontFile(fontName)) {
-        if (FileUtils* files = context().fileUtils) file = files->fullPathForFilename(fontName);
+        file = m_lookup ? m_lookup->fullPathForFilename(fontName) : fontName;
     } else {
         file = fontconfigMatch(fontName);
     }

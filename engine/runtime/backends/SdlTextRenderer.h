@@ -15,9 +15,13 @@ struct _TTF_Font;
 
 namespace engine {
 
+class FileUtils;
+
 class SdlTextRenderer final : public TextRenderer {
   public:
-    SdlTextRenderer();
+    // Font files named by resources are found through `files` (may be null: names are paths),
+    // which must outlive the renderer.
+    explicit SdlTextRenderer(const FileUtils* files = nullptr);
     ~SdlTextRenderer() override;
     SdlTextRenderer(const SdlTextRenderer&) = delete;
     SdlTextRenderer& operator=(const SdlTextRenderer&) = delete;
@@ -35,6 +39,7 @@ class SdlTextRenderer final : public TextRenderer {
   private:
     _TTF_Font* font(const std::string& fontName, int pixelSize);
 
+    const FileUtils* m_lookup;
     bool m_ready = false;
     std::map<std::string, std::string> m_files;  // font name -> file ("" = not found, logged)
     std::map<std::pair<std::string, int>, _TTF_Font*> m_fonts;

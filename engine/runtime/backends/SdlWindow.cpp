@@ -14,13 +14,16 @@
 
 namespace engine {
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, WindowError* error) {
+SdlWindow::SdlWindow(Director& director) : m_director(director), m_input(director) {}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Director& director,
+                                           WindowError* error) {
     auto fail = [error](WindowError reason) {
         if (error) *error = reason;
         return nullptr;
     };
     if (error) *error = WindowError::none;
-    std::unique_ptr<SdlWindow> window(new SdlWindow());
+    std::unique_ptr<SdlWindow> window(new SdlWindow(director));
     // SDL falls back to drivers that show nothing ("offscreen", "dummy"); unless one of them was
     // asked for by name, landing there means there is no display. Without a desktop session
     // only the console's own display is worth trying, which also keeps other drivers' warnings
@@ -95,8 +98,7 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             updateSizes();
-            Director* director = Director::getInstance();
-            if (View* view = director ? director->getOpenGLView() : nullptr) {
+            if (View* view = m_director.getOpenGLView()) {
                 view->setResolutionPolicy(ResolutionPolicy::ShowAll);
                 view->setFrameSize(frameSizePixels());
             }
@@ -104,10 +106,8 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event) {
         }
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Fingers still down will never report their release to us.
-            if (Director* director = Director::getInstance()) {
-                director->getTouchInput().cancelAll();
-                AutoreleasePool::drain();
-            }
+            m_director.getTouchInput().cancelAll();
+            AutoreleasePool::drain();
             m_input.resetFingers();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -142,7 +142,8 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
         if (batch.empty()) {
             const Uint64 now = SDL_GetPerformanceCounter();
             if (now >= deadline) return;
-            const double remainingMs = 1000.0 * static_cast<double>(deadline - now) / frequency;
+            const double remainingMs =
+                1000.0 * static_cast<double>(deadline - now) / static_cast<double>(frequency);
             const int waitMs = static_cast<int>(std::ceil(remainingMs));
             if (!SDL_WaitEventTimeout(&event, waitMs)) return;
             batch.push_back(event);

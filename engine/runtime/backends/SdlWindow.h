@@ -38,7 +38,8 @@ class SdlWindow {
   public:
     // Opens the window; nullptr with the reason on failure (logged, except a missing display,
     // which the caller reports).
-    static std::unique_ptr<SdlWindow> open(const WindowOptions& options,
+    // Its input goes to `director`, which must outlive the window.
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options, Director& director,
                                            WindowError* error = nullptr);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -68,11 +69,12 @@ class SdlWindow {
     bool screenshot(Director& director, const std::string& path);
 
   private:
-    SdlWindow() = default;
+    explicit SdlWindow(Director& director);
     void handleWindowEvent(const union SDL_Event& event);
     void updateSizes();
     void draw(Director& director);
 
+    Director& m_director;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;

@@ -1,20 +1,45 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "GameLayer.h"
 #include "HostActivity.h"
-#include "desktop/DesktopApp.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessOutput.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scene.h"
+#include "support/HeadlessEngine.h"
 
-// The whole app, headless in virtual time over the generated assets, with a test host that
-// records the calls it gets.
+// A settings folder of the test's own, removed afterwards.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const std::string& name)
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("drumkit-" + name + "-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(s_counter++))) {
+        std::filesystem::remove_all(m_path);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
+    std::string path() const { return m_path.string(); }
+
+  private:
+    std::filesystem::path m_path;
+    static inline int s_counter = 0;
+};
+
+// The engine's services headless in virtual time over the generated assets, the sound pulled in
+// step with the frames, and a test host that records the calls it gets; no desktop program.
+// With `launch`, the app starts as the program starts it (the preloading scene first).
 class KitFixture {
   public:
     struct HostCall {
@@ -23,35 +48,35 @@ class KitFixture {
         std::string sceneType;  // the scene on stage when it came
     };
 
-    explicit KitFixture(int width = 1280, int height = 720, std::string dataDir = {}) {
-        if (dataDir.empty()) {
-            m_ownDir =
-                std::filesystem::temp_directory_path() /
-                ("drumkit-kit-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
-            std::filesystem::remove_all(m_ownDir);
-            dataDir = m_ownDir.string();
+    explicit KitFixture(int width = 1280, int height = 720, std::string dataDir = {},
+                        bool launch = true)
+        : m_ownDir(dataDir.empty() ? std::optional<ScratchFolder>("kit") : std::nullopt),
+          engine(engine::Size(static_cast<float>(width), static_cast<float>(height)),
+                 DRUMKIT_TEST_RESOURCES, dataDir.empty() ? m_ownDir->path() : dataDir) {
+        // The mixer is pulled on the virtual clock, as the headless program pulls it.
+        engine.services.audio().open(std::make_unique<engine::HeadlessOutput>(&engine.clock));
+        engine.loop.setAudioPull([this](double) { engine.services.audio().pull(); });
+        engine::HostMethodRegistry& host = engine.services.hostMethods();
+        for (const char* name : {"showEnterAd", "KeyBackClick", "LinkVantoqApps"}) {
+            host.add(kHostActivityClassPath, name, "()V", [this, name] { record(name); });
         }
-        desktop::Options options;
-        options.headless = true;
-        options.width = width;
-        options.height = height;
-        options.dataDir = dataDir;
-        app = std::make_unique<desktop::DesktopApp>(options);
-        app->setHostInstaller([this](engine::HostMethodRegistry& host) {
-            for (const char* name : {"showEnterAd", "KeyBackClick", "LinkVantoqApps"}) {
-                host.add(kHostActivityClassPath, name, "()V", [this, name] { record(name); });
-            }
-            host.add(kHostActivityClassPath, "getGiftNum", "()I", [this] { return giftCount; });
-        });
-        started = app->start();
-    }
-    ~KitFixture() {
-        app.reset();
-        if (!m_ownDir.empty()) std::filesystem::remove_all(m_ownDir);
+        host.add(kHostActivityClassPath, "getGiftNum", "()I", [this] { return giftCount; });
+        if (launch) {
+            app.initGLContextAttrs();
+            started = app.applicationDidFinishLaunching();
+        }
     }
 
-    engine::Director& director() { return app->director(); }
-    double now() { return director().getClock().nowSeconds(); }
+    engine::Director& director() { return engine.director; }
+    engine::AudioEngine& audio() { return engine.services.audio(); }
+    double now() const { return engine.clock.nowSeconds(); }
+    void advanceFrame() { engine.loop.stepFrame(); }
+    void advance(double seconds) { engine.loop.runSeconds(seconds); }
+    void touch(engine::TouchPhase phase, int id, engine::Vec2 point) {
+        engine.loop.touch(phase, id, point);
+    }
+    void key(engine::KeyCode code, bool pressed) { engine.loop.key(code, pressed); }
+
     const char* sceneType() {
         engine::Scene* scene = director().getRunningScene();
         return scene ? scene->typeName() : "none";
@@ -59,7 +84,7 @@ class KitFixture {
     // Runs until the game scene is on stage (the fade has finished); false if it never comes.
     bool runToGameScene(double maxSeconds = 10) {
         const double end = now() + maxSeconds;
-        while (std::string(sceneType()) != "GameScene" && now() < end) app->advanceFrame();
+        while (std::string(sceneType()) != "GameScene" && now() < end) advanceFrame();
         return std::string(sceneType()) == "GameScene";
     }
     GameLayer* playSurface() {
@@ -70,19 +95,35 @@ class KitFixture {
         }
         return nullptr;
     }
+    // A play surface on its own: the pictures it needs loaded straight into the services'
+    // caches, then a GameLayer on a bare scene on stage. Use with launch = false.
+    GameLayer* surfaceAlone() {
+        engine.services.files().setSearchPaths(
+            {"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
+        for (const char* atlas :
+             {"Drums", "MainLayer", "MusicLayer", "RecordLayer", "SettingLayer"})
+            engine.services.frames().addSpriteFramesWithFile(std::string(atlas) + ".plist");
+        engine::Scene* scene = engine.stage();
+        GameLayer* layer = GameLayer::create();
+        if (layer) scene->addChild(layer);
+        return layer;
+    }
     int callsOf(const std::string& method) const {
         int n = 0;
         for (const auto& c : calls) n += c.method == method;
         return n;
     }
 
-    std::unique_ptr<desktop::DesktopApp> app;
+  private:
+    std::optional<ScratchFolder> m_ownDir;
+
+  public:
+    HeadlessEngine engine;
+    AppDelegate app;
     bool started = false;
     std::vector<HostCall> calls;
     int giftCount = 0;
 
   private:
     void record(const std::string& method) { calls.push_back({method, now(), sceneType()}); }
-    std::filesystem::path m_ownDir;
-    static inline int s_counter = 0;
 };

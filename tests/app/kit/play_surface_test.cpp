@@ -7,50 +7,66 @@
 
 namespace {
 
-// Runs to the frame where the play surface has just been created; returns it.
-GameLayer* runToCreation(KitFixture& kit) {
-    while (kit.callsOf("showEnterAd") == 0 && kit.now() < 10) kit.app->advanceFrame();
-    auto* fade = dynamic_cast<engine::TransitionFade*>(kit.director().getNextOrRunningScene());
-    if (!fade) return nullptr;
-    for (const auto& child : fade->getIncomingScene()->getChildren()) {
-        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
-    }
-    return nullptr;
-}
-
 engine::Vec2 padAt(GameLayer* layer, int pad) {
     return layer->getChildByTag(pad)->getPosition();
 }
 
 }  // namespace
 
+// Where pads start (off screen) and end (their places) on a 1280 x 720 design.
+struct FlyIn {
+    int pad;
+    engine::Vec2 start, end;
+};
+const FlyIn kFlyIns[] = {
+    {0, {640, -465}, {640, 255}}, {6, {-1110, 280}, {170, 280}}, {7, {2390, 280}, {1110, 280}},
+    {5, {640, -210}, {640, 510}}, {3, {-910, 135}, {370, 135}},  {9, {2280, 490}, {1000, 490}},
+};
+
+// Built from the headless services alone: no desktop program, no preloading scene.
 TEST(PlaySurface, PadsStartOffScreenAndFlyInToTheirPlaces) {
-    KitFixture kit;
-    GameLayer* layer = runToCreation(kit);
+    KitFixture kit(1280, 720, {}, false);
+    GameLayer* layer = kit.surfaceAlone();
     ASSERT_NE(layer, nullptr);
-    engine::RefPtr<GameLayer> keep(layer);
-    struct Case {
-        int pad;
-        engine::Vec2 start, end;
-    };
-    const Case cases[] = {
-        {0, {640, -465}, {640, 255}}, {6, {-1110, 280}, {170, 280}}, {7, {2390, 280}, {1110, 280}},
-        {5, {640, -210}, {640, 510}}, {3, {-910, 135}, {370, 135}},  {9, {2280, 490}, {1000, 490}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(padAt(layer, c.pad), c.start) << "pad " << c.pad;
+    ASSERT_EQ(layer->getDrumSprites().size(), 10u);
+    for (const FlyIn& c : kFlyIns) EXPECT_EQ(padAt(layer, c.pad), c.start) << "pad " << c.pad;
 
     const double created = kit.now();
-    kit.app->advance(0.8 + 1.0 / 60 - (kit.now() - created));
+    kit.advance(0.8 + 1.0 / 60 - (kit.now() - created));
     EXPECT_EQ(padAt(layer, 3), engine::Vec2(370, 135));  // pad 3 arrives first
     EXPECT_NE(padAt(layer, 9), engine::Vec2(1000, 490));
-    kit.app->advance(0.5);
-    for (const Case& c : cases) EXPECT_EQ(padAt(layer, c.pad), c.end) << "pad " << c.pad;
+    kit.advance(0.5);
+    for (const FlyIn& c : kFlyIns) EXPECT_EQ(padAt(layer, c.pad), c.end) << "pad " << c.pad;
+}
+
+// A pad hit while it flies in bounces and flies on: the hit stops only its own bounce.
+TEST(PlaySurface, APadHitWhileFlyingInStillLands) {
+    KitFixture kit(1280, 720, {}, false);
+    GameLayer* layer = kit.surfaceAlone();
+    ASSERT_NE(layer, nullptr);
+    kit.advance(0.7);  // every pad is under way
+    int hits = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        for (const FlyIn& c : kFlyIns) {
+            auto* pad = static_cast<DrumSprite*>(layer->getChildByTag(c.pad));
+            if (padAt(layer, c.pad) == c.end || pad->isSelected()) continue;
+            pad->play(1.0f);
+            ++hits;
+        }
+        kit.advanceFrame();
+    }
+    ASSERT_GT(hits, 20);
+    kit.advance(1.5);
+    for (const FlyIn& c : kFlyIns) {
+        EXPECT_EQ(padAt(layer, c.pad), c.end) << "pad " << c.pad;
+        EXPECT_FLOAT_EQ(layer->getChildByTag(c.pad)->getScale(), 1.0f) << "pad " << c.pad;
+    }
 }
 
 TEST(PlaySurface, FourByThreeCompressesXOnly) {
     KitFixture kit(1024, 768);
     ASSERT_TRUE(kit.runToGameScene());
-    kit.app->advance(1.5);
+    kit.advance(1.5);
     GameLayer* layer = kit.playSurface();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(padAt(layer, 9), engine::Vec2(750, 490));
@@ -61,7 +77,7 @@ TEST(PlaySurface, FourByThreeCompressesXOnly) {
 TEST(PlaySurface, LayoutAfterCreation) {
     KitFixture kit;
     ASSERT_TRUE(kit.runToGameScene());
-    kit.app->advance(1.5);
+    kit.advance(1.5);
     GameLayer* layer = kit.playSurface();
     ASSERT_NE(layer, nullptr);
 
@@ -72,7 +88,8 @@ TEST(PlaySurface, LayoutAfterCreation) {
 
     engine::Node* menu = nullptr;
     for (const auto& child : layer->getChildren()) {
-        if (child->getLocalZOrder() == 9999) menu = child->getChildByTag(1000);
+        if (child->getLocalZOrder() == GameLayerTag::kMenuBarZ)
+            menu = child->getChildByTag(GameLayerTag::kMenu);
     }
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getParent()->getPosition(), engine::Vec2(0, 0));  // the bar slid up
@@ -102,17 +119,18 @@ TEST(PlaySurface, GiftBadgeFollowsTheHostCount) {
     GameLayer* layer = kit.playSurface();
     engine::Node* gift = nullptr;
     for (const auto& child : layer->getChildren()) {
-        if (child->getLocalZOrder() == 9999) gift = child->getChildByTag(1000)->getChildByTag(666);
+        if (child->getLocalZOrder() == GameLayerTag::kMenuBarZ)
+            gift = child->getChildByTag(GameLayerTag::kMenu)->getChildByTag(666);
     }
     ASSERT_NE(gift, nullptr);
     ASSERT_EQ(gift->getChildrenCount(), 3);  // normal image, selected image, badge
     engine::Node* badge = gift->getChildren().back().get();
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_FALSE(badge->isVisible());
     kit.giftCount = 3;
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_TRUE(badge->isVisible());
     kit.giftCount = -2;
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_TRUE(badge->isVisible());
 }

@@ -34,10 +34,10 @@ TEST(Startup, PreloadsThenCallsTheHostOnceAndFadesToTheGameScene) {
     const double start = kit.now();
 
     // The splash shows; the loads have not begun before the scene is first on stage.
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_STREQ(kit.sceneType(), "Scene");
 
-    while (kit.calls.empty() && kit.now() - start < 10) kit.app->advanceFrame();
+    while (kit.calls.empty() && kit.now() - start < 10) kit.advanceFrame();
     ASSERT_EQ(kit.callsOf("showEnterAd"), 1);
     const double adTime = kit.calls[0].seconds;
     // Six loads finish within a frame or two headless; the hand-over comes 2.0 s after the last.
@@ -52,12 +52,12 @@ TEST(Startup, PreloadsThenCallsTheHostOnceAndFadesToTheGameScene) {
             << i;
     }
 
-    kit.app->advanceFrame();
+    kit.advanceFrame();
     EXPECT_STREQ(kit.sceneType(), "TransitionFade");
     const double fadeStart = kit.now();
     ASSERT_TRUE(kit.runToGameScene());
     EXPECT_NEAR(kit.now() - fadeStart, 0.5, 1.5 / 60);
-    kit.app->advance(3.0);
+    kit.advance(3.0);
     EXPECT_EQ(kit.callsOf("showEnterAd"), 1);
 }
 
@@ -69,7 +69,7 @@ TEST(Startup, FirstRunWritesDefaultsOnceAndLaterRunsKeepTheSettings) {
     {
         KitFixture kit(1280, 720, dir);
         ASSERT_TRUE(kit.started);
-        kit.app->advanceFrame();
+        kit.advanceFrame();
         EXPECT_TRUE(SettingsKeys::isHaveSaveFileXml());
         for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(i), 1.0f) << i;
         EXPECT_FLOAT_EQ(SettingsKeys::bgVolume(), 1.0f);
@@ -80,7 +80,7 @@ TEST(Startup, FirstRunWritesDefaultsOnceAndLaterRunsKeepTheSettings) {
     {
         KitFixture kit(1280, 720, dir);
         ASSERT_TRUE(kit.started);
-        kit.app->advanceFrame();
+        kit.advanceFrame();
         EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(4), 0.3f);
         EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(3), 1.0f);
     }
@@ -92,9 +92,9 @@ TEST(Startup, BackgroundAndForegroundKeepTheRunningScene) {
     ASSERT_TRUE(kit.runToGameScene());
     engine::Scene* scene = kit.director().getRunningScene();
     kit.director().stopAnimation();
-    kit.app->advance(1.0);
+    kit.advance(1.0);
     kit.director().startAnimation();
-    kit.app->advance(0.5);
+    kit.advance(0.5);
     EXPECT_EQ(kit.director().getRunningScene(), scene);
 }
 
@@ -104,19 +104,21 @@ TEST(GameScene, BackKeysCallTheHostOnceAtRelease) {
     int expected = 0;
     for (engine::KeyCode code :
          {engine::KeyCode::Back, engine::KeyCode::Backspace, engine::KeyCode::Return}) {
-        kit.app->handleKey(0, static_cast<int>(code), true, false);
+        kit.key(code, true);
         EXPECT_EQ(kit.callsOf("KeyBackClick"), expected);
-        kit.app->handleKey(0, static_cast<int>(code), false, false);
+        kit.key(code, false);
         EXPECT_EQ(kit.callsOf("KeyBackClick"), ++expected);
     }
-    kit.app->advance(0.5);
+    kit.advance(0.5);
     EXPECT_STREQ(kit.sceneType(), "GameScene");  // the app itself does nothing else on back
 }
 
 TEST(GameScene, OtherKeysDoNothing) {
     KitFixture kit;
     ASSERT_TRUE(kit.runToGameScene());
-    kit.app->key("Menu");
-    kit.app->key("Tab");
+    for (engine::KeyCode code : {engine::KeyCode::Menu, engine::KeyCode::Tab}) {
+        kit.key(code, true);
+        kit.key(code, false);
+    }
     EXPECT_EQ(kit.callsOf("KeyBackClick"), 0);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "KitFixture.h"
 #include "SettingsKeys.h"
+#include "desktop/PadKeyboard.h"
 #include "engine/audio/AudioEngine.h"
 
 using engine::TouchPhase;
@@ -13,25 +15,24 @@ class TouchTest : public ::testing::Test {
   protected:
     KitFixture kit;
     GameLayer* layer = nullptr;
-    size_t seen = 0;
 
     void SetUp() override {
         ASSERT_TRUE(kit.runToGameScene());
-        kit.app->advance(1.5);
+        kit.advance(1.5);
         layer = kit.playSurface();
         ASSERT_NE(layer, nullptr);
-        seen = kit.app->audio().startLog().size();
+        kit.audio().takeStartLog();
     }
-    void down(int id, Vec2 p) { kit.app->touch(TouchPhase::Began, id, p); }
-    void move(int id, Vec2 p) { kit.app->touch(TouchPhase::Moved, id, p); }
-    void up(int id, Vec2 p) { kit.app->touch(TouchPhase::Ended, id, p); }
+    void down(int id, Vec2 p) { kit.touch(TouchPhase::Began, id, p); }
+    void move(int id, Vec2 p) { kit.touch(TouchPhase::Moved, id, p); }
+    void up(int id, Vec2 p) { kit.touch(TouchPhase::Ended, id, p); }
     // The sounds started since the last call, after letting the mixer run one frame.
     std::vector<std::string> sounded() {
-        kit.app->advanceFrame();
+        kit.advanceFrame();
         std::vector<std::string> names;
-        const auto& log = kit.app->audio().startLog();
-        for (size_t i = seen; i < log.size(); ++i) names.push_back(log[i].sound);
-        seen = log.size();
+        for (const engine::StartedVoice& v : kit.audio().takeStartLog()) {
+            names.push_back(v.sound);
+        }
         return names;
     }
     using Names = std::vector<std::string>;
@@ -64,7 +65,7 @@ TEST_F(TouchTest, SecondFingerOnAHeldPadIsSilentUntilTheFirstLifts) {
     up(1, {910, 135});  // releases the pad although finger 2 still rests on it
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(4))->isSelected());
     down(3, {900, 130});
-    EXPECT_EQ(sounded(), Names{"snare.ogg"});
+    EXPECT_EQ(sounded(), Names{"snare_2.ogg"});  // the snare's second take
 }
 
 TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
@@ -72,7 +73,9 @@ TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
     EXPECT_EQ(sounded(), Names{});
     move(1, {640, 510});  // onto tom 3
     EXPECT_EQ(sounded(), Names{"tom3.ogg"});
-    for (int i = 0; i < 20; ++i) move(1, {630 + i, 500 + i % 5});  // moving inside never retriggers
+    for (int i = 0; i < 20; ++i)
+        move(1, {630.0f + static_cast<float>(i),
+                 500.0f + static_cast<float>(i % 5)});  // moving inside never retriggers
     EXPECT_EQ(sounded(), Names{});
     up(1, {640, 510});
 
@@ -81,7 +84,7 @@ TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
     EXPECT_EQ(sounded(), (Names{"tom2.ogg", "floor.ogg"}));
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(1))->isSelected());
     move(2, {460, 360});
-    EXPECT_EQ(sounded(), Names{"tom2.ogg"});
+    EXPECT_EQ(sounded(), Names{"tom2_2.ogg"});
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(2))->isSelected());
 }
 
@@ -96,14 +99,15 @@ TEST_F(TouchTest, MenuItemsKeepTheirTouchesButTheEmptyBarDoesNot) {
 
 TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
     const float volumes[] = {0.5f, 0.25f, 0.0f};
+    int take = 0;
     for (float volume : volumes) {
         SettingsKeys::setDrumVolume(4, volume);
         down(1, {910, 135});
         up(1, {910, 135});
-        kit.app->advanceFrame();
-        const auto& log = kit.app->audio().startLog();
+        kit.advanceFrame();
+        const std::vector<engine::StartedVoice> log = kit.audio().takeStartLog();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back().sound, "snare.ogg");
+        EXPECT_EQ(log.back().sound, padSoundTakeFile("snare.ogg", take++));
         EXPECT_FLOAT_EQ(log.back().gain, volume);
     }
 }
@@ -111,9 +115,9 @@ TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
 TEST_F(TouchTest, AHitBouncesThePad) {
     auto* pad = static_cast<DrumSprite*>(layer->getChildByTag(0));
     down(1, {640, 255});
-    kit.app->advance(0.05);
+    kit.advance(0.05);
     EXPECT_GT(pad->getScale(), 1.0f);
-    kit.app->advance(0.15);
+    kit.advance(0.15);
     EXPECT_FLOAT_EQ(pad->getScale(), 1.0f);
 }
 
@@ -123,15 +127,59 @@ TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
         {"f", "tom2.ogg"},     {"j", "floor.ogg"}, {"l", "ride.ogg"},   {"c", "tom1.ogg"},
         {"Space", "kick.ogg"}, {"m", "snare.ogg"},
     };
+    desktop::PadKeyboard keyboard;
     for (const auto& [key, sound] : keys) {
-        kit.app->key(key);
+        const char character = std::string(key) == "Space" ? ' ' : key[0];
+        keyboard.handleKey(character, true, false);
+        keyboard.handleKey(character, false, false);
         EXPECT_EQ(sounded(), Names{sound}) << key;
     }
     // Holding a key: auto-repeat does not retrigger; the key up releases the pad.
-    kit.app->handleKey('m', 0, true, false);
-    kit.app->handleKey('m', 0, true, true);
-    kit.app->handleKey('m', 0, true, true);
-    EXPECT_EQ(sounded(), Names{"snare.ogg"});
-    kit.app->handleKey('m', 0, false, false);
+    keyboard.handleKey('m', true, false);
+    keyboard.handleKey('m', true, true);
+    keyboard.handleKey('m', true, true);
+    EXPECT_EQ(sounded(), Names{"snare_2.ogg"});
+    keyboard.handleKey('m', false, false);
     EXPECT_TRUE(layer->getTouchDrumMap().empty());
+}
+
+// The menu follows one touch at a time; a second finger that lands on another item while the
+// first holds one is still the menu's and plays nothing, not even when it slides onto a pad.
+TEST_F(TouchTest, ATouchThatLandsOnAShownMenuItemNeverPlaysAPad) {
+    engine::Node* menu = nullptr;
+    for (const auto& child : layer->getChildren()) {
+        if (child->getLocalZOrder() == GameLayerTag::kMenuBarZ)
+            menu = child->getChildByTag(GameLayerTag::kMenu);
+    }
+    ASSERT_NE(menu, nullptr);
+    // The shown items whose place lies over a pad's hit box.
+    std::vector<std::pair<Vec2, DrumSprite*>> overPads;
+    for (int tag :
+         {GameLayerTag::kLocalMusicItem, GameLayerTag::kRecordItem, GameLayerTag::kRecordListItem,
+          GameLayerTag::kSettingItem, GameLayerTag::kGiftItem}) {
+        engine::Node* item = menu->getChildByTag(tag);
+        ASSERT_NE(item, nullptr) << tag;
+        ASSERT_TRUE(item->isVisible()) << tag;
+        const Vec2 centre = menu->convertToWorldSpace(item->getPosition());
+        if (DrumSprite* pad = layer->touchOnSprite(centre)) overPads.push_back({centre, pad});
+    }
+    ASSERT_GE(overPads.size(), 2u);
+
+    for (size_t held = 0; held < overPads.size(); ++held) {
+        for (size_t second = 0; second < overPads.size(); ++second) {
+            if (held == second) continue;
+            down(1, overPads[held].first);
+            down(2, overPads[second].first);
+            EXPECT_EQ(sounded(), Names{}) << held << " then " << second;
+            const DrumSprite* pad = overPads[second].second;
+            move(2, layer->convertToWorldSpace(pad->getPosition()));
+            EXPECT_EQ(sounded(), Names{}) << held << " then " << second << " slid onto its pad";
+            up(2, pad->getPosition());
+            up(1, overPads[held].first);
+            EXPECT_TRUE(layer->getTouchDrumMap().empty());
+        }
+    }
+    // A finger that lands on a pad afterwards plays it.
+    down(3, {910, 135});
+    EXPECT_EQ(sounded().size(), 1u);
 }

@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "DrumKitTables.h"
+#include "engine/audio/AudioEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +130,8 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     EXPECT_GT(fs::file_size(dir / "groove-end.png"), 10000u);
 
     // What the script plays: after 4.5 s (270 frames) a step every 0.3 s (18 frames of 800
-    // samples).
+    // samples), each hit sounding the live delay (a 128-frame buffer and the margin) later.
+    const long long live = 128 + engine::AudioEngine::kLiveMarginFrames;
     const std::vector<std::vector<std::string>> bar = {
         {"openhh.ogg", "kick.ogg"},  {"openhh.ogg"},
         {"openhh.ogg", "snare.ogg"}, {"openhh.ogg"},
@@ -135,10 +140,14 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     std::vector<std::vector<std::string>> steps = bar;
     steps.insert(steps.end(), bar.begin(), bar.end());
     steps.push_back({"crash1.ogg", "kick.ogg"});
+    // Each pad plays its takes in turn.
     std::vector<std::pair<std::string, long long>> expected;
+    std::map<std::string, int> hits;
     for (size_t k = 0; k < steps.size(); ++k) {
-        for (const auto& sound : steps[k])
-            expected.push_back({sound, (270 + 18 * static_cast<long long>(k)) * 800});
+        for (const auto& sound : steps[k]) {
+            expected.push_back({padSoundTakeFile(sound, hits[sound]++ % kPadSoundTakes),
+                                (270 + 18 * static_cast<long long>(k)) * 800 + live});
+        }
     }
     std::vector<std::pair<std::string, long long>> logged;
     std::istringstream lines(run.output);
@@ -171,7 +180,7 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     };
     EXPECT_EQ(peak(0, expected.front().second), 0.0f);
     for (size_t k = 0; k < steps.size(); ++k) {
-        const long long at = (270 + 18 * static_cast<long long>(k)) * 800;
+        const long long at = (270 + 18 * static_cast<long long>(k)) * 800 + live;
         EXPECT_GT(peak(at, at + 480), 1.3f * peak(at - 1440, at)) << "step " << k;
     }
 }

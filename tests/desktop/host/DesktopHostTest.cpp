@@ -35,13 +35,12 @@ class DesktopHostFixture : public ::testing::Test {
         engine::AudioOptions options;
         options.headless = true;
         ASSERT_TRUE(audio.open(options));
-        engine::context().audio = &audio;
+        // The app's call helper finds the host's methods through the installed registry.
         engine::context().hostMethods = &registry;
     }
     void TearDown() override {
         host.reset();
         engine::context().hostMethods = nullptr;
-        engine::context().audio = nullptr;
         audio.close();
         if (m_previousMusicDir) {
             setenv("XDG_MUSIC_DIR", m_previousMusicDir->c_str(), 1);
@@ -51,9 +50,9 @@ class DesktopHostFixture : public ::testing::Test {
     }
 
     void makeHost(std::vector<std::string> musicDirs = {}) {
-        host = std::make_unique<desktop::DesktopHost>(registry, (songs.root / "demo").string(),
-                                                      std::move(musicDirs),
-                                                      [this] { ++quitRequests; });
+        host = std::make_unique<desktop::DesktopHost>(
+            registry, &audio, (songs.root / "demo").string(), std::move(musicDirs),
+            [this] { ++quitRequests; });
     }
     std::string at(const std::string& relative) const { return (songs.root / relative).string(); }
 

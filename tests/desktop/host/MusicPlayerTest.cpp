@@ -6,7 +6,6 @@
 
 #include "desktop/MusicPlayer.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Context.h"
 #include "tests/desktop/host/SongFiles.h"
 
 namespace {
@@ -25,12 +24,8 @@ class HeadlessPlayer : public ::testing::Test {
         engine::AudioOptions options;
         options.headless = true;
         ASSERT_TRUE(audio.open(options));
-        engine::context().audio = &audio;
     }
-    void TearDown() override {
-        engine::context().audio = nullptr;
-        audio.close();
-    }
+    void TearDown() override { audio.close(); }
 
     // Pulls `seconds` of output in pieces of 10 ms, as the frame loop does.
     void pull(double seconds) {
@@ -43,7 +38,7 @@ class HeadlessPlayer : public ::testing::Test {
     SongFolder songs;
     std::string song;
     engine::AudioEngine audio;
-    desktop::MusicPlayer player;
+    desktop::MusicPlayer player{&audio};
 
   private:
     static void tap(void* user, const float* frames, int frameCount, int64_t) {
@@ -144,10 +139,9 @@ TEST_F(HeadlessPlayer, ALocationThatHoldsNoSongPlaysNothing) {
 }
 
 TEST(MusicPlayerWithoutAudio, HoldsNothing) {
-    ASSERT_EQ(engine::context().audio, nullptr);
     SongFolder songs;
     const std::string song = songs.song("a.wav", 0.2).string();
-    desktop::MusicPlayer player;
+    desktop::MusicPlayer player(nullptr);
     player.initWithLocation(song);
     player.play();
     player.setVolume(0.5f);

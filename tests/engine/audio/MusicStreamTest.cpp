@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/MusicStream.h"
+#include "engine/base/Clock.h"
 #include "tests/engine/audio/AudioLogLines.h"
 #include "tests/engine/audio/ToneFile.h"
 
@@ -90,6 +91,8 @@ TEST_F(MusicStreamTest, PlayFromAPositionSeeksThere) {
     };
     for (const Case& c : {Case{1.5, 72000}, Case{0.25, 12000}, Case{-3.0, 0}}) {
         SCOPED_TRACE(c.from);
+        m_music.stop();
+        pull(kFrame);  // the fade of what played
         m_music.play(c.from);
         EXPECT_DOUBLE_EQ(m_music.positionSeconds(), c.frame / 48000.0);
         const std::vector<float> out = pull(kFrame);
@@ -113,9 +116,147 @@ TEST_F(MusicStreamTest, StopFadesOutAndKeepsThePosition) {
     EXPECT_DOUBLE_EQ(m_music.positionSeconds(), 0.1);
     const std::vector<float> out = pull(kFrame);
     EXPECT_GT(out[0], 0.0f);
-    EXPECT_LT(out[(Mixer::kFadeFrames / 2) * 2], out[0]);
-    for (std::size_t i = Mixer::kFadeFrames * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+    EXPECT_LT(out[(Mixer::kMusicFadeFrames / 2) * 2], out[0]);
+    for (std::size_t i = Mixer::kMusicFadeFrames * 2; i < out.size(); ++i) {
+        ASSERT_EQ(out[i], 0.0f) << i;
+    }
     EXPECT_DOUBLE_EQ(m_music.positionSeconds(), 0.1);
+}
+
+// What the mixer makes of an old playback fading out under a new one, frame by frame: the new
+// one at full level from its first frame, the old one falling to silence over the fade.
+float crossfaded(float incoming, float outgoing, int frame, float volume) {
+    float mixed = 0.0f;
+    if (frame < Mixer::kMusicFadeFrames) {
+        const float fade = static_cast<float>(Mixer::kMusicFadeFrames - 1 - frame) /
+                           static_cast<float>(Mixer::kMusicFadeFrames);
+        mixed += outgoing * (volume * fade);
+    }
+    return mixed + incoming * volume;
+}
+
+TEST_F(MusicStreamTest, RestartFadesTheOldPlaybackOutUnderTheNewOne) {
+    ASSERT_TRUE(m_music.load((m_dir / "song.wav").string()));
+    m_music.setVolume(0.5f);  // old and new together stay below the limiter's knee
+    m_music.play();
+    pull(6 * kFrame);
+    m_music.play(1.0);
+    const std::vector<float> out = pull(kFrame);
+    for (int f = 0; f < kFrame; ++f) {
+        for (int c = 0; c < 2; ++c) {
+            const float incoming = m_song[(48000 + f) * 2 + c];
+            const float outgoing = m_song[(6 * kFrame + f) * 2 + c];
+            ASSERT_NEAR(out[f * 2 + c], crossfaded(incoming, outgoing, f, 0.5f), 1e-6f)
+                << f << " " << c;
+        }
+    }
+    EXPECT_DOUBLE_EQ(m_music.positionSeconds(), 1.0 + kFrame / 48000.0);
+    EXPECT_TRUE(m_music.isPlaying());
+}
+
+// A start on an exact sample of the clock, from a position of the file; music that plays
+// until then goes on up to that sample and fades out under the new start.
+TEST_F(MusicStreamTest, ScheduledStartBeginsOnItsSampleFromItsPosition) {
+    ASSERT_TRUE(m_music.load((m_dir / "song.wav").string()));
+    m_music.setVolume(0.5f);
+    struct Case {
+        int64_t sample;
+        double from;
+        bool overOld;  // another playback is heard until then
+    };
+    const Case cases[] = {{1234, 0.5, false},
+                          {2 * kFrame, 0.25, false},
+                          {3 * kFrame + 1, 1.0, true},
+                          {2000, 0.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        m_music.stop();
+        pull(kFrame);
+        const int64_t base = m_audio.sampleClock();
+        if (c.overOld) m_music.play(1.5);
+        ASSERT_TRUE(m_music.playAt(base + c.sample, c.from));
+        EXPECT_TRUE(m_music.isPlaying());
+        if (!c.overOld) {
+            EXPECT_DOUBLE_EQ(m_music.positionSeconds(), c.from);
+        }
+        const std::vector<float> out = pull(static_cast<int>(c.sample) + 2 * kFrame);
+        const auto from = static_cast<int64_t>(c.from * 48000);
+        for (int64_t f = 0; f < c.sample + 2 * kFrame; ++f) {
+            const float old = c.overOld ? m_song[(72000 + f) * 2] : 0.0f;
+            const float expected = f < c.sample
+                                       ? old * 0.5f
+                                       : crossfaded(m_song[(from + f - c.sample) * 2],
+                                                    c.overOld ? m_song[(72000 + f) * 2] : 0.0f,
+                                                    static_cast<int>(f - c.sample), 0.5f);
+            ASSERT_NEAR(out[f * 2], expected, 1e-6f) << f;
+        }
+        EXPECT_DOUBLE_EQ(m_music.positionSeconds(), c.from + 2 * kFrame / 48000.0);
+    }
+    EXPECT_EQ(m_audio.lateStarts(), 0);
+}
+
+TEST_F(MusicStreamTest, StopCancelsAStartThatIsStillWaiting) {
+    ASSERT_TRUE(m_music.load((m_dir / "song.wav").string()));
+    ASSERT_TRUE(m_music.playAt(3000, 0.5));
+    pull(kFrame);
+    m_music.stop();
+    EXPECT_FALSE(m_music.isPlaying());
+    const std::vector<float> out = pull(6 * kFrame);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0.0f), static_cast<long>(out.size()));
+    EXPECT_FALSE(m_music.isPlaying());
+    // Nor does a second scheduled start leave the first one behind.
+    ASSERT_TRUE(m_music.playAt(m_audio.sampleClock() + 100, 0.0));
+    ASSERT_TRUE(m_music.playAt(m_audio.sampleClock() + 900, 1.0));
+    const std::vector<float> later = pull(2 * kFrame);
+    for (int f = 0; f < 900; ++f) ASSERT_EQ(later[f * 2], 0.0f) << f;
+    EXPECT_EQ(later[900 * 2], m_song[48000 * 2]);
+}
+
+// A pulled output with a device's queue: what has been mixed is heard that much later.
+class QueuedOutput final : public AudioOutput {
+  public:
+    explicit QueuedOutput(const Clock* clock) : m_clock(clock) {}
+    bool start(RenderFunction, void*) override { return true; }
+    void stop() override {}
+    int bufferFrames() const override { return 128; }
+    int queuedFrames() const override { return 256; }
+    bool isPulled() const override { return true; }
+    const Clock* clock() const override { return m_clock; }
+    std::string describe() const override { return "queued"; }
+
+  private:
+    const Clock* m_clock;
+};
+
+TEST(MusicStreamHeard, PositionIsThatOfTheSampleBeingHeard) {
+    const std::filesystem::path dir = tonefile::makeTempDir();
+    ASSERT_TRUE(tonefile::write(dir / "song.wav", song(96000, 48000), 2, 48000));
+    VirtualClock clock;
+    AudioEngine audio;
+    ASSERT_TRUE(audio.open(std::make_unique<QueuedOutput>(&clock)));
+    ASSERT_TRUE(audio.music().load((dir / "song.wav").string()));
+    audio.music().play(0.5);
+    struct Step {
+        double seconds;   // the clock, after a pull up to it
+        double position;  // heard
+    };
+    for (const Step& step : {Step{0.004, 0.5}, Step{0.1, 0.5 + (0.1 * 48000 - 256) / 48000},
+                             Step{1.0, 0.5 + (48000.0 - 256) / 48000}}) {
+        SCOPED_TRACE(step.seconds);
+        clock.advance(step.seconds - clock.nowSeconds());
+        audio.pull();
+        EXPECT_EQ(audio.heardSample(), audio.sampleClock() - 256);
+        EXPECT_NEAR(audio.music().positionSeconds(), step.position, 1e-9);
+    }
+    clock.advance(1.5 + 100 / 48000.0 - clock.nowSeconds());
+    audio.pull();  // the end has been mixed, and is heard 256 frames later
+    EXPECT_TRUE(audio.music().ended());
+    EXPECT_DOUBLE_EQ(audio.music().positionSeconds(), 0.5 + (72100 - 256) / 48000.0);
+    clock.advance(0.01);
+    audio.pull();
+    EXPECT_DOUBLE_EQ(audio.music().positionSeconds(), 2.0);
+    audio.close();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(MusicStreamTest, VolumeScalesTheMusicAndChangesWithoutAJump) {

@@ -62,7 +62,7 @@ class SdlInputTest : public ::testing::Test {
         WindowOptions options;
         options.width = 160;
         options.height = 90;
-        window = SdlWindow::open(options);
+        window = SdlWindow::open(options, engine.director);
         auto* listener = EventListenerTouchAllAtOnce::create();
         auto record = [this](TouchPhase phase) {
             return [this, phase](const std::vector<Touch*>& touches, Event*) {

@@ -66,15 +66,6 @@ class ScreenshotTest : public ::testing::Test {
   protected:
     static constexpr int kWidth = 160, kHeight = 90;
 
-    ScreenshotTest() {
-        context().textureCache = &textures;
-        context().spriteFrameCache = &frames;
-    }
-    ~ScreenshotTest() override {
-        context().spriteFrameCache = nullptr;
-        context().textureCache = nullptr;
-    }
-
     // The colour of the pixel that holds design point (x, y) (origin bottom left).
     Rgba at(const Image& image, int x, int y) const {
         const int row = image.height - 1 - y;
@@ -89,8 +80,8 @@ class ScreenshotTest : public ::testing::Test {
     }
 
     HeadlessEngine engine{Size(kWidth, kHeight)};
-    TextureCache textures;
-    SpriteFrameCache frames;
+    TextureCache& textures = engine.services.textures();
+    SpriteFrameCache& frames = engine.services.frames();
 };
 
 TEST_F(ScreenshotTest, SmallSceneMatchesTheExpectedPattern) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <map>
 #include <random>
@@ -38,11 +39,20 @@ TEST_P(TextToNumber, ReadsTheLongestLeadingNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TextToNumber,
                          testing::Values(NumberCase{"12abc", 12, 12.0}, NumberCase{"abc", 0, 0.0},
-                                         NumberCase{"", 0, 0.0}, NumberCase{" 3.5", 3, 3.5},
-                                         NumberCase{"-7.25 s", -7, -7.25}, NumberCase{"+4", 4, 4.0},
-                                         NumberCase{"0.500000", 0, 0.5}, NumberCase{".5", 0, 0.5},
-                                         NumberCase{"1e3", 1, 1000.0},
-                                         NumberCase{"12.5.6", 12, 12.5},
+                                         NumberCase{"", 0, 0.0}, NumberCase{"-7.25 s", -7, -7.25},
+                                         NumberCase{"+4", 4, 4.0}, NumberCase{"0.500000", 0, 0.5},
+                                         NumberCase{".5", 0, 0.5}, NumberCase{"-.5", 0, -0.5},
+                                         NumberCase{"5.", 5, 5.0}, NumberCase{"12.5.6", 12, 12.5},
+                                         // Only a sign, digits, a point and a fraction count.
+                                         NumberCase{"1e3", 1, 1.0}, NumberCase{"2.5E-2", 2, 2.5},
+                                         NumberCase{"nan", 0, 0.0}, NumberCase{"NaN", 0, 0.0},
+                                         NumberCase{"-nan", 0, 0.0}, NumberCase{"inf", 0, 0.0},
+                                         NumberCase{"-infinity", 0, 0.0},
+                                         NumberCase{"0x1A", 0, 0.0}, NumberCase{" 3.5", 0, 0.0},
+                                         NumberCase{"\t1", 0, 0.0}, NumberCase{"1,5", 1, 1.0},
+                                         NumberCase{"+-3", 0, 0.0}, NumberCase{"-", 0, 0.0},
+                                         NumberCase{".", 0, 0.0}, NumberCase{"-.", 0, 0.0},
+                                         NumberCase{"1e400", 1, 1.0},
                                          NumberCase{"99999999999", INT_MAX, 99999999999.0},
                                          NumberCase{"-99999999999", INT_MIN, -99999999999.0}));
 
@@ -50,6 +60,17 @@ TEST(TextToNumber, LongTextIsReadWhole) {
     const std::string text = std::string(100, '0') + "42.25";
     EXPECT_EQ(engine::textToInt(text), 42);
     EXPECT_DOUBLE_EQ(engine::textToDouble(text), 42.25);
+}
+
+TEST(TextToNumber, OutOfRangeClampsToAFiniteLimit) {
+    const std::string huge = "1" + std::string(400, '0');
+    EXPECT_EQ(engine::textToDouble(huge), DBL_MAX);
+    EXPECT_EQ(engine::textToDouble("-" + huge + ".5"), -DBL_MAX);
+    EXPECT_EQ(engine::textToFloat(huge), FLT_MAX);
+    EXPECT_EQ(engine::textToInt(huge), INT_MAX);
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(engine::textToDouble(tiny), 0.0);
+    EXPECT_EQ(engine::textToFloat(tiny), 0.0f);
 }
 
 // A counted object that reports its destruction.

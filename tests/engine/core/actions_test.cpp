@@ -126,3 +126,41 @@ TEST_F(ActionsTest, CallbackMayRemoveItsOwnNode) {
     frames(3);          // ASan reports any use after free
     EXPECT_EQ(scene->getChildrenCount(), 0);
 }
+
+// A wait of 2.0 s ends 2.0 s after it started, whenever in the frame it was started: between
+// frames (input), in the frame's main-thread work (a loader's completion), in a timer callback
+// or in another action's callback.
+TEST_F(ActionsTest, AWaitCountsFromWhenItStarted) {
+    enum class From { BetweenFrames, MainThreadWork, Timer, ActionCallback };
+    const From cases[] = {From::BetweenFrames, From::MainThreadWork, From::Timer,
+                          From::ActionCallback};
+    for (From from : cases) {
+        double startedAt = -1, endedAt = -1;
+        auto start = [&] {
+            startedAt = engine.clock.nowSeconds();
+            node->runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([&] {
+                                                  endedAt = engine.clock.nowSeconds();
+                                              })}));
+        };
+        switch (from) {
+            case From::BetweenFrames:
+                start();
+                break;
+            case From::MainThreadWork:
+                engine.director.getMainThreadQueue().post(start);
+                break;
+            case From::Timer:
+                node->scheduleOnce([&](float) { start(); }, 0.0f, "start");
+                break;
+            case From::ActionCallback:
+                node->runAction(CallFunc::create(start));
+                break;
+        }
+        ASSERT_TRUE(engine.loop.runUntil([&] { return endedAt >= 0; }, 200))
+            << static_cast<int>(from);
+        // Frames come every 1/60 s: the end is the first frame at or after 2.0 s.
+        EXPECT_GE(endedAt - startedAt, 2.0 - 1e-6) << static_cast<int>(from);
+        EXPECT_LT(endedAt - startedAt, 2.0 + 1.0 / 60) << static_cast<int>(from);
+        node->stopAllActions();
+    }
+}

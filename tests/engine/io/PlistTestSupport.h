@@ -3,12 +3,15 @@
 // Helpers shared by the io tests: a scratch folder that removes itself, file helpers, and a
 // JSON view of value objects for comparing whole documents.
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -50,6 +53,22 @@ class ScratchFolder {
   private:
     std::string m_path;
 };
+
+// Runs `check` in a child process as an ordinary user: the test's own user, or "nobody" when
+// the tests run as root (who may read any file, so permission faults cannot show). `folder`
+// is opened to that user first. True when `check` returned true.
+inline bool runAsOrdinaryUser(const std::string& folder, const std::function<bool()>& check) {
+    if (::geteuid() == 0) ::chmod(folder.c_str(), 0777);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

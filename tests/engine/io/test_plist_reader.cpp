@@ -98,6 +98,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict><key>n</key>"
                  "<string>caf\xE9</string></dict></plist>",
                  {{"n", "caf\u00E9"}}},
+        ReadCase{"TextBesideCdataAndCommentsIsKeptAsWritten",
+                 plist("<dict><key> c </key><string> <![CDATA[x]]> </string><key>m</key>"
+                       "<string> <!-- c --> </string><key>n</key><string>\t<?pi x?>\n"
+                       "</string><key>k <!-- c --> </key><integer> 7 <!-- c --> </integer>"
+                       "</dict>"),
+                 {{" c ", " x "}, {"m", "  "}, {"n", "\t\n"}, {"k  ", "7"}}},
+        ReadCase{"DuplicateKeysInALargeDictionaryKeepTheLastInTheFirstPlace",
+                 plist("<dict>" +
+                       [] {
+                           std::string body;
+                           for (int i = 0; i < 30; ++i) {
+                               body.append("<key>k").append(std::to_string(i % 12));
+                               body.append("</key><string>").append(std::to_string(i));
+                               body.append("</string>");
+                           }
+                           return body;
+                       }() +
+                       "</dict>"),
+                 [] {
+                     json expected;
+                     for (int i = 18; i < 30; ++i) {
+                         std::string key = "k";
+                         key += std::to_string(i % 12);
+                         expected[key] = std::to_string(i);
+                     }
+                     return expected;
+                 }()},
         ReadCase{"DuplicateKeyKeepsTheLast",
                  plist("<dict><key>a</key><string>1</string><key>a</key><string>2</string>"
                        "</dict>"),
@@ -105,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"InvalidUtf8IsRepaired",
                  plist("<dict><key>k\xFF</key><string>a\xC3(b\xE2\x82</string></dict>"),
                  {{"k\uFFFD", "a\uFFFD(b\uFFFD\uFFFD"}}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
 
 TEST(PlistReader, ReadsUtf16WithByteOrderMark) {
     const std::string utf8 = plist("<dict><key>n</key><string>Gr\u00FC\u00DFe</string></dict>");
@@ -158,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NestedKeyWithoutValue",
                       plist("<dict><key>a</key><dict><key>b</key></dict></dict>")},
         MalformedCase{"MismatchedTags", plist("<dict><key>a</key><string>x</key></dict>")}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<MalformedCase>& param) { return param.param.name; });
 
 TEST(PlistReader, EveryTruncationOfADocumentIsMalformed) {
     const std::string document = plist(
@@ -248,6 +275,58 @@ TEST(PlistReader, EntityDefinitionsAreNeitherExpandedNorFetched) {
     EXPECT_EQ(root->valueForKey("leak").find("root:"), std::string::npos);
 }
 
+// A damaged document read with keepReadable gives every entry whose element ended before the
+// damage, at every level, with its value, and nothing else.
+TEST(PlistReader, EveryTruncationKeepsTheEntriesThatEndedBeforeIt) {
+    struct Leaf {
+        std::vector<std::string> path;
+        std::string value;
+        size_t end = 0;  // offset just past the value's end tag
+    };
+    std::string body = "<dict>";
+    std::vector<Leaf> leaves;
+    auto addLeaf = [&](std::vector<std::string> path, const std::string& value) {
+        body += "<key>" + path.back() + "</key><string>" + value + "</string>";
+        leaves.push_back({std::move(path), value, 0});
+    };
+    addLeaf({"bgVolume"}, "0.5");
+    addLeaf({"drumVolume_3"}, "0.25");
+    body += "<key>1</key><dict>";
+    addLeaf({"1", "drumTag"}, "3");
+    addLeaf({"1", "time"}, "0.125");
+    body += "</dict>";
+    addLeaf({"isHaveSaveFileXml"}, "true");
+    body += "</dict>";
+    const std::string document = plist(body);
+    for (Leaf& leaf : leaves) {
+        const std::string tail = "<string>" + leaf.value + "</string>";
+        const size_t keyAt = document.find("<key>" + leaf.path.back() + "</key>");
+        leaf.end = document.find(tail, keyAt) + tail.size();
+    }
+    for (size_t cut = 0; cut < document.size(); ++cut) {
+        engine::RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+        PlistReader::parse(std::string_view(document).substr(0, cut), *root,
+                           engine::PlistDamage::keepReadable);
+        const json got = toJson(root.get());
+        json expected = json::object();
+        for (const Leaf& leaf : leaves) {
+            const Dictionary* level = root.get();
+            for (size_t i = 0; level && i + 1 < leaf.path.size(); ++i) {
+                level = level->dictionaryForKey(leaf.path[i]);
+            }
+            const bool present = level && level->objectForKey(leaf.path.back());
+            ASSERT_EQ(present, leaf.end <= cut) << leaf.path.back() << " at cut " << cut;
+            if (present) {
+                EXPECT_EQ(level->valueForKey(leaf.path.back()), leaf.value) << "cut " << cut;
+            }
+        }
+        // Nothing but those leaves and the dictionary that holds two of them.
+        for (const auto& [key, value] : got.items()) {
+            EXPECT_TRUE(key == "1" || document.find("<key>" + key + "</key>") < cut) << key;
+        }
+    }
+}
+
 TEST(PlistReader, FiftyMegabyteFileIsRead) {
     testsupport::ScratchFolder folder;
     const std::string big(50 * 1024 * 1024, 'x');
@@ -269,6 +348,15 @@ TEST(PlistReader, FilesThatCannotBeReadGiveAnEmptyDictionary) {
 
     std::filesystem::create_directory(folder.file("folder.plist"));
     EXPECT_EQ(PlistReader::readFile(folder.file("folder.plist"), *root), PlistReadResult::missing);
+
+    // A file that exists but may not be read is told apart from a missing one.
+    testsupport::writeBytes(folder.file("locked.plist"), plist("<dict/>"));
+    ::chmod(folder.file("locked.plist").c_str(), 0);
+    EXPECT_TRUE(testsupport::runAsOrdinaryUser(folder.path(), [&] {
+        auto mine = engine::makeRef<Dictionary>();
+        return PlistReader::readFile(folder.file("locked.plist"), *mine) ==
+               PlistReadResult::unreadable;
+    }));
 
     // A FIFO must not block the reader.
     ASSERT_EQ(::mkfifo(folder.file("pipe.plist").c_str(), 0600), 0);

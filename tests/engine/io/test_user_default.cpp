@@ -37,6 +37,8 @@ TEST_F(StoredSettings, FlushedValuesSurviveARestartExactly) {
         settings.setFloatForKey("drumVolume_4", 0.3f);
         settings.setFloatForKey("drumVolume_5", 0.96f);
         settings.setFloatForKey("bgVolume", 1.0f / 3.0f);
+        settings.setFloatForKey("tiny", 1e-7f);  // plain decimals, no exponent
+        settings.setFloatForKey("large", 3e38f);
         EXPECT_EQ(settings.getFloatForKey("drumVolume_4"), 0.3f);
         ASSERT_TRUE(settings.flush());
         settings.setFloatForKey("drumVolume_4", 0.7f);  // never flushed
@@ -47,11 +49,13 @@ TEST_F(StoredSettings, FlushedValuesSurviveARestartExactly) {
     EXPECT_EQ(restarted.getFloatForKey("drumVolume_4"), 0.3f);
     EXPECT_EQ(restarted.getFloatForKey("drumVolume_5"), 0.96f);
     EXPECT_EQ(restarted.getFloatForKey("bgVolume"), 1.0f / 3.0f);
+    EXPECT_EQ(restarted.getFloatForKey("tiny"), 1e-7f);
+    EXPECT_EQ(restarted.getFloatForKey("large"), 3e38f);
     // The file is a property list and nothing else was left in the folder.
     EXPECT_EQ(m_folder.entries(), std::vector<std::string>{UserDefault::kFileName});
     engine::RefPtr<engine::Dictionary> onDisk = engine::makeRef<engine::Dictionary>();
     EXPECT_EQ(engine::PlistReader::readFile(settingsFile(), *onDisk), engine::PlistReadResult::ok);
-    EXPECT_EQ(onDisk->count(), 5u);
+    EXPECT_EQ(onDisk->count(), 7u);
 }
 
 TEST_F(StoredSettings, ReadsTypedValuesWrittenByOtherTools) {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include <unistd.h>
 
 #include "PvrCczWriter.h"
 #include "engine/base/Context.h"
@@ -47,15 +46,9 @@ class TextureCacheTest : public ::testing::Test {
         std::filesystem::create_directories(m_folder / "picture");
         files.setResourceRoot(m_folder.string());
         files.setSearchPaths({"picture"});
-        context().fileUtils = &files;
-        context().textureCache = textures.get();
-        context().spriteFrameCache = &frames;
     }
     ~TextureCacheTest() override {
-        context().spriteFrameCache = nullptr;
-        context().textureCache = nullptr;
         textures.reset();
-        context().fileUtils = nullptr;
         std::filesystem::remove_all(m_folder);
     }
 
@@ -73,8 +66,9 @@ class TextureCacheTest : public ::testing::Test {
                                      ("drumkit-texture-cache-" + std::to_string(::getpid()));
     HeadlessEngine engine;
     FileUtils files;
-    std::unique_ptr<TextureCache> textures = std::make_unique<TextureCache>();
-    SpriteFrameCache frames;
+    std::unique_ptr<TextureCache> textures =
+        std::make_unique<TextureCache>(engine.director.getMainThreadQueue(), &files);
+    SpriteFrameCache frames{textures.get(), &files};
 };
 
 TEST_F(TextureCacheTest, SynchronousLoadsAreCachedByFile) {
@@ -153,12 +147,10 @@ TEST_F(TextureCacheTest, CorruptFileReportsNull) {
 }
 
 TEST_F(TextureCacheTest, DestroyingTheCacheMidLoadLeavesNoTaskBehind) {
-    for (int i = 0; i < 20; ++i) writeAtlas("a" + std::to_string(i) + ".pvr.ccz", 64, 64);
+    auto name = [](int i) { return std::to_string(i) + ".pvr.ccz"; };
+    for (int i = 0; i < 20; ++i) writeAtlas(name(i), 64, 64);
     int called = 0;
-    for (int i = 0; i < 20; ++i) {
-        textures->addImageAsync("a" + std::to_string(i) + ".pvr.ccz", [&](Texture*) { ++called; });
-    }
-    context().textureCache = nullptr;
+    for (int i = 0; i < 20; ++i) textures->addImageAsync(name(i), [&](Texture*) { ++called; });
     textures.reset();
     EXPECT_EQ(engine.director.getMainThreadQueue().pendingTasks(), 0);
     engine.loop.stepFrame();  // would block for ever if a task were left counted

@@ -8,18 +8,9 @@
 #include "engine/render/TextureCache.h"
 #include "support/HeadlessEngine.h"
 
-// A stage with texture and sprite-frame caches installed in the context.
+// A stage on the headless services, with their texture and sprite-frame caches at hand.
 class SceneFixture : public ::testing::Test {
   protected:
-    SceneFixture() {
-        engine::context().textureCache = &textures;
-        engine::context().spriteFrameCache = &frames;
-    }
-    ~SceneFixture() override {
-        engine::context().spriteFrameCache = nullptr;
-        engine::context().textureCache = nullptr;
-    }
-
     // Registers a frame cut from a fresh texture and returns the texture.
     engine::Texture* addFrame(const std::string& name, engine::Size textureSize,
                               const engine::Rect& rect, bool rotated = false,
@@ -40,8 +31,8 @@ class SceneFixture : public ::testing::Test {
     }
 
     HeadlessEngine engine;
-    engine::TextureCache textures;
-    engine::SpriteFrameCache frames;
+    engine::TextureCache& textures = engine.services.textures();
+    engine::SpriteFrameCache& frames = engine.services.frames();
     RecordingRenderer recorder;
 };
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/RefPtr.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Armature.h"
@@ -60,15 +60,11 @@ class ArmatureLoaderTest : public ::testing::Test {
         std::filesystem::create_directories(m_folder / "anim");
         files.setResourceRoot(m_folder.string());
         files.setSearchPaths({"anim"});
-        context().fileUtils = &files;
-        context().armatureData = manager.get();
         write("bone.png", "a picture the loader only looks up");
     }
     ~ArmatureLoaderTest() override {
-        context().armatureData = nullptr;
         manager.reset();
         engine.reset();
-        context().fileUtils = nullptr;
         std::filesystem::remove_all(m_folder);
     }
 
@@ -92,7 +88,8 @@ class ArmatureLoaderTest : public ::testing::Test {
                                      ("drumkit-armature-loader-" + std::to_string(::getpid()));
     std::unique_ptr<HeadlessEngine> engine = std::make_unique<HeadlessEngine>();
     FileUtils files;
-    std::unique_ptr<ArmatureDataManager> manager = std::make_unique<ArmatureDataManager>();
+    std::unique_ptr<ArmatureDataManager> manager =
+        std::make_unique<ArmatureDataManager>(queue(), &files);
     std::vector<std::thread::id> deletedOn;
     const std::thread::id mainThread = std::this_thread::get_id();
 };
@@ -179,8 +176,7 @@ TEST_F(ArmatureLoaderTest, ShuttingDownMidLoadDropsCallbacksOnTheMainThread) {
     int reported = 0;
     requestWithRequesters(names, reported);
 
-    // The order the desktop program tears down in: the manager, then the stage and its queue.
-    context().armatureData = nullptr;
+    // The order the services come down in: the manager, then the stage and its queue.
     manager.reset();
     EXPECT_EQ(queue().pendingTasks(), 0) << "loads that never started are no longer counted";
     for (size_t i = 0; i < names.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "engine/runtime/MainThreadQueue.h"
+#include "engine/base/MainThreadQueue.h"
 
 namespace engine {
 

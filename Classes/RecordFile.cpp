@@ -1,0 +1,156 @@
+#include "RecordFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <system_error>
+
+#include "RecordNames.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/PlistWriter.h"
+
+using engine::Dictionary;
+
+namespace {
+
+constexpr const char* kSongKey = "bgMusic";
+
+std::string formatF(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+}  // namespace
+
+void sortRecordKeys(std::vector<std::string>& keys) {
+    std::vector<std::pair<int, size_t>> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = {engine::textToInt(keys[i]), i};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& [value, index] : order) sorted.push_back(std::move(keys[index]));
+    keys = std::move(sorted);
+}
+
+RecordContent RecordContent::fromDictionary(const Dictionary& root) {
+    RecordContent content;
+    if (const Dictionary* song = root.dictionaryForKey(kSongKey)) {
+        std::string url = song->valueForKey("URL");
+        if (url != "null") {
+            content.m_song =
+                RecordSong{engine::textToDouble(song->valueForKey("beginTime")), std::move(url),
+                           engine::textToFloat(song->valueForKey("volume"))};
+        }
+    }
+    std::vector<std::string> keys;
+    keys.reserve(root.count());
+    for (const auto& entry : root.entries()) {
+        if (entry.key != kSongKey) keys.push_back(entry.key);
+    }
+    sortRecordKeys(keys);
+    content.m_entries.reserve(keys.size());
+    for (std::string& key : keys) {
+        RecordEntry entry;
+        // An entry that is not a dictionary has no gap and names no pad.
+        entry.drumTag = -1;
+        if (const Dictionary* fields = root.dictionaryForKey(key)) {
+            entry.drumTag = engine::textToInt(fields->valueForKey("drumTag"));
+            entry.timeText = fields->valueForKey("time");
+            entry.volume = engine::textToFloat(fields->valueForKey("volume"));
+        }
+        entry.key = std::move(key);
+        content.m_entries.push_back(std::move(entry));
+    }
+    return content;
+}
+
+double recordLengthSeconds(const Dictionary& root) {
+    double total = 0;
+    for (const auto& entry : root.entries()) {
+        if (const Dictionary* fields = dynamic_cast<const Dictionary*>(entry.value.get())) {
+            total += engine::textToDouble(fields->valueForKey("time"));
+        }
+    }
+    return total;
+}
+
+bool isValidRecording(const Dictionary& root) {
+    return root.count() > 1;
+}
+
+// --- Writing ---
+
+void RecordWriter::begin(int64_t startSample, int sampleRate) {
+    m_dic = Dictionary::create();
+    m_startSample = startSample;
+    m_sampleRate = sampleRate > 0 ? sampleRate : 48000;
+    m_writtenSeconds = 0;
+    m_count = 0;
+}
+
+void RecordWriter::setSong(double beginTimeSeconds, const std::string& url, float volume) {
+    if (!m_dic) return;
+    auto* song = Dictionary::create();
+    song->setValue("beginTime", formatF(beginTimeSeconds));
+    song->setValue("URL", url);
+    song->setValue("volume", formatF(volume));
+    m_dic->setObject(kSongKey, song);
+}
+
+double RecordWriter::secondsSinceBegin(int64_t sample) const {
+    return static_cast<double>(sample - m_startSample) / m_sampleRate;
+}
+
+double RecordWriter::gapTo(int64_t sample) const {
+    return std::max(0.0, secondsSinceBegin(sample) - m_writtenSeconds);
+}
+
+double RecordWriter::append(const char* drumTag, double gapSeconds, const char* volume) {
+    if (!m_dic) return 0;
+    const std::string timeText = formatF(gapSeconds);
+    auto* entry = Dictionary::create();
+    if (drumTag) entry->setValue("drumTag", drumTag);
+    entry->setValue("time", timeText);
+    if (volume) entry->setValue("volume", volume);
+    m_dic->setObject(std::to_string(++m_count), entry);
+    // Later gaps are measured from where this text places the event, as a reader sums them.
+    const double written = engine::textToDouble(timeText);
+    m_writtenSeconds += written;
+    return written;
+}
+
+double RecordWriter::addHit(int drumTag, int64_t sample, float volume) {
+    return append(std::to_string(drumTag).c_str(), gapTo(sample), formatF(volume).c_str());
+}
+
+double RecordWriter::addEnd(int64_t sample) {
+    return append(nullptr, gapTo(sample), nullptr);
+}
+
+// --- Saving ---
+
+RecordSaveResult saveRecording(const Dictionary& root, const std::string& folder,
+                               std::string& fileName) {
+    std::error_code error;
+    const std::string wanted = fileName;
+    if (std::filesystem::exists(folder + fileName, error)) {
+        const std::string name = freeRecordName(folder, recordDisplayName(fileName));
+        fileName = name + std::string(kRecordExtension);
+        engine::log("recording: \"%s\" exists; saving as \"%s\"", wanted.c_str(), fileName.c_str());
+    }
+    const std::string path = folder + fileName;
+    if (!engine::PlistWriter::writeFile(root, path)) return RecordSaveResult::failed;
+    Dictionary back;
+    if (engine::PlistReader::readFile(path, back) != engine::PlistReadResult::ok) {
+        engine::log("recording: \"%s\" was written but does not read back", path.c_str());
+        return RecordSaveResult::failed;
+    }
+    if (isValidRecording(back)) return RecordSaveResult::saved;
+    std::filesystem::remove(path, error);
+    return RecordSaveResult::invalid;
+}

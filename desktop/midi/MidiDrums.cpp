@@ -1,0 +1,74 @@
+#include "desktop/midi/MidiDrums.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "GameLayer.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace desktop::midi {
+
+namespace {
+
+constexpr double kPortCheckSeconds = 1.0;
+
+double steadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+GameLayer* findPlaySurface() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool MidiDrums::open(const std::string& nameFragment, int channel, std::string& error) {
+    if (!m_input.open(nameFragment, channel, error)) return false;
+    std::fprintf(stderr, "drumkit: playing drums from the MIDI port \"%s\" (%s)\n",
+                 m_input.port().name.c_str(), m_input.port().api.c_str());
+    m_nextPortCheck = steadyNow() + kPortCheckSeconds;
+    return true;
+}
+
+void MidiDrums::poll() {
+    if (!m_input.isOpen()) return;
+    const std::vector<TimedPadHit> hits = m_input.takeHits();
+    if (!hits.empty()) {
+        GameLayer* surface = findPlaySurface();
+        // How long ago each hit was played, carried back from the sample being mixed now.
+        const double steady = steadyNow();
+        const int64_t now = m_audio.mixPosition() + m_audio.liveLatencyFrames();
+        for (const TimedPadHit& h : hits) {
+            if (!surface) break;  // before the play surface exists a hit has nowhere to go
+            const double ageSeconds = std::max(0.0, steady - h.steadySeconds);
+            const int64_t sample = now - std::llround(ageSeconds * m_audio.sampleRate());
+            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+            ++m_played;
+            if (m_observer) m_observer(h, sample);
+        }
+    }
+    const double steady = steadyNow();
+    if (!m_reportedGone && steady >= m_nextPortCheck) {
+        m_nextPortCheck = steady + kPortCheckSeconds;
+        if (!m_input.portStillThere()) {
+            m_reportedGone = true;
+            std::fprintf(stderr,
+                         "drumkit: the MIDI port \"%s\" has gone; the kit plays on from touches "
+                         "and keys\n",
+                         m_input.port().name.c_str());
+        }
+    }
+}
+
+}  // namespace desktop::midi

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/midi/MidiInput.h"
+
+namespace engine {
+class AudioEngine;
+}
+
+// Drums played from a MIDI port: each frame, the hits that arrived go to the play surface as
+// input hits (the pad's stored volume times the velocity's share), each on the sample of the
+// mixer's clock at which it was played plus the live delay, the same delay as a touch's. A port
+// that disappears is reported once; the kit plays on from touches and keys. Main thread only.
+
+namespace desktop::midi {
+
+class MidiDrums {
+  public:
+    explicit MidiDrums(engine::AudioEngine& audio) : m_audio(audio) {}
+
+    // Opens the port (see MidiInput::open); the message in `error` when it fails.
+    bool open(const std::string& nameFragment, int channel, std::string& error);
+    // Plays what arrived; checks now and then that the port is still there.
+    void poll();
+
+    MidiInput& input() { return m_input; }
+    // Hits handed to the play surface so far.
+    long playedHits() const { return m_played; }
+    // Whether the port has gone (reported once on stderr).
+    bool portGone() const { return m_reportedGone; }
+    // Sees every hit handed to the play surface, with the sample it was given (tests).
+    using Observer = std::function<void(const TimedPadHit& hit, int64_t sampleTime)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
+  private:
+    engine::AudioEngine& m_audio;
+    MidiInput m_input;
+    double m_nextPortCheck = 0;  // steady seconds
+    bool m_reportedGone = false;
+    long m_played = 0;
+    Observer m_observer;
+};
+
+}  // namespace desktop::midi

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desktop/midi/DrumMidiFilter.h"
+#include "desktop/midi/JackMidiSource.h"
+#include "desktop/midi/MidiTimeMapper.h"
+
+class RtMidiIn;
+
+// A MIDI input port, turned into pad hits with the time each happened on the steady clock:
+// ALSA sequencer ports through RtMidi, JACK MIDI ports through libjack (JackMidiSource), which
+// gives every message its own frame. Both call back on their own thread; the hits wait in a
+// short locked list for the main thread. Main thread only, but for those callbacks.
+
+namespace desktop::midi {
+
+struct MidiPort {
+    std::string api;  // "ALSA" or "JACK"
+    std::string name;
+};
+
+// Every MIDI input port the ALSA sequencer and a running JACK server offer.
+std::vector<MidiPort> listMidiInputs();
+
+struct TimedPadHit {
+    PadHit hit;
+    double sourceSeconds;  // its timestamp on the sender's clock (JACK: its frame / rate)
+    double steadySeconds;  // when it was played, on std::chrono::steady_clock
+};
+
+class MidiInput {
+  public:
+    MidiInput();
+    ~MidiInput();
+    MidiInput(const MidiInput&) = delete;
+    MidiInput& operator=(const MidiInput&) = delete;
+
+    // Opens the first port whose name contains `nameFragment` (ALSA first, then JACK)
+    // and reads notes on `channel` (0 to 15, or kAllChannels). False with a message in `error`.
+    bool open(const std::string& nameFragment, int channel, std::string& error);
+    void close();
+    bool isOpen() const { return m_in != nullptr || m_jack != nullptr; }
+    const MidiPort& port() const { return m_port; }
+
+    // The hits that arrived since the last call, oldest first.
+    std::vector<TimedPadHit> takeHits();
+    // MIDI messages received so far (every kind), for tests and the log.
+    long receivedMessages() const;
+    // Whether the opened port is still offered by its system (asks it; call now and then).
+    bool portStillThere();
+
+  private:
+    static void onMessage(double deltaSeconds, std::vector<unsigned char>* message, void* self);
+    void deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival);
+    bool openAlsa(const std::string& nameFragment, std::string& error);
+    bool openJack(const std::string& nameFragment, std::string& error);
+
+    std::unique_ptr<RtMidiIn> m_in;
+    std::unique_ptr<JackMidiSource> m_jack;
+    std::unique_ptr<RtMidiIn> m_watch;  // a second client that only lists ports
+    MidiPort m_port;
+    mutable std::mutex m_mutex;
+    std::vector<TimedPadHit> m_pending;
+    long m_received = 0;
+    // Touched only on RtMidi's thread once the port is open.
+    DrumMidiFilter m_filter;
+    MidiTimeMapper m_mapper;
+    double m_midiSeconds = 0;
+};
+
+}  // namespace desktop::midi

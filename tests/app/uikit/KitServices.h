@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+
+// The generated pictures reachable by name (through the app's resource folders) and the
+// texture and sprite-frame caches, installed for the lifetime of the object.
+struct KitServices {
+    engine::FileUtils files;
+    engine::TextureCache textures;
+    engine::SpriteFrameCache frames;
+
+    explicit KitServices(engine::MainThreadQueue& mainThread) : textures(mainThread, &files) {
+        files.setResourceRoot(DRUMKIT_TEST_RESOURCES);
+        files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
+        engine::context().fileUtils = &files;
+        engine::context().textureCache = &textures;
+        engine::context().spriteFrameCache = &frames;
+    }
+    ~KitServices() {
+        engine::context().spriteFrameCache = nullptr;
+        engine::context().textureCache = nullptr;
+        engine::context().fileUtils = nullptr;
+    }
+};

@@ -1,0 +1,275 @@
+// The kit played from a JACK MIDI client: a JACK server with its dummy backend, started by the
+// test under a name of its own; a sender client that writes notes at chosen frames; the
+// program headless with --midi-in on that sender.
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameLayer.h"
+#include "HostActivity.h"
+#include "SettingsKeys.h"
+#include "desktop/DesktopApp.h"
+#include "desktop/midi/MidiDrums.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/HostMethodRegistry.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+constexpr int kPeriodFrames = 256;
+constexpr int kRate = 48000;
+
+// Waits for `ready` for up to `seconds` of wall time; only for things that happen outside the
+// program (a server starting, messages crossing it), never to judge how fast anything is.
+template <class F>
+bool waitFor(F ready, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A JACK server of our own, with the dummy backend, stopped when the test ends.
+class JackServer {
+  public:
+    JackServer() : m_name("drumkit-test-" + std::to_string(::getpid())) {
+        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setpgid(0, 0);
+            const std::string period = std::to_string(kPeriodFrames);
+            const std::string rate = std::to_string(kRate);
+            std::freopen("/dev/null", "w", stdout);
+            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy",
+                    "-r", rate.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setpgid(m_pid, m_pid);
+    }
+    ~JackServer() {
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    const std::string& name() const { return m_name; }
+
+  private:
+    std::string m_name;
+    pid_t m_pid = -1;
+};
+
+// A JACK client with one MIDI output port that writes queued messages at their frames.
+class Sender {
+  public:
+    struct Message {
+        jack_nframes_t frame;  // absolute frame time
+        std::vector<uint8_t> bytes;
+    };
+
+    bool open() {
+        m_client = jack_client_open("drumsender", JackNoStartServer, nullptr);
+        if (!m_client) return false;
+        m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(m_client, &Sender::process, this);
+        return m_port && jack_activate(m_client) == 0;
+    }
+    void close() {
+        if (m_client) jack_client_close(m_client);
+        m_client = nullptr;
+    }
+    ~Sender() { close(); }
+
+    jack_nframes_t now() const { return jack_frame_time(m_client); }
+    jack_time_t timeOfFrame(jack_nframes_t frame) const {
+        return jack_frames_to_time(m_client, frame);
+    }
+    void send(std::vector<Message> messages) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue = std::move(messages);
+        m_next = 0;
+    }
+    size_t written() const { return m_written; }
+
+  private:
+    static int process(jack_nframes_t frames, void* self) {
+        auto* s = static_cast<Sender*>(self);
+        void* buffer = jack_port_get_buffer(s->m_port, frames);
+        jack_midi_clear_buffer(buffer);
+        std::unique_lock<std::mutex> lock(s->m_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return 0;
+        const jack_nframes_t start = jack_last_frame_time(s->m_client);
+        while (s->m_next < s->m_queue.size()) {
+            const Message& m = s->m_queue[s->m_next];
+            if (static_cast<int32_t>(m.frame - (start + frames)) >= 0) break;
+            const jack_nframes_t offset =
+                static_cast<int32_t>(m.frame - start) > 0 ? m.frame - start : 0;
+            jack_midi_event_write(buffer, offset, m.bytes.data(), m.bytes.size());
+            ++s->m_next;
+            ++s->m_written;
+        }
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::mutex m_mutex;
+    std::vector<Message> m_queue;
+    size_t m_next = 0;
+    std::atomic<size_t> m_written{0};
+};
+
+std::unique_ptr<desktop::DesktopApp> makeApp(const std::filesystem::path& dataDir) {
+    desktop::Options options;
+    options.headless = true;
+    options.dataDir = dataDir.string();
+    options.midiIn = "drumsender";
+    auto app = std::make_unique<desktop::DesktopApp>(options);
+    app->setHostInstaller([](engine::HostMethodRegistry& host) {
+        for (const char* name : {"showEnterAd", "KeyBackClick", "LinkVantoqApps"}) {
+            host.add(kHostActivityClassPath, name, "()V", [] {});
+        }
+        host.add(kHostActivityClassPath, "getGiftNum", "()I", [] { return 0; });
+    });
+    return app;
+}
+
+bool onGameScene(desktop::DesktopApp& app) {
+    engine::Scene* scene = app.director().getRunningScene();
+    return scene && std::string(scene->typeName()) == "GameScene";
+}
+
+// Whether `sound` is one of the takes of the pad sound `file` ("snare.ogg", "snare_2.ogg").
+bool isTakeOf(const std::string& sound, const std::string& file) {
+    const std::string stem = file.substr(0, file.rfind('.'));
+    return sound == file || (sound.rfind(stem + "_", 0) == 0 && sound.size() > stem.size() + 1 &&
+                             sound.substr(sound.rfind('.')) == file.substr(file.rfind('.')));
+}
+
+struct Observed {
+    int pad;
+    float share;
+    double sourceSeconds;
+    double steadySeconds;
+};
+
+}  // namespace
+
+TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
+    JackServer server;
+    Sender sender;
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("drumkit-midi-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    auto app = makeApp(dataDir);
+    ASSERT_TRUE(app->start());
+    desktop::midi::MidiDrums* midi = app->midiDrums();
+    ASSERT_NE(midi, nullptr);
+    EXPECT_NE(midi->input().port().name.find("drumsender"), std::string::npos);
+    while (!onGameScene(*app)) app->advanceFrame();
+    SettingsKeys::setDrumVolume(4, 0.5f);  // the snare at half volume
+    std::vector<Observed> observed;
+    midi->setObserver([&](const desktop::midi::TimedPadHit& h, int64_t) {
+        observed.push_back({h.hit.pad, h.hit.velocityShare, h.sourceSeconds, h.steadySeconds});
+    });
+
+    // What a drum module sends, 0.1 s apart, with things that must not play in between.
+    struct Step {
+        std::vector<uint8_t> bytes;
+        int pad;  // -1: plays nothing
+        float volume;
+    };
+    const std::vector<Step> steps = {
+        {{0x99, 36, 127}, 0, 1.0f},                  // kick, full
+        {{0x99, 38, 127}, 4, 0.5f},                  // snare at its stored half volume
+        {{0xF8}, -1, 0},                             // clock
+        {{0x99, 46, 64}, 6, 64.0f / 127},            // open hi-hat, half velocity
+        {{0x90, 38, 127}, -1, 0},                    // snare on channel 1
+        {{0xF0, 0x7E, 0x09, 36, 100, 0xF7}, -1, 0},  // sysex holding note-like bytes
+        {{0x99, 38, 0}, -1, 0},                      // velocity 0: a note-off
+        {{0x99, 60, 100}, -1, 0},                    // no pad answers to note 60
+        {{0x99, 51, 32}, 7, 32.0f / 127},            // ride, soft
+        {{0x99, 40, 127}, 4, 0.5f},                  // electric snare plays the snare
+        {{0x99, 49, 100}, 9, 100.0f / 127},          // crash 1
+    };
+    const jack_nframes_t first = sender.now() + kRate / 4;
+    std::vector<Sender::Message> messages;
+    std::vector<jack_nframes_t> hitFrames;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const jack_nframes_t frame = first + static_cast<jack_nframes_t>(i) * kRate / 10;
+        messages.push_back({frame, steps[i].bytes});
+        if (steps[i].pad >= 0) hitFrames.push_back(frame);
+    }
+    app->audio().takeStartLog();
+    sender.send(messages);
+    ASSERT_TRUE(waitFor([&] {
+        return midi->input().receivedMessages() >= static_cast<long>(steps.size());
+    })) << "received "
+        << midi->input().receivedMessages() << " of " << steps.size();
+    for (int i = 0; i < 10; ++i) app->advanceFrame();
+
+    std::vector<Step> expected;
+    for (const Step& s : steps) {
+        if (s.pad >= 0) expected.push_back(s);
+    }
+    ASSERT_EQ(observed.size(), expected.size());
+    const std::vector<engine::StartedVoice> log = app->audio().takeStartLog();
+    ASSERT_EQ(log.size(), expected.size());
+    const char* sounds[] = {"kick.ogg", "tom2.ogg",   "floor.ogg", "tom1.ogg",   "snare.ogg",
+                            "tom3.ogg", "openhh.ogg", "ride.ogg",  "crash2.ogg", "crash1.ogg"};
+    double worstError = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(observed[i].pad, expected[i].pad) << i;
+        EXPECT_TRUE(isTakeOf(log[i].sound, sounds[expected[i].pad])) << i << ": " << log[i].sound;
+        EXPECT_NEAR(log[i].gain, expected[i].volume, 1e-4) << i;
+        // Each hit keeps the frame it was written at, exactly, however late JACK ran.
+        const double sentGap = static_cast<double>(hitFrames[i] - hitFrames[0]) / kRate;
+        EXPECT_NEAR(observed[i].sourceSeconds - observed[0].sourceSeconds, sentGap, 1e-9) << i;
+        // On the steady clock the gaps hold as long as the smallest delivery delay seen so far
+        // does not change; how far they moved is a figure of this run, not a rule.
+        const double played = observed[i].steadySeconds - observed[0].steadySeconds;
+        worstError = std::max(worstError, std::abs(played - sentGap));
+    }
+    std::printf(
+        "MIDI hit gaps on the steady clock against the frames they were sent at: "
+        "worst %.3f ms (JACK period %.3f ms)\n",
+        1e3 * worstError, 1e3 * kPeriodFrames / kRate);
+
+    // The sender goes away: said once, and the kit still plays from a touch.
+    sender.close();
+    ASSERT_TRUE(waitFor([&] {
+        app->advanceFrame();
+        return midi->portGone();
+    }));
+    for (int i = 0; i < 5; ++i) app->advanceFrame();
+    app->audio().takeStartLog();
+    app->touch(engine::TouchPhase::Began, 1, {910, 135});
+    app->touch(engine::TouchPhase::Ended, 1, {910, 135});
+    for (int i = 0; i < 3; ++i) app->advanceFrame();
+    const std::vector<engine::StartedVoice> touched = app->audio().takeStartLog();
+    ASSERT_EQ(touched.size(), 1u);
+    EXPECT_TRUE(isTakeOf(touched[0].sound, "snare.ogg"));
+    app.reset();
+    std::filesystem::remove_all(dataDir);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The program's icon: a snare drum with two sticks and a cymbal on a rounded tile. One list of
+// shapes is both painted with cairo (the PNG sizes) and written out as SVG (the scalable icon),
+// so every size shows the same picture.
+
+namespace assetgen {
+
+// Pixel sizes of the PNG icons.
+const std::vector<int>& iconSizes();
+
+// The file name of the icon at a size ("drumkit-48.png") and of the scalable one ("drumkit.svg"),
+// inside the resource folder "icons".
+std::string iconFileName(int size);
+std::string scalableIconFileName();
+
+// The scalable icon as SVG text (a 256 by 256 view box).
+std::string iconSvg();
+
+// Writes every icon into <resourceDir>/icons; false (with a message) on failure.
+bool writeIcons(const std::string& resourceDir);
+
+}  // namespace assetgen
