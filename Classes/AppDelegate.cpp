@@ -11,13 +11,13 @@
 using namespace engine;
 
 void AppDelegate::initGLContextAttrs() {
-    // Red, green, blue, alpha 8 bits, depth 24, stencil 8: what the software and SDL renderers
-    // give by default, so there is nothing to ask for.
+    // The renderers draw through SDL (a window's renderer or a software surface) and have no
+    // surface attributes to choose: nothing to ask for.
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
-    if (!director->getOpenGLView()) director->setOpenGLView(std::make_unique<View>("My Game"));
+    if (!director->getOpenGLView()) director->setOpenGLView(std::make_unique<View>("drumkit"));
     View* view = director->getOpenGLView();
 
     const Size frame = view->getFrameSize();

@@ -25,6 +25,9 @@ const std::string preloadAtlasName[] = {"Drums", "MainLayer", "MusicLayer", "Rec
                                         "SettingLayer"};
 const std::string preloadArmatureFile[] = {"picture/NewAnimation/NewAnimation.ExportJson"};
 constexpr int kAtlasCount = 5;
+constexpr int kArmatureCount = 1;
+// Every atlas and every animation export reports once.
+constexpr int kLoadCount = kAtlasCount + kArmatureCount;
 }  // namespace
 
 Scene* LoadScene::createScene() {
@@ -94,7 +97,8 @@ void LoadScene::preloadArmatureCallBack(float) {
 }
 
 void LoadScene::complete() {
-    if (loadedCount > 5) {
+    // The wait starts once, when the last load has reported.
+    if (loadedCount == kLoadCount) {
         runAction(Sequence::create(
             {DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
     }

@@ -72,6 +72,7 @@ bool DesktopApp::openWindow() {
     window.height = m_options.height;
     window.fullscreen = m_options.fullscreen;
     window.title = "drumkit";
+    window.iconPath = m_resourceRoot + "/icons/drumkit-128.png";
     engine::WindowError error = engine::WindowError::none;
     m_window = engine::SdlWindow::open(window, m_services->director(), &error);
     if (!m_window) {
@@ -84,12 +85,16 @@ bool DesktopApp::openWindow() {
         return false;
     }
     m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-        // Back keys reach the scene from the window's input; here only the pad keys.
-        if (k.keycode > 0 && k.keycode < 128) {
+        // Back keys reach the scene from the window's input; here only the pad keys, which a
+        // text field being edited keeps for itself.
+        if (k.keycode > 0 && k.keycode < 128 && !(k.pressed && isTextFieldFocused())) {
             m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat);
             engine::AutoreleasePool::drain();
         }
     });
+    // SDL starts with text input on; it opens only while a text field is edited.
+    m_window->input().stopTextInput();
+    m_services->director().getEventDispatcher().setTextInputHost(&m_window->input());
     // A minimised window is the app in the background: the frame loop stops until it is back.
     m_window->setVisibilityCallback([this](bool visible) {
         if (!m_app) return;
@@ -211,13 +216,24 @@ void DesktopApp::advanceFrame() {
 }
 
 void DesktopApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
-    director().getTouchInput().handle(phase, {{id, designPoint}});
+    using Source = SyntheticFingers::Source;
+    const bool lifts = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+    const int finger = phase == engine::TouchPhase::Began ? m_fingers.acquire(Source::Script, id)
+                       : lifts                            ? m_fingers.release(Source::Script, id)
+                                                          : m_fingers.find(Source::Script, id);
+    if (finger < 0) return;  // a finger that never landed
+    director().getTouchInput().handle(phase, {{finger, designPoint}});
     engine::AutoreleasePool::drain();
+}
+
+bool DesktopApp::isTextFieldFocused() const {
+    return m_services && m_services->director().getEventDispatcher().hasKeyboardFocus();
 }
 
 void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
     const auto code = static_cast<engine::KeyCode>(engineKeyCode);
-    if (character && m_padKeyboard.handleKey(character, pressed, repeat)) {
+    if (character && !(pressed && isTextFieldFocused()) &&
+        m_padKeyboard.handleKey(character, pressed, repeat)) {
         engine::AutoreleasePool::drain();
         return;
     }
@@ -231,6 +247,11 @@ void DesktopApp::key(const std::string& name) {
     if (!key) return;
     handleKey(key->character, static_cast<int>(key->code), true, false);
     handleKey(key->character, static_cast<int>(key->code), false, false);
+}
+
+void DesktopApp::wheel(engine::Vec2 designPoint, float clicks) {
+    director().getEventDispatcher().dispatchMouseScroll(designPoint, clicks);
+    engine::AutoreleasePool::drain();
 }
 
 void DesktopApp::text(const std::string& text) {
@@ -312,6 +333,7 @@ void DesktopApp::finish() {
     m_app.reset();
     m_offscreen.reset();
     m_headlessLoop.reset();
+    if (m_services) m_services->director().getEventDispatcher().setTextInputHost(nullptr);
     m_window.reset();
     m_host.reset();
     m_scope.reset();

@@ -8,6 +8,7 @@
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
 #include "desktop/ScriptRunner.h"
+#include "desktop/SyntheticFingers.h"
 #include "engine/runtime/EngineServices.h"
 
 namespace engine {
@@ -58,11 +59,13 @@ class DesktopApp : public ScriptTarget {
     void touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) override;
     void key(const std::string& name) override;
     void text(const std::string& text) override;
+    void wheel(engine::Vec2 designPoint, float clicks) override;
     bool screenshot(const std::string& path, std::string& error) override;
     bool dump(const std::string& path, std::string& error) override;
     bool isQuitting() const override;
 
-    // A key from the keyboard: pad keys become fingers, back keys go to the scene.
+    // A key from the keyboard: pad keys become fingers, back keys go to the scene; while a text
+    // field is edited every key goes to it.
     void handleKey(char character, int engineKeyCode, bool pressed, bool repeat);
 
     engine::Director& director();
@@ -72,6 +75,7 @@ class DesktopApp : public ScriptTarget {
     midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
+    bool isTextFieldFocused() const;
     bool locateResources();
     bool openWindow();
     void frame();
@@ -92,7 +96,8 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<engine::OffscreenRenderer> m_offscreen;
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
-    PadKeyboard m_padKeyboard;
+    SyntheticFingers m_fingers;
+    PadKeyboard m_padKeyboard{m_fingers};
     std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;

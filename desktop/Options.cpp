@@ -54,6 +54,16 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             } else {
                 o.midiChannel = n - 1;
             }
+        } else if (a == "--export") {
+            if (!value(o.exportName)) return OptionsError{"--export needs a recording's name"};
+        } else if (a == "--midi") {
+            if (!value(o.exportMidiPath)) return OptionsError{"--midi needs a file"};
+        } else if (a == "--wav") {
+            if (!value(o.exportWavPath)) return OptionsError{"--wav needs a file"};
+        } else if (a == "--no-song") {
+            o.exportSong = false;
+        } else if (a == "--import") {
+            if (!value(o.importPath)) return OptionsError{"--import needs a MIDI file"};
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--data-dir") {
@@ -73,6 +83,12 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
                 return OptionsError{
                     "--size needs WIDTHxHEIGHT in pixels, for example 1280x720 (at least 320x240)"};
             }
+            // The kit is laid out for landscape screens; a portrait window would squeeze it.
+            if (h > w) {
+                return OptionsError{"--size " + v +
+                                    " is portrait; the kit needs a landscape window, its width at "
+                                    "least its height (for example 1280x720)"};
+            }
             o.width = w;
             o.height = h;
         } else if (a == "--audio-buffer") {
@@ -91,6 +107,15 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
         } else {
             return OptionsError{"unknown option '" + a + "' (try --help)"};
         }
+    }
+    const bool exportTarget = !o.exportMidiPath.empty() || !o.exportWavPath.empty();
+    if (!o.exportName.empty() && !exportTarget) {
+        return OptionsError{"--export needs --midi FILE or --wav FILE"};
+    }
+    if (o.exportName.empty() && exportTarget)
+        return OptionsError{"--midi and --wav go with --export NAME"};
+    if (!o.exportName.empty() && !o.importPath.empty()) {
+        return OptionsError{"--export and --import cannot run together"};
     }
     return o;
 }
@@ -119,12 +144,21 @@ std::string helpText() {
         "                       (ALSA sequencer or JACK; by default no port is opened)\n"
         "  --midi-channel N     the MIDI channel of the drums, 1 to 16 or all (default 10)\n"
         "  --midi-list          list the MIDI input ports and the drum note of each pad\n"
+        "  --export NAME --midi FILE\n"
+        "                       write the recording NAME as a Standard MIDI File\n"
+        "  --export NAME --wav FILE [--no-song]\n"
+        "                       render the recording NAME into a WAV file (48 kHz, 24-bit),\n"
+        "                       with its song unless --no-song\n"
+        "  --import FILE.mid    make the drum track of a MIDI file a recording, named after it\n"
         "  --version            print the version\n"
         "  --help               print this help\n"
         "\n"
         "Keys (they mirror the pads on screen):\n";
     text += keyboardLayoutText();
     text += "  Escape, Backspace, Return: back\n";
+    text +=
+        "  F1 or h: show or hide each pad's key on the pad (shown for the first seconds of\n"
+        "           the first run)\n";
     return text;
 }
 

@@ -24,6 +24,11 @@ struct Options {
     std::string midiIn;            // --midi-in NAME: play from the MIDI port with NAME in its name
     int midiChannel = 9;           // --midi-channel N (1 to 16, stored from 0) or all (-1)
     bool midiList = false;         // --midi-list
+    std::string exportName;        // --export NAME: a recording of the library, written out
+    std::string exportMidiPath;    // --midi FILE (with --export)
+    std::string exportWavPath;     // --wav FILE (with --export)
+    bool exportSong = true;        // false with --no-song
+    std::string importPath;        // --import FILE.mid
     bool showVersion = false;      // --version
     bool showHelp = false;         // --help
 };

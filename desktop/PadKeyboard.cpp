@@ -64,7 +64,7 @@ bool PadKeyboard::handleKey(char key, bool pressed, bool repeat) {
     if (repeat) return true;
     engine::Director* director = engine::Director::getInstance();
     if (!director) return true;
-    const int finger = kKeyboardFingerBase + pad;
+    using Source = SyntheticFingers::Source;
     if (pressed) {
         if (m_downKeys.count(lower)) return true;
         GameLayer* surface = findPlaySurface();
@@ -73,13 +73,16 @@ bool PadKeyboard::handleKey(char key, bool pressed, bool repeat) {
         const engine::Rect box = node->getWorldBoundingBox();
         const engine::Vec2 centre(box.midX(), box.midY());
         m_downKeys[lower] = centre;
+        const int finger = m_fingers.acquire(Source::Keyboard, pad);
         director->getTouchInput().handle(engine::TouchPhase::Began, {{finger, centre}});
     } else {
         auto it = m_downKeys.find(lower);
         if (it == m_downKeys.end()) return true;
         const engine::Vec2 where = it->second;  // the finger lifts where it landed
         m_downKeys.erase(it);
-        director->getTouchInput().handle(engine::TouchPhase::Ended, {{finger, where}});
+        const int finger = m_fingers.release(Source::Keyboard, pad);
+        if (finger >= 0)
+            director->getTouchInput().handle(engine::TouchPhase::Ended, {{finger, where}});
     }
     return true;
 }

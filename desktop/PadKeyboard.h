@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "desktop/SyntheticFingers.h"
 #include "engine/base/Geometry.h"
 
 // Playing the pads from the keyboard: each pad has a key laid out like the pads on screen.
@@ -18,15 +19,16 @@ int padForKey(char key);
 // One line per key: "  e  crash (left)" and so on.
 std::string keyboardLayoutText();
 
-// Finger ids the keyboard uses, far from the mouse's and touch screen's.
-constexpr int kKeyboardFingerBase = 1000;
-
 class PadKeyboard {
   public:
+    // The keys' fingers take their ids from `fingers`, which must outlive the keyboard.
+    explicit PadKeyboard(SyntheticFingers& fingers) : m_fingers(fingers) {}
+
     // A key went down or up; returns true when it is a pad key (consumed).
     bool handleKey(char key, bool pressed, bool repeat);
 
   private:
+    SyntheticFingers& m_fingers;
     std::map<char, engine::Vec2> m_downKeys;  // key -> where its finger landed
 };
 

@@ -49,6 +49,9 @@ std::optional<ScriptKey> keyForName(const std::string& name) {
         {"Backspace", {KeyCode::Backspace, 0}}, {"Return", {KeyCode::Return, 0}},
         {"Enter", {KeyCode::Return, 0}},        {"Space", {KeyCode::Space, ' '}},
         {"Menu", {KeyCode::Menu, 0}},           {"Tab", {KeyCode::Tab, 0}},
+        {"Delete", {KeyCode::Delete, 0}},       {"Left", {KeyCode::Left, 0}},
+        {"Right", {KeyCode::Right, 0}},         {"Home", {KeyCode::Home, 0}},
+        {"End", {KeyCode::End, 0}},
     };
     for (const auto& [keyName, key] : named) {
         if (name == keyName) return key;
@@ -103,12 +106,21 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             c.kind = ScriptCommand::Kind::Tap;
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
+        } else if (verb == "wheel") {
+            double x = 0, y = 0;
+            if (args.size() != 3 || !parseNumber(args[0], x) || !parseNumber(args[1], y) ||
+                !parseNumber(args[2], c.seconds) || std::abs(c.seconds) > 1000) {
+                return fail("wheel needs X Y in design points and the clicks (positive: away from "
+                            "the user)");
+            }
+            c.kind = ScriptCommand::Kind::Wheel;
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
         } else if (verb == "key") {
             if (args.size() != 1 || !keyForName(args[0])) {
                 return fail(
                     "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
-                    "Tab, "
-                    "or a letter or digit");
+                    "Tab, Delete, Left, Right, Home, End, or a letter or digit");
             }
             c.kind = ScriptCommand::Kind::Key;
             c.text = args[0];

@@ -9,6 +9,7 @@
 
 // The script mode's language: one command a line, `#` starts a comment.
 //   wait SECONDS | down ID X Y | move ID X Y | up ID X Y | tap X Y | key NAME | text STRING
+//   wheel X Y CLICKS
 //   screenshot FILE.png | dump FILE.json | quit
 // Coordinates are design points (origin bottom left). Parsing checks every line before anything
 // runs, so a bad line never leaves a half-run script.
@@ -16,12 +17,12 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Down, Move, Up, Tap, Key, Text, Screenshot, Dump, Quit };
+    enum class Kind { Wait, Down, Move, Up, Tap, Key, Text, Wheel, Screenshot, Dump, Quit };
     Kind kind = Kind::Quit;
     int line = 0;
-    double seconds = 0;  // wait
+    double seconds = 0;  // wait; the clicks of wheel
     int id = 0;          // down, move, up
-    float x = 0, y = 0;  // down, move, up, tap
+    float x = 0, y = 0;  // down, move, up, tap, wheel
     std::string text;    // key name, text, file name
 };
 
@@ -40,8 +41,8 @@ struct ScriptKey {
     char character;
 };
 
-// The key for a name `key` accepts: Escape, Back, Backspace, Return, Enter, Space, Menu, Tab, or
-// one letter or digit; nullopt for any other name.
+// The key for a name `key` accepts: Escape, Back, Backspace, Return, Enter, Space, Menu, Tab,
+// Delete, Left, Right, Home, End, or one letter or digit; nullopt for any other name.
 std::optional<ScriptKey> keyForName(const std::string& name);
 
 // Reads and parses a script file; a file that cannot be read is an error on line 0.

@@ -2,11 +2,6 @@
 
 namespace desktop {
 
-namespace {
-// A tap lifts its finger one frame after it landed, with an id no script finger uses.
-constexpr int kTapFingerId = 9000;
-}  // namespace
-
 ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
                         const std::string& scriptName) {
     using Kind = ScriptCommand::Kind;
@@ -30,12 +25,16 @@ ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget
                 target.touch(engine::TouchPhase::Ended, c.id, {c.x, c.y});
                 break;
             case Kind::Tap:
-                target.touch(engine::TouchPhase::Began, kTapFingerId, {c.x, c.y});
+                // A tap lifts its finger one frame after it landed.
+                target.touch(engine::TouchPhase::Began, kTapFinger, {c.x, c.y});
                 target.advanceFrame();
-                target.touch(engine::TouchPhase::Ended, kTapFingerId, {c.x, c.y});
+                target.touch(engine::TouchPhase::Ended, kTapFinger, {c.x, c.y});
                 break;
             case Kind::Key:
                 target.key(c.text);
+                break;
+            case Kind::Wheel:
+                target.wheel({c.x, c.y}, static_cast<float>(c.seconds));
                 break;
             case Kind::Text:
                 target.text(c.text);

@@ -11,6 +11,9 @@
 
 namespace desktop {
 
+// The finger of a tap (script fingers are numbered from 0).
+inline constexpr int kTapFinger = -1;
+
 // What a script can do to the running program.
 class ScriptTarget {
   public:
@@ -19,10 +22,14 @@ class ScriptTarget {
     virtual void advance(double seconds) = 0;
     // One frame of app time.
     virtual void advanceFrame() = 0;
+    // A script finger (`id` from 0 as the script names it, or kTapFinger for a tap); the target
+    // gives it a finger id of its own.
     virtual void touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) = 0;
     // Presses and releases a key by name (one that keyForName knows).
     virtual void key(const std::string& name) = 0;
     virtual void text(const std::string& text) = 0;
+    // Turns the mouse wheel with the pointer at a design point (clicks > 0: away from the user).
+    virtual void wheel(engine::Vec2 /*designPoint*/, float /*clicks*/) {}
     // False (with a message) when the file could not be written.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     virtual bool dump(const std::string& path, std::string& error) = 0;

@@ -7,8 +7,10 @@
 
 #include "desktop/DesktopApp.h"
 #include "desktop/Options.h"
+#include "desktop/RecordTransfer.h"
 #include "desktop/midi/DrumNoteMap.h"
 #include "desktop/midi/MidiInput.h"
+#include "engine/io/FileUtils.h"
 
 namespace {
 void onSignal(int) {
@@ -41,6 +43,25 @@ int main(int argc, char** argv) {
         std::printf("\nDrum notes (General MIDI) of the pads:\n%s",
                     desktop::midi::drumNoteTableText().c_str());
         return 0;
+    }
+    if (!options.exportName.empty() || !options.importPath.empty()) {
+        std::string folder =
+            options.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options.dataDir;
+        if (folder.back() != '/') folder += '/';
+        desktop::TransferOutcome outcome;
+        if (!options.importPath.empty()) {
+            outcome = desktop::importMidiRecording(folder, options.importPath);
+        } else if (!options.exportMidiPath.empty()) {
+            outcome =
+                desktop::exportRecordingToMidi(folder, options.exportName, options.exportMidiPath);
+        }
+        if (outcome.exitCode == 0 && !options.exportWavPath.empty()) {
+            outcome = desktop::exportRecordingToWav(folder, options.exportName,
+                                                    options.exportWavPath, options.exportSong);
+        }
+        std::fprintf(outcome.exitCode == 0 ? stdout : stderr, "drumkit: %s\n",
+                     outcome.message.c_str());
+        return outcome.exitCode;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

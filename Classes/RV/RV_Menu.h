@@ -23,6 +23,9 @@ class MenuItem;
 // and the menu and all its ancestors are visible; one touch at a time. Main thread only.
 class RV_Menu : public engine::Menu {
   public:
+    // Outside the class name the type `enum RV_Menu::touchEvenType` (the field of the same name
+    // hides the plain name), or just use the enumerators:
+    // settouchEvenType(RV_Menu::ACTIVATE_ON_PRESS).
     enum touchEvenType : int32_t {
         ACTIVATE_ON_PRESS = 0,    // items fire at touch-down, never at touch-up
         ACTIVATE_ON_RELEASE = 1,  // items fire at touch-up, and only for a click

@@ -5,7 +5,8 @@
 
 // The play-along music operations that the app calls, independent of the platform: each one
 // forwards to the platform's music manager with the same arguments and hands its result back
-// unchanged. Songs are played by the host, not by the engine. Static operations only, no state.
+// unchanged. The host plays the songs (the desktop host through the engine's music stream); the
+// app only asks. Static operations only, no state.
 // Main thread only.
 
 class RV_MusicManager {

@@ -161,16 +161,18 @@ void measure(Run& run, int hits, int bufferFrames, int queueFrames, PlayClick pl
     for (int hit = 0; hit < hits; ++hit) {
         // Start from silence, so the first non-zero sample belongs to this hit.
         const int64_t silent = g_probe.silentBuffers.load();
-        while (g_probe.silentBuffers.load() < silent + 2) std::this_thread::yield();
-        const double wake = nowSeconds() + phase(random);
-        while (nowSeconds() < wake) std::this_thread::yield();
+        // Waits sleep rather than spin, so the benchmark leaves the cores to the audio thread.
+        while (g_probe.silentBuffers.load() < silent + 2) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(phase(random)));
         g_probe.hitBuffer.store(-1);
         g_probe.armed.store(true);
         const double event = nowSeconds();
         playClick();
         const double giveUp = event + 1.0;
         while (g_probe.hitBuffer.load(std::memory_order_acquire) < 0 && nowSeconds() < giveUp) {
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         const int buffer = g_probe.hitBuffer.load(std::memory_order_acquire);
         if (buffer < 0) {

@@ -28,9 +28,22 @@
 // delay from the call to the sound is the same for every hit, whatever the buffer's phase;
 // headless the mapping is exact. Scheduled plays (playEffectAt, music().playAt) name their
 // sample directly; a play whose sample has passed when the mixer sees it plays at once and is
-// counted in lateStarts(). A recorder stores the sample a play call returns; a replay plays
-// those samples back with playEffectAt (offset by the replay's start) in a group of its own,
-// and cancels the group when it stops, so no hit sounds after the stop.
+// counted in lateStarts().
+//
+// Recording and replay:
+//   const int64_t at = audio.playEffect("snare.ogg");  // a live hit; store `at` with the hit
+//   // replay: one group per replay, its start on the sample clock, hits fed a second ahead
+//   const uint32_t group = audio.newGroup();
+//   const int64_t start = audio.mixPosition() + audio.liveLatencyFrames();
+//   audio.music().playAt(start, songSeconds);  // the song from where the take began
+//   AudioEngine::EffectOptions options;
+//   options.group = group;
+//   audio.playEffectAt("snare.ogg", start + (at - takeStart), options);
+//   ...
+//   audio.cancelGroup(group);  // stop: nothing of the replay sounds after this
+//   audio.music().stop();
+// While playing along, music().positionSeconds() is the position being heard, so a hit
+// recorded against the song lines up with what the player heard.
 //
 // Every function is main thread only.
 

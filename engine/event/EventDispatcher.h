@@ -15,6 +15,7 @@
 namespace engine {
 
 class Node;
+class TextInputHost;
 
 class EventDispatcher {
   public:
@@ -48,6 +49,9 @@ class EventDispatcher {
     void setKeyboardFocus(EventListenerKeyboard* listener);
     EventListenerKeyboard* getKeyboardFocus() const;
     bool hasKeyboardFocus() const { return getKeyboardFocus() != nullptr; }
+    // The platform's text input and clipboard (not owned; nullptr when there is none).
+    void setTextInputHost(TextInputHost* host) { m_textInputHost = host; }
+    TextInputHost* getTextInputHost() const { return m_textInputHost; }
     // Runs every custom listener of the name, in priority order, before returning.
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
@@ -68,6 +72,7 @@ class EventDispatcher {
     std::vector<RefPtr<EventListener>> m_listeners;
     RefPtr<EventListenerKeyboard> m_keyboardFocus;
     std::set<KeyCode> m_keysPressedUnderFocus;
+    TextInputHost* m_textInputHost = nullptr;
     Node* m_sceneRoot = nullptr;
     long m_nextOrder = 0;
     int m_dispatchDepth = 0;

@@ -162,6 +162,9 @@ class Node : public Ref {
     virtual const char* typeName() const { return "Node"; }
     // Adds the fields of this node's kind to its dump entry (text, frame, ...).
     virtual void describe(NodeFields& out) const;
+    // Nodes the dump shows under this one after its children, though they are not its children
+    // (a transition's outgoing and incoming scenes).
+    virtual void listDumpedNodes(std::vector<const Node*>& out) const { (void)out; }
 
   protected:
     // Sorts children into drawing order when an addition or z change made it necessary.

@@ -69,12 +69,13 @@ nlohmann::json dumpNodeTree(const Node& root) {
     while (!stack.empty()) {
         Pending item = stack.back();
         stack.pop_back();
+        std::vector<const Node*> shown;
+        for (const auto& child : item.node->getChildren()) shown.push_back(child.get());
+        item.node->listDumpedNodes(shown);
         nlohmann::json& children = (*item.out)["children"];
-        for (const auto& child : item.node->getChildren()) children.push_back(describeOne(*child));
+        for (const Node* child : shown) children.push_back(describeOne(*child));
         // Pointers into `children` stay valid: it is not resized again.
-        for (size_t i = 0; i < item.node->getChildren().size(); ++i) {
-            stack.push_back({item.node->getChildren()[i].get(), &children[i]});
-        }
+        for (size_t i = 0; i < shown.size(); ++i) stack.push_back({shown[i], &children[i]});
     }
     return result;
 }

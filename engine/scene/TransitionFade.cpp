@@ -32,6 +32,11 @@ bool TransitionFade::takeOverOutgoingScene(Scene* outgoing) {
     return true;
 }
 
+void TransitionFade::listDumpedNodes(std::vector<const Node*>& out) const {
+    if (m_outgoing) out.push_back(m_outgoing.get());
+    if (m_incoming) out.push_back(m_incoming.get());
+}
+
 void TransitionFade::onEnter() {
     Scene::onEnter();
     if (EventDispatcher* events = context().eventDispatcher) events->setEnabled(false);

@@ -32,6 +32,8 @@ class TransitionFade : public Scene {
     // Keeps the outgoing scene showing until the veil hides it.
     bool takeOverOutgoingScene(Scene* outgoing) override;
     bool hasHandedStageTo(const Scene* next) const override { return next == m_incoming.get(); }
+    // The dump shows the outgoing scene (while it shows) and the incoming one under the fade.
+    void listDumpedNodes(std::vector<const Node*>& out) const override;
 
   private:
     RefPtr<Scene> m_incoming;

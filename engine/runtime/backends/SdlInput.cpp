@@ -65,14 +65,72 @@ void SdlInput::flush(Pending& pending) {
     pending.fingers.clear();
 }
 
+void SdlInput::startTextInput(const Rect& worldRect) {
+    if (const View* view = m_director.getOpenGLView()) {
+        // The field's corners in window coordinates (y down), for the input method's window.
+        const Size design = view->getDesignResolutionSize();
+        const float sx = m_windowWidth / std::max(1.0f, design.width);
+        const float sy = m_windowHeight / std::max(1.0f, design.height);
+        SDL_Rect rect{static_cast<int>(worldRect.minX() * sx),
+                      static_cast<int>((design.height - worldRect.maxY()) * sy),
+                      static_cast<int>(worldRect.size.width * sx),
+                      static_cast<int>(worldRect.size.height * sy)};
+        SDL_SetTextInputRect(&rect);
+    }
+    SDL_StartTextInput();
+}
+
+void SdlInput::stopTextInput() {
+    SDL_StopTextInput();
+}
+
+std::string SdlInput::getClipboardText() {
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
 void SdlInput::key(const SDL_Event& event) {
     const bool pressed = event.type == SDL_KEYDOWN;
     const bool repeat = event.key.repeat != 0;
     const SDL_Keycode code = event.key.keysym.sym;
     if (m_keyCallback) m_keyCallback({code, pressed, repeat});
-    if (repeat) return;
+    // Held keys repeat in a text field (Backspace, arrows), never for the back key.
+    if (repeat && !m_director.getEventDispatcher().hasKeyboardFocus()) return;
+    const Uint16 mod = event.key.keysym.mod;
+    const bool paste =
+        (code == SDLK_v && (mod & KMOD_CTRL)) || (code == SDLK_INSERT && (mod & KMOD_SHIFT));
+    const KeyCode engineCode = paste ? KeyCode::Paste : keyCodeFor(code);
+    if (engineCode == KeyCode::Unknown) return;
+    m_director.getEventDispatcher().dispatchKey(engineCode, pressed);
+    AutoreleasePool::drain();
+}
+
+KeyCode SdlInput::keyCodeFor(int32_t code) {
     KeyCode engineCode = KeyCode::Unknown;
     switch (code) {
+        case SDLK_DELETE:
+            engineCode = KeyCode::Delete;
+            break;
+        case SDLK_LEFT:
+            engineCode = KeyCode::Left;
+            break;
+        case SDLK_RIGHT:
+            engineCode = KeyCode::Right;
+            break;
+        case SDLK_UP:
+            engineCode = KeyCode::Up;
+            break;
+        case SDLK_DOWN:
+            engineCode = KeyCode::Down;
+            break;
+        case SDLK_HOME:
+            engineCode = KeyCode::Home;
+            break;
+        case SDLK_END:
+            engineCode = KeyCode::End;
+            break;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             engineCode = KeyCode::Back;
@@ -85,10 +143,9 @@ void SdlInput::key(const SDL_Event& event) {
             engineCode = KeyCode::Return;
             break;
         default:
-            return;
+            break;
     }
-    m_director.getEventDispatcher().dispatchKey(engineCode, pressed);
-    AutoreleasePool::drain();
+    return engineCode;
 }
 
 void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
@@ -106,6 +163,17 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                     {static_cast<float>(event.button.x) * mouseX,
                      static_cast<float>(event.button.y) * mouseY});
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+                flush(pending);
+                float clicks = event.wheel.preciseY;
+                if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) clicks = -clicks;
+                const Vec2 at = toDesign({static_cast<float>(event.wheel.mouseX) * mouseX,
+                                          static_cast<float>(event.wheel.mouseY) * mouseY});
+                m_director.getEventDispatcher().dispatchMouseScroll(at, clicks);
+                AutoreleasePool::drain();
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
                 add(pending, TouchPhase::Moved, 0,
@@ -151,6 +219,12 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                 flush(pending);
                 if (m_textCallback) m_textCallback(event.text.text);
                 m_director.getEventDispatcher().dispatchText(event.text.text);
+                AutoreleasePool::drain();
+                break;
+            case SDL_TEXTEDITING:
+                flush(pending);
+                m_director.getEventDispatcher().dispatchTextEditing(event.edit.text,
+                                                                    event.edit.start);
                 AutoreleasePool::drain();
                 break;
             default:

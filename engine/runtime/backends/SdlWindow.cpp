@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/io/Image.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/backends/PngWriter.h"
 #include "engine/runtime/backends/SdlRenderer.h"
@@ -44,10 +45,22 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Directo
     }
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window->m_window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(1, options.width), std::max(1, options.height), flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int width = std::max(1, options.width), height = std::max(1, options.height);
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Made at the display's size in the first place: without a window manager to carry out
+        // the full-screen request, the window would otherwise keep the windowed size while the
+        // renderer assumed the display's.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            x = bounds.x;
+            y = bounds.y;
+            width = bounds.w;
+            height = bounds.h;
+        }
+    }
+    window->m_window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window->m_window) {
         log("SdlWindow: cannot open a window: %s", SDL_GetError());
         return fail(WindowError::failed);
@@ -70,6 +83,25 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Directo
         window->m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     window->m_renderer = std::make_unique<SdlRenderer>(window->m_sdlRenderer);
+    // After the renderer: making it may remake the native window, which forgets both.
+    // Never below the minimum, nor below a smaller size asked for on purpose.
+    SDL_SetWindowMinimumSize(window->m_window,
+                             std::max(1, std::min(options.minWidth, options.width)),
+                             std::max(1, std::min(options.minHeight, options.height)));
+    if (!options.iconPath.empty()) {
+        const ImageResult icon = decodeImageFile(options.iconPath);
+        if (icon.image) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint8_t*>(icon.image->rgba.data()), icon.image->width,
+                icon.image->height, 32, icon.image->width * 4, SDL_PIXELFORMAT_RGBA32);
+            if (surface) {
+                SDL_SetWindowIcon(window->m_window, surface);
+                SDL_FreeSurface(surface);
+            }
+        } else {
+            log("SdlWindow: no window icon: %s", imageErrorText(icon.error));
+        }
+    }
     window->updateSizes();
     return window;
 }
@@ -94,16 +126,23 @@ void SdlWindow::updateSizes() {
     m_input.setSizes(windowWidth, windowHeight, outputWidth, outputHeight);
 }
 
+void SdlWindow::followOutputSize() {
+    updateSizes();
+    View* view = m_director.getOpenGLView();
+    if (!view) return;
+    const Size output = frameSizePixels();
+    if (output.width < 1 || output.height < 1) return;
+    const Size frame = view->getFrameSize();
+    if (frame.width == output.width && frame.height == output.height) return;
+    view->setResolutionPolicy(ResolutionPolicy::ShowAll);
+    view->setFrameSize(output);
+}
+
 void SdlWindow::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            updateSizes();
-            if (View* view = m_director.getOpenGLView()) {
-                view->setResolutionPolicy(ResolutionPolicy::ShowAll);
-                view->setFrameSize(frameSizePixels());
-            }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            followOutputSize();
             break;
-        }
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Fingers still down will never report their release to us.
             m_director.getTouchInput().cancelAll();
@@ -171,6 +210,7 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
 }
 
 void SdlWindow::draw(Director& director) {
+    followOutputSize();
     m_renderer->beginFrame(director.getOpenGLView());
     director.render(*m_renderer);
 }

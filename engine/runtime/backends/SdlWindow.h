@@ -13,6 +13,9 @@ struct SDL_Renderer;
 // The desktop window: a resizable SDL window with an SDL renderer (vsync when the driver offers
 // it), the input it receives, and drawing of the director's stage into it. A resize keeps the
 // design size and letterboxes: the view switches to the ShowAll policy with the new frame size.
+// The frame size is always what the renderer really draws into, checked before every frame as
+// well as on resize events (a full-screen request without a window manager may leave the
+// window at its old size, or change it without an event).
 // Main thread only; one window per process.
 
 namespace engine {
@@ -26,6 +29,9 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;  // the desktop's full screen
     bool vsync = true;
+    int minWidth = 320;  // the window cannot be made smaller than this (nor than width x height)
+    int minHeight = 240;
+    std::string iconPath;  // a PNG for the window's icon; none when empty or unreadable
 };
 
 enum class WindowError {
@@ -72,6 +78,8 @@ class SdlWindow {
     explicit SdlWindow(Director& director);
     void handleWindowEvent(const union SDL_Event& event);
     void updateSizes();
+    // Hands the renderer's output size to the view when it differs from the view's frame.
+    void followOutputSize();
     void draw(Director& director);
 
     Director& m_director;

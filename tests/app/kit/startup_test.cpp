@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DrumKitTables.h"
+#include "DrumSprite.h"
 #include "KitFixture.h"
 #include "LoadScene.h"
 #include "SettingsKeys.h"
@@ -87,15 +88,32 @@ TEST(Startup, FirstRunWritesDefaultsOnceAndLaterRunsKeepTheSettings) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Startup, BackgroundAndForegroundKeepTheRunningScene) {
+// In the background nothing moves: the pads in flight hold still;
+// back in the foreground they fly on from where they stopped and land.
+TEST(Startup, InTheBackgroundNothingMovesAndTheForegroundResumes) {
     KitFixture kit;
     ASSERT_TRUE(kit.runToGameScene());
+    kit.advance(0.2);  // the pads are under way
     engine::Scene* scene = kit.director().getRunningScene();
-    kit.director().stopAnimation();
+    GameLayer* layer = kit.playSurface();
+    ASSERT_NE(layer, nullptr);
+    auto positions = [&] {
+        std::vector<engine::Vec2> at;
+        for (DrumSprite* pad : layer->getDrumSprites()) at.push_back(pad->getPosition());
+        return at;
+    };
+    const std::vector<engine::Vec2> before = positions();
+
+    kit.app.applicationDidEnterBackground();
     kit.advance(1.0);
-    kit.director().startAnimation();
-    kit.advance(0.5);
+    EXPECT_EQ(positions(), before);
+    kit.app.applicationWillEnterForeground();
+    kit.advanceFrame();
+    EXPECT_NE(positions(), before);
+    kit.advance(2.0);
     EXPECT_EQ(kit.director().getRunningScene(), scene);
+    EXPECT_EQ(layer->getChildByTag(0)->getPosition(), engine::Vec2(640, 255));
+    EXPECT_EQ(layer->getChildByTag(9)->getPosition(), engine::Vec2(1000, 490));
 }
 
 TEST(GameScene, BackKeysCallTheHostOnceAtRelease) {

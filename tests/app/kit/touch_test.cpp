@@ -127,7 +127,8 @@ TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
         {"f", "tom2.ogg"},     {"j", "floor.ogg"}, {"l", "ride.ogg"},   {"c", "tom1.ogg"},
         {"Space", "kick.ogg"}, {"m", "snare.ogg"},
     };
-    desktop::PadKeyboard keyboard;
+    desktop::SyntheticFingers fingers;
+    desktop::PadKeyboard keyboard(fingers);
     for (const auto& [key, sound] : keys) {
         const char character = std::string(key) == "Space" ? ' ' : key[0];
         keyboard.handleKey(character, true, false);

@@ -66,7 +66,8 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
         {"wait 1\nfly 3\n", 2}, {"# c\n\ndown 1 2\n", 3},  {"tap 1 x\n", 1},
         {"wait -1\n", 1},       {"screenshot a.jpg\n", 1}, {"dump\n", 1},
         {"key NoSuchKey\n", 1}, {"up 1.5 3 4\n", 1},       {"quit now\n", 1},
-        {"text\n", 1},          {"wait nan\n", 1},
+        {"text\n", 1},          {"wait nan\n", 1},         {"wheel 1 2\n", 1},
+        {"wheel 1 2 x\n", 1},
     };
     for (const Case& c : cases) {
         auto parsed = desktop::parseScript(c.source);
@@ -92,6 +93,18 @@ TEST(ScriptParse, ReadsEveryCommand) {
     EXPECT_EQ((*commands)[7].line, 9);
 }
 
+TEST(ScriptParse, ReadsTheWheelAndTheEditingKeys) {
+    auto parsed = desktop::parseScript("wheel 330 300 -2.5\nkey Delete\nkey Home\nkey End\n");
+    auto* commands = std::get_if<std::vector<desktop::ScriptCommand>>(&parsed);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->size(), 4u);
+    EXPECT_EQ((*commands)[0].kind, desktop::ScriptCommand::Kind::Wheel);
+    EXPECT_FLOAT_EQ((*commands)[0].x, 330);
+    EXPECT_DOUBLE_EQ((*commands)[0].seconds, -2.5);
+    EXPECT_EQ(desktop::keyForName("Delete")->code, engine::KeyCode::Delete);
+    EXPECT_EQ(desktop::keyForName("Home")->code, engine::KeyCode::Home);
+}
+
 TEST_F(ScriptRunTest, BadLineStopsWithItsNumberBeforeAnythingRuns) {
     write("bad.txt", "screenshot first.png\nwait 1\njump 3\n");
     const RunResult run = runDrumkit("--headless --data-dir data --script bad.txt", dir);
@@ -101,16 +114,18 @@ TEST_F(ScriptRunTest, BadLineStopsWithItsNumberBeforeAnythingRuns) {
 }
 
 TEST_F(ScriptRunTest, BadOptionsExitWithCode2) {
-    for (const char* args :
-         {"--bogus", "--size 12", "--audio-buffer 9000", "--script", "--size 100x100"}) {
+    for (const char* args : {"--bogus", "--size 12", "--audio-buffer 9000", "--script",
+                             "--size 100x100", "--size 720x1280"}) {
         const RunResult run = runDrumkit(args, dir);
         EXPECT_EQ(run.exitCode, 2) << args;
         EXPECT_NE(run.output.find("drumkit:"), std::string::npos) << args;
     }
+    EXPECT_NE(runDrumkit("--size 600x800", dir).output.find("portrait"), std::string::npos);
     EXPECT_EQ(runDrumkit("--version", dir).exitCode, 0);
     const RunResult help = runDrumkit("--help", dir);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Space  bass drum"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("F1 or h"), std::string::npos) << help.output;
 }
 
 TEST_F(ScriptRunTest, UnwritableScreenshotFailsWithExitCode1) {

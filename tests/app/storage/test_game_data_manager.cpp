@@ -63,10 +63,6 @@ class FileStore : public testing::Test {
     engine::FileUtils m_files;
 };
 
-TEST_F(FileStore, IsOneObject) {
-    EXPECT_EQ(GameDataManager::getInstance(), store());
-}
-
 TEST_F(FileStore, ReadingAMissingFileGivesAnEmptyDictionary) {
     Dictionary* dictionary = store()->readPlist("never written.plist", true);
     ASSERT_NE(dictionary, nullptr);

@@ -106,6 +106,35 @@ TEST_F(MsgBoxTest, ShowsItsTitleAndMessageAfterTheirStringsWereReleased) {
     EXPECT_NEAR(r.midY(), 360, 0.5);
 }
 
+TEST_F(MsgBoxTest, DimsTheScreenAtOnceAndPopsTheDialogInWithItsButtons) {
+    MsgBoxManager* box = MsgBoxManager::create();
+    box->setBuyInfo(holder, MsgBoxManager::buyFun(&Holder::confirm), String::create("m"),
+                    String::create("t"));
+    box->initContentWithTitle();
+    holder->addChild(box, 999);
+    box->disPlayAction();
+    frames(6);  // 0.1 s of the 0.2 s pop
+    auto* backdrop = dynamic_cast<ColorLayer*>(box->getChildren().front().get());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->getColor(), Color3B::black());
+    EXPECT_EQ(backdrop->getDisplayedOpacity(), 120) << "the backdrop is not animated";
+    EXPECT_EQ(backdrop->getContentSize(), Size(1280, 720));
+    Node* content = box->getChildren().back().get();
+    EXPECT_GT(content->getScale(), 0.1f);
+    EXPECT_LT(content->getScale(), 1.0f);
+    // The fade reaches the buttons through the dialog and its menu.
+    Node* ok = nullptr;
+    for (const auto& child : dialog(box)->getChildren()) {
+        if (auto* menu = dynamic_cast<Menu*>(child.get())) ok = menu->getChildByTag(0);
+    }
+    ASSERT_NE(ok, nullptr);
+    const int shown = static_cast<MenuItem*>(ok)->getNormalImage()->getDisplayedOpacity();
+    EXPECT_GT(shown, 60);
+    EXPECT_LT(shown, 200);
+    seconds(0.2);
+    EXPECT_EQ(static_cast<MenuItem*>(ok)->getNormalImage()->getDisplayedOpacity(), 255);
+}
+
 TEST_F(MsgBoxTest, TouchesOutsideTheButtonsDoNothingAndReachNothingUnderTheBox) {
     MsgBoxManager* box = open();
     const Rect picture = dialog(box)->getWorldBoundingBox();

@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/backends/SdlAudioOutput.h"
 #include "tests/engine/audio/AudioLogLines.h"
+#include "tests/engine/audio/QueuedOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace engine {
@@ -306,6 +307,32 @@ TEST_F(HeadlessAudio, CancelledGroupNeverSoundsItsWaitingHits) {
     std::vector<int64_t> started;
     for (const StartedVoice& v : m_audio.takeStartLog()) started.push_back(v.sampleTime);
     EXPECT_EQ(started, (std::vector<int64_t>{100, 3000, 3500}));
+}
+
+// With a device's queue, a hit can be mixed before it is heard: a cancel also fades out the
+// group's voices that had started but were not heard yet, and leaves the ones already heard.
+TEST_F(HeadlessAudio, CancelFadesTheGroupsVoicesNotYetHeard) {
+    AudioOptions options;
+    options.capturePath = (m_dir / "capture.wav").string();
+    ASSERT_TRUE(m_audio.open(std::make_unique<QueuedOutput>(nullptr, 256), options));
+    ASSERT_TRUE(m_audio.preloadEffect("tick.wav"));
+    const uint32_t replay = m_audio.newGroup();
+    AudioEngine::EffectOptions inReplay;
+    inReplay.group = replay;
+    m_audio.playEffectAt("tick.wav", 400, inReplay);  // heard by the cancel
+    m_audio.playEffectAt("tick.wav", 700, inReplay);  // mixed, still in the device's queue
+    m_audio.pull(kFrame);
+    EXPECT_EQ(m_audio.heardSample(), kFrame - 256);
+    m_audio.cancelGroup(replay);
+    m_audio.pull(kFrame);
+
+    const std::vector<float> captured = capture();
+    const std::vector<float> tick = tonefile::sine(480, 2000.0, 48000, 0.3f);
+    for (int64_t f = 400; f < 700; ++f) ASSERT_EQ(captured[f * 2], tick[f - 400]) << f;
+    EXPECT_GT(std::fabs(captured[(kFrame + 8) * 2]), 0.0f);  // fading, not cut
+    for (int64_t f = kFrame + Mixer::kFadeFrames; f < 2 * kFrame; ++f) {
+        ASSERT_EQ(captured[f * 2], f < 880 ? tick[f - 400] : 0.0f) << f;
+    }
 }
 
 TEST_F(HeadlessAudio, StartLogKeepsTheNewestEntriesUntilTaken) {

@@ -9,6 +9,7 @@
 #include "engine/audio/MusicStream.h"
 #include "engine/base/Clock.h"
 #include "tests/engine/audio/AudioLogLines.h"
+#include "tests/engine/audio/QueuedOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace engine {
@@ -211,22 +212,6 @@ TEST_F(MusicStreamTest, StopCancelsAStartThatIsStillWaiting) {
     for (int f = 0; f < 900; ++f) ASSERT_EQ(later[f * 2], 0.0f) << f;
     EXPECT_EQ(later[900 * 2], m_song[48000 * 2]);
 }
-
-// A pulled output with a device's queue: what has been mixed is heard that much later.
-class QueuedOutput final : public AudioOutput {
-  public:
-    explicit QueuedOutput(const Clock* clock) : m_clock(clock) {}
-    bool start(RenderFunction, void*) override { return true; }
-    void stop() override {}
-    int bufferFrames() const override { return 128; }
-    int queuedFrames() const override { return 256; }
-    bool isPulled() const override { return true; }
-    const Clock* clock() const override { return m_clock; }
-    std::string describe() const override { return "queued"; }
-
-  private:
-    const Clock* m_clock;
-};
 
 TEST(MusicStreamHeard, PositionIsThatOfTheSampleBeingHeard) {
     const std::filesystem::path dir = tonefile::makeTempDir();

@@ -2,6 +2,7 @@
 
 #include "engine/action/Actions.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/NodeDump.h"
 #include "engine/scene/TransitionFade.h"
 #include "support/HeadlessEngine.h"
 
@@ -52,6 +53,35 @@ TEST(Director, FadeTransitionSwapsScenesAfterItsDuration) {
     EXPECT_EQ(engine.director.getRunningScene(), second);
     EXPECT_FALSE(first->isRunning());
     EXPECT_TRUE(engine.director.getEventDispatcher().isEnabled());
+}
+
+// A dump during the fade sees the scene going and the one being built under the transition;
+// once hidden, the outgoing scene is gone from it.
+TEST(Director, ADumpDuringAFadeShowsBothScenes) {
+    HeadlessEngine engine;
+    Scene* first = engine.stage();
+    first->addChild(Node::create(), 0, 1);
+    Scene* second = Scene::create();
+    second->addChild(Node::create(), 0, 2);
+    engine.director.replaceScene(TransitionFade::create(0.5f, second));
+    engine.loop.stepFrame();
+
+    auto childTags = [](const nlohmann::json& scene) {
+        std::vector<int> tags;
+        for (const auto& child : scene["children"]) tags.push_back(child["tag"].get<int>());
+        return tags;
+    };
+    nlohmann::json dump = dumpNodeTree(*engine.director.getRunningScene());
+    EXPECT_EQ(dump["type"], "TransitionFade");
+    ASSERT_EQ(dump["children"].size(), 2u);
+    EXPECT_EQ(childTags(dump["children"][0]), std::vector<int>{1});  // outgoing
+    EXPECT_EQ(childTags(dump["children"][1]), std::vector<int>{2});  // incoming
+
+    engine.loop.runFrames(20);  // past the half: the outgoing scene has left
+    dump = dumpNodeTree(*engine.director.getRunningScene());
+    EXPECT_EQ(dump["type"], "TransitionFade");
+    ASSERT_EQ(dump["children"].size(), 1u);
+    EXPECT_EQ(childTags(dump["children"][0]), std::vector<int>{2});
 }
 
 TEST(Director, StoppedAnimationFreezesActionsAndTimers) {

@@ -69,6 +69,47 @@ TEST_F(SpriteTest, RotatedFrameSpansItsHeightAcrossTheTexture) {
     expectRect(quadBounds(recorder.draws[0].quad), 0, 0, 10, 20);
 }
 
+TEST_F(SpriteTest, ACroppedSpriteShowsTheLeftPartOfItsFrame) {
+    struct Case {
+        const char* name;
+        Rect frame;
+        bool rotated;
+        float width;  // the crop keeps the origin and height, takes this width
+        Rect source;  // the pixels drawn
+        Size content;
+    };
+    const Case cases[] = {
+        {"upright.png", Rect(5, 6, 30, 10), false, 12, Rect(5, 6, 12, 10), Size(12, 10)},
+        // Stored turned, the picture's width runs down the texture.
+        {"turned.png", Rect(2, 3, 10, 20), true, 4, Rect(2, 3, 20, 4), Size(4, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addFrame(c.name, {64, 64}, c.frame, c.rotated);
+        RefPtr<Sprite> sprite(Sprite::createWithSpriteFrameName(c.name));
+        ASSERT_TRUE(sprite);
+        sprite->setAnchorPoint({0, 0});
+        Rect crop = sprite->getTextureRect();
+        EXPECT_EQ(crop, c.frame);
+        crop.size.width = c.width;
+        sprite->setTextureRect(crop, sprite->isTextureRectRotated(), crop.size);
+        EXPECT_EQ(sprite->getContentSize(), c.content);
+        EXPECT_EQ(sprite->isTextureRectRotated(), c.rotated);
+        recorder.draws.clear();
+        render(*sprite);
+        ASSERT_EQ(recorder.draws.size(), 1u);
+        expectRect(recorder.draws[0].source, c.source.origin.x, c.source.origin.y,
+                   c.source.size.width, c.source.size.height);
+        expectRect(quadBounds(recorder.draws[0].quad), 0, 0, c.content.width, c.content.height);
+        // Cropped to nothing, it draws nothing.
+        crop.size.width = 0;
+        sprite->setTextureRect(crop);
+        recorder.draws.clear();
+        render(*sprite);
+        EXPECT_TRUE(recorder.draws.empty());
+    }
+}
+
 TEST_F(SpriteTest, FlipMirrorsThePictureOnly) {
     addFrame("f.png", {10, 10}, Rect(0, 0, 10, 10));
     RefPtr<Sprite> sprite(Sprite::createWithSpriteFrameName("f.png"));

@@ -1,0 +1,128 @@
+// A recording rendered offline through the engine's own mixer into a WAV file.
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "DrumKitTables.h"
+#include "RecordFile.h"
+#include "RecordSchedule.h"
+#include "desktop/RecordTransfer.h"
+#include "desktop/ResourceLocation.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/HeadlessOutput.h"
+#include "engine/base/Dictionary.h"
+#include "engine/io/PlistReader.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr int kSampleRate = engine::AudioEngine::kSampleRate;
+constexpr int kChunkFrames = 4800;
+// Plays are handed to the mixer this far ahead of what it has mixed (its schedule is bounded).
+constexpr int64_t kLookAheadFrames = kSampleRate / 2;
+// After the recording's end the last sounds ring out this long.
+constexpr int64_t kTailFrames = 2 * kSampleRate;
+
+struct WavSink {
+    SNDFILE* file = nullptr;
+    bool failed = false;
+};
+
+// Called by the pulled mixer after each buffer; offline, so writing a file here is fine.
+void writeToWav(void* user, const float* frames, int frameCount, int64_t) {
+    auto* sink = static_cast<WavSink*>(user);
+    if (sink->failed) return;
+    if (sf_writef_float(sink->file, frames, frameCount) != frameCount) sink->failed = true;
+}
+
+}  // namespace
+
+TransferOutcome exportRecordingToWav(const std::string& folder, const std::string& name,
+                                     const std::string& wavPath, bool withSong) {
+    const std::string path = recordingPath(folder, name);
+    if (path.empty()) return {2, "no recording named \"" + name + "\" in " + folder};
+    engine::Dictionary root;
+    if (engine::PlistReader::readFile(path, root) != engine::PlistReadResult::ok) {
+        return {1, "the recording " + path + " cannot be read"};
+    }
+    const std::string resources = findResourceRoot(currentExecutablePath());
+    if (resources.empty()) return {1, "the pad sounds were not found"};
+    const RecordContent content = RecordContent::fromDictionary(root);
+    const ReplaySchedule schedule(content.entries(), currentPadCount(), kSampleRate);
+
+    // Written to a temporary file beside the target and renamed at the end, so a failed export
+    // never leaves half a file under the name asked for.
+    const std::string partPath = wavPath + ".part";
+    SF_INFO info{};
+    info.samplerate = kSampleRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    WavSink sink;
+    sink.file = sf_open(partPath.c_str(), SFM_WRITE, &info);
+    if (!sink.file) return {1, "cannot write " + wavPath + ": " + sf_strerror(nullptr)};
+
+    engine::AudioEngine audio;
+    audio.setPathResolver(
+        [&resources](const std::string& sound) { return resources + "/sounds/" + sound; });
+    audio.setOutputTap(&writeToWav, &sink);
+    audio.open(std::make_unique<engine::HeadlessOutput>(), engine::AudioOptions{});
+
+    if (withSong && content.song() && content.song()->url != "" &&
+        audio.music().load(content.song()->url)) {
+        audio.music().setVolume(content.song()->volume);
+        audio.music().playAt(0, content.song()->beginTimeSeconds);
+    }
+
+    const int64_t end = schedule.lengthSamples();
+    const int64_t total = end + kTailFrames;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    int takes[kPadsPerRow] = {};
+    size_t next = 0;
+    int shownPercent = -1;
+    bool songStopped = false;
+    while (audio.sampleClock() < total && !sink.failed) {
+        const int64_t horizon = audio.sampleClock() + kLookAheadFrames;
+        const auto& hits = schedule.hits();
+        for (; next < hits.size() && hits[next].offsetSamples < horizon; ++next) {
+            const ScheduledHit& hit = hits[next];
+            // The pad's takes in turn, as the kit plays them.
+            const std::string sound = padSoundTakeFile(padSoundFile[padTableIndex(hit.drumTag)],
+                                                       takes[hit.drumTag]++ % kPadSoundTakes);
+            audio.setEffectsVolume(hit.volume);
+            audio.playEffectAt(sound, hit.offsetSamples);
+        }
+        if (!songStopped && audio.sampleClock() >= end) {
+            audio.music().stop();  // the song stops where the recording ended
+            songStopped = true;
+        }
+        audio.pull(static_cast<int>(std::min<int64_t>(kChunkFrames, total - audio.sampleClock())));
+        const int percent =
+            static_cast<int>(100 * audio.sampleClock() / std::max<int64_t>(1, total));
+        if (terminal && percent != shownPercent) {
+            std::fprintf(stderr, "\rexporting \"%s\": %3d%%", name.c_str(), percent);
+            shownPercent = percent;
+        }
+    }
+    if (terminal) std::fputs("\n", stderr);
+    audio.close();
+    const bool closed = sf_close(sink.file) == 0;
+    std::error_code error;
+    if (sink.failed || !closed) {
+        std::filesystem::remove(partPath, error);
+        return {1, "cannot write " + wavPath};
+    }
+    std::filesystem::rename(partPath, wavPath, error);
+    if (error) return {1, "cannot write " + wavPath + ": " + error.message()};
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(total) / kSampleRate);
+    return {0, "wrote \"" + name + "\" (" + std::to_string(schedule.hits().size()) + " hits, " +
+                   seconds + " s) to " + wavPath};
+}
+
+}  // namespace desktop
