@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "GameLayer.h"
 #include "LoadScene.h"
 #include "engine/base/Context.h"
 #include "engine/io/FileUtils.h"
@@ -47,6 +48,15 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    Director* director = Director::getInstance();
+    Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene) return;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* surface = dynamic_cast<GameLayer*>(child.get())) surface->endRecord();
+    }
 }
 
 void AppDelegate::setResourceSearchResolution() {

@@ -10,6 +10,8 @@ class AppDelegate : public engine::Application {
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // A recording in progress is ended and saved before the program ends.
+    void applicationWillTerminate() override;
 
     // Hands the resource folder order to the file lookup, replacing any earlier list.
     void setResourceSearchResolution();

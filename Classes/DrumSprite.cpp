@@ -32,27 +32,36 @@ bool DrumSprite::init() {
     return engine::Sprite::init();
 }
 
-void DrumSprite::play(float volume) {
-    if (selected) return;
-    strike(volume);
+int64_t DrumSprite::play(float volume) {
+    if (selected) return engine::AudioEngine::kNotPlayed;
+    return strike(volume);
 }
 
-int64_t DrumSprite::strike(float volume, bool bounce, std::optional<int64_t> sampleTime) {
+int64_t DrumSprite::strike(float volume, bool bounce, std::optional<int64_t> sampleTime,
+                           uint32_t group) {
     int64_t started = -1;
     if (engine::AudioEngine* audio = engine::context().audio) {
         // The pad's volume travels as the player-wide effect volume set just before the hit.
         audio->setEffectsVolume(volume);
         // The pad's takes in turn, counted per pad, so a replay or a capture plays the same.
         const std::string take = padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes);
-        started = sampleTime ? audio->playEffectAt(take, *sampleTime)
-                             : audio->playEffect(take, false, 1.0f, 0.0f, 1.0f);
+        if (sampleTime) {
+            engine::AudioEngine::EffectOptions options;
+            options.group = group;
+            started = audio->playEffectAt(take, *sampleTime, options);
+        } else {
+            started = audio->playEffect(take, false, 1.0f, 0.0f, 1.0f);
+        }
     }
-    if (!bounce) return started;
+    if (bounce) bounceOnly();
+    return started;
+}
+
+void DrumSprite::bounceOnly() {
     // Only the last hit's bounce stops: a pad hit while it flies in goes on flying.
     if (bounceAction) stopAction(bounceAction.get());
     bounceAction = runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
-    return started;
 }
 
 void DrumSprite::toggle(bool held) {

@@ -22,12 +22,17 @@ class DrumSprite : public engine::Sprite {
     bool init() override;
 
     // Plays the pad's sound once at `volume` (0 to 1) and bounces, cutting short the bounce of
-    // the hit before (and nothing else the pad is doing); nothing at all while held.
-    void play(float volume);
+    // the hit before (and nothing else the pad is doing); nothing at all while held. Returns the
+    // sample its sound starts on, or a negative value if nothing plays.
+    int64_t play(float volume);
     // Plays (and bounces, when `bounce`) whether or not a finger holds the pad: hits that are
     // no touch. With a `sampleTime` the sound starts on that sample of the mixer's clock, else
-    // as a live hit. Returns the sample it starts on, or a negative value if it will not play.
-    int64_t strike(float volume, bool bounce = true, std::optional<int64_t> sampleTime = {});
+    // as a live hit; `group` is the sound engine's cancel group (0: none). Returns the sample it
+    // starts on, or a negative value if it will not play.
+    int64_t strike(float volume, bool bounce = true, std::optional<int64_t> sampleTime = {},
+                   uint32_t group = 0);
+    // The bounce of a hit, without a sound (a replay bounces when the sound is heard).
+    void bounceOnly();
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }

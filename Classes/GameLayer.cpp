@@ -1,18 +1,29 @@
 #include "GameLayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <string>
 
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
+#include "GameDataManager.h"
 #include "HostActivity.h"
 #include "RV/RV_JniManage.h"
+#include "RV/RV_MusicManager.h"
+#include "RecordMusicLayer.h"
+#include "RecordNames.h"
 #include "SettingsKeys.h"
+#include "TimeText.h"
 #include "engine/action/Actions.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Array.h"
 #include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Armature.h"
 #include "engine/scene/ClipNode.h"
@@ -25,6 +36,38 @@
 using namespace engine;
 
 namespace {
+
+constexpr int kSampleRate = AudioEngine::kSampleRate;
+
+// The sound clock: where the next buffer will be mixed, what is heard now, and where a live hit
+// made now sounds. Without a sound engine, the director's clock stands in for all three.
+struct SoundClock {
+    int64_t mixed;
+    int64_t heard;
+    int64_t live;
+};
+
+SoundClock soundClock() {
+    if (AudioEngine* audio = context().audio) {
+        return {audio->sampleClock(), audio->heardSample(),
+                audio->mixPosition() + audio->liveLatencyFrames()};
+    }
+    const auto now = static_cast<int64_t>(
+        std::llround(Director::getInstance()->getClock().nowSeconds() * kSampleRate));
+    return {now, now, now};
+}
+
+std::string writableFolder() {
+    FileUtils* files = context().fileUtils;
+    return files ? files->getWritablePath() : std::string();
+}
+
+// Shows a menu item pressed (its selected picture) or released.
+void showItemPressed(MenuItem* item, bool pressed) {
+    if (!item) return;
+    if (Node* normal = item->getNormalImage()) normal->setVisible(!pressed);
+    if (Node* selected = item->getSelectedImage()) selected->setVisible(pressed);
+}
 
 // The host's gift count ("getGiftNum"; 0 when the host lacks it).
 int hostGiftCount() {
@@ -51,7 +94,8 @@ GameLayer* GameLayer::create() {
     return createNode<GameLayer>();
 }
 
-GameLayer::GameLayer() = default;
+GameLayer::GameLayer()
+    : m_replayOutput([this](int tag) { return dynamic_cast<DrumSprite*>(getChildByTag(tag)); }) {}
 
 GameLayer::~GameLayer() = default;
 
@@ -277,10 +321,13 @@ DrumSprite* GameLayer::touchOnSprite(Vec2 point) const {
 void GameLayer::hitPad(DrumSprite* pad, Touch* touch) {
     touchDrumMap[touch->getId()] = pad;
     const float volume = SettingsKeys::drumVolume(pad->getTag());
-    pad->play(volume);
+    const int64_t sounded = pad->play(volume);
     pad->toggle(true);
     if (isRecording) {
-        // The recorder's per-hit steps land with the recorder.
+        ++recordCount;
+        // A silent hit (its pad held by another finger) counts where a live hit sounds now.
+        const int64_t sample = sounded >= 0 ? sounded : soundClock().live;
+        recordEvent(pad->getTag(), m_recordWriter.gapTo(sample), volume);
     }
 }
 
@@ -350,17 +397,57 @@ void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t samp
     // A bounce would stop a pad still flying in where it is; running actions at rest scale are
     // that flight, so the pad only sounds.
     const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
-    pad->strike(SettingsKeys::drumVolume(padIndex) * velocityShare, !flyingIn, sampleTime);
+    const float volume = SettingsKeys::drumVolume(padIndex) * velocityShare;
+    const int64_t sounded = pad->strike(volume, !flyingIn, sampleTime);
     if (isRecording) {
-        // The recorder's per-hit steps land with the recorder.
+        ++recordCount;
+        recordEvent(padIndex, m_recordWriter.gapTo(sounded >= 0 ? sounded : sampleTime), volume);
     }
 }
 
 // --- Menu bar ---
 
-void GameLayer::menuStartCallback(Ref*) {}
+void GameLayer::menuStartCallback(Ref* sender) {
+    auto* item = dynamic_cast<Node*>(sender);
+    const int tag = item ? item->getTag() : Node::kNoTag;
+    if (tag == GameLayerTag::kRecordItem) {
+        if (!isRecording) {
+            if (!isPlayingRecord) beginRecord();
+            layerLogic();
+        } else {
+            endRecord();
+            playingMusicEnd();
+            playingRecordEnd();
+        }
+    } else if (tag == GameLayerTag::kRecordListItem) {
+        if (isRecording) endRecord();
+        layerLogic();
+        if (auto* open =
+                dynamic_cast<RecordMusicLayer*>(getChildByTag(GameLayerTag::kRecordList))) {
+            showItemPressed(recordListItem, false);
+            open->removeLayerAtion();
+            return;
+        }
+        showItemPressed(recordListItem, true);
+        playingMusicEnd();
+        playingRecordEnd();
+        if (RecordMusicLayer* panel = RecordMusicLayer::create()) {
+            addChild(panel, GameLayerTag::kPanelZ, GameLayerTag::kRecordList);
+            panel->setDelegator(this);
+        }
+    }
+}
 
-void GameLayer::menuPlayRecordCallback(Ref*) {}
+void GameLayer::menuPlayRecordCallback(Ref*) {
+    playingRecordEnd();
+}
+
+void GameLayer::layerLogic() {
+    if (auto* records = dynamic_cast<RecordMusicLayer*>(getChildByTag(GameLayerTag::kRecordList))) {
+        showItemPressed(recordListItem, false);
+        records->removeLayerAtion();
+    }
+}
 
 void GameLayer::numUpdate(float) {
     if (!giftNumLabel) return;
@@ -371,11 +458,252 @@ void GameLayer::numUpdate(float) {
 
 // --- Library panels ---
 
-void GameLayer::playRecordMusic(const char*) {}
-
 void GameLayer::showMusicPlayer(const char*) {}
 
-void GameLayer::showMusicPlayer(const char*, float) {}
+void GameLayer::playingMusicEnd() {
+    RV_MusicManager::stopMusic();
+    if (musicPlayingItem) musicPlayingItem->setVisible(false);
+    if (localMusicItem) localMusicItem->setVisible(true);
+    if (musicProgress) musicProgress->setPercentage(0);
+    if (musicTimeLabel) musicTimeLabel->setVisible(false);
+    if (musicNameLabel) musicNameLabel->setVisible(false);
+    unschedule("musicPlayerUpdate");
+    Director::getInstance()->getEventDispatcher().dispatchCustomEvent("bgmusic_end_event");
+}
+
+std::string GameLayer::convertTimesToStr(double seconds) {
+    return ::convertTimesToStr(seconds);
+}
+
+// --- Recorder ---
+
+double GameLayer::getMillSecond() {
+    return static_cast<double>(soundClock().heard) / kSampleRate;
+}
+
+std::string GameLayer::getStringWithTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return recordNameForTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                             local.tm_min, local.tm_sec);
+}
+
+void GameLayer::beginRecord() {
+    isRecording = true;
+    if (recordItem) {
+        recordItem->runAction(RepeatForever::create(
+            Sequence::create({FadeOut::create(0.45f), FadeIn::create(0.3f)})));
+    }
+    addPromptMsg("Recording..", 2.0f);
+    // The start is the sample heard now: the one whose song position the host reports.
+    const int64_t start = soundClock().heard;
+    lastEventTime = recordBeginTime = static_cast<double>(start) / kSampleRate;
+    const std::string folder = writableFolder();
+    recordFileName = freeRecordName(folder, getStringWithTime()) + std::string(kRecordExtension);
+    recordFilePath = folder + recordFileName;
+    recordCount = 0;
+    m_recordWriter.begin(start, kSampleRate);
+    recordDic = m_recordWriter.dictionary();
+    if (RV_MusicManager::isMusicPlaying()) {
+        m_recordWriter.setSong(RV_MusicManager::getMusicCurTimes(),
+                               RV_MusicManager::getCurMusicURL(), SettingsKeys::bgVolume());
+    } else {
+        if (recordingItem) recordingItem->setVisible(true);
+        if (localMusicItem) localMusicItem->setVisible(false);
+        if (musicTimeLabel) {
+            musicTimeLabel->setVisible(true);
+            musicTimeLabel->setString(convertTimesToStr(0));
+        }
+        schedule([this](float dt) { updateRecording(dt); }, 1.0f / 60, "updateRecording");
+    }
+}
+
+void GameLayer::recordEvent(int drumTag, double gapSeconds, float volume) {
+    m_recordWriter.addHitAfter(drumTag, gapSeconds, volume);
+    recordCount = m_recordWriter.entryCount();
+    lastEventTime = recordBeginTime + m_recordWriter.lastEventSeconds();
+}
+
+void GameLayer::updateRecording(float) {
+    if (musicTimeLabel)
+        musicTimeLabel->setString(convertTimesToStr(getMillSecond() - recordBeginTime));
+}
+
+bool GameLayer::checkRecorFileValid(const std::string& fileName) {
+    return isValidRecording(*GameDataManager::getInstance()->readPlist(fileName, true));
+}
+
+void GameLayer::endRecord() {
+    if (!isRecording) return;
+    if (Node* prompt = getChildByTag(GameLayerTag::kPrompt)) {
+        prompt->stopAllActions();
+        removePromptMsg(prompt);
+    }
+    // The end counts where a hit made now would sound, like the hits before it.
+    m_recordWriter.addEnd(soundClock().live);
+    recordCount = m_recordWriter.entryCount();
+    unschedule("updateRecording");
+    RV_MusicManager::stopMusic();
+    if (recordItem) {
+        recordItem->stopAllActions();
+        recordItem->setOpacity(255);
+    }
+    isRecording = false;
+    lastEventTime = recordBeginTime = 0;
+    recordCount = 0;
+    playIndex = 0;
+    if (recordingItem) recordingItem->setVisible(false);
+    if (localMusicItem) localMusicItem->setVisible(true);
+
+    const std::string folder = writableFolder();
+    RecordSaveResult saved = RecordSaveResult::failed;
+    if (recordDic && !folder.empty()) saved = saveRecording(*recordDic, folder, recordFileName);
+    recordFilePath = folder + recordFileName;
+    recordDic = nullptr;
+    if (saved == RecordSaveResult::saved) {
+        addPromptMsg("Record End, Save File", 1.0f);
+    } else {
+        if (saved == RecordSaveResult::failed) {
+            log("recording: \"%s\" could not be saved", recordFilePath.c_str());
+        }
+        addPromptMsg("Record End", 1.0f);
+    }
+}
+
+// --- Replay ---
+
+void GameLayer::sortFor2dxArray(Array* keys) {
+    if (!keys) return;
+    std::vector<std::string> texts;
+    texts.reserve(keys->count());
+    for (const auto& key : keys->objects()) {
+        auto* text = dynamic_cast<String*>(key.get());
+        texts.push_back(text ? text->getString() : std::string());
+    }
+    sortRecordKeys(texts);
+    keys->removeAllObjects();
+    for (std::string& text : texts) keys->addObject(String::create(std::move(text)));
+}
+
+void GameLayer::recordData(const char* fileName) {
+    Dictionary* root = GameDataManager::getInstance()->readPlist(fileName ? fileName : "", true);
+    const RecordContent content = RecordContent::fromDictionary(*root);
+    recordEvents = Array::create();
+    for (const RecordEntry& entry : content.entries()) {
+        if (Ref* value = root->objectForKey(entry.key)) recordEvents->addObject(value);
+    }
+    m_replaySong = content.song();
+    m_replayFileName = fileName ? fileName : "";
+    m_replaySchedule = ReplaySchedule(content.entries(), currentPadCount(), kSampleRate);
+}
+
+void GameLayer::playingRecordBg(const char* fileName) {
+    std::optional<RecordSong> song = m_replaySong;
+    if (!fileName || m_replayFileName != fileName) {
+        song = RecordContent::fromDictionary(
+                   *GameDataManager::getInstance()->readPlist(fileName ? fileName : "", true))
+                   .song();
+    }
+    if (!song) return;
+    RV_MusicManager::initPlayerWithURL(song->url.c_str());
+    AudioEngine* audio = context().audio;
+    // The desktop host plays through the engine's music stream: then the song starts on the
+    // replay's first sample, where the hits are counted from. Elsewhere it starts now.
+    if (audio && !audio->music().path().empty() && RV_MusicManager::getCurMusicURL() == song->url) {
+        audio->music().playAt(m_replayStartSample, song->beginTimeSeconds);
+    } else {
+        RV_MusicManager::playMusicAtTime(song->beginTimeSeconds);
+    }
+    RV_MusicManager::setvolume(song->volume);
+}
+
+void GameLayer::playRecordMusic(const char* fileName) {
+    m_replay.stop(m_replayOutput);
+    stopAllActions();
+    unscheduleAllCallbacks();
+    endRecord();
+    playIndex = 0;
+    recordData(fileName);
+    m_replayStartSample =
+        soundClock().live + std::llround(RecordReplay::kLeadSeconds * kSampleRate);
+    playingRecordBg(fileName);
+    m_replay.start(std::move(m_replaySchedule), m_replayStartSample);
+    m_replaySchedule = ReplaySchedule();
+    playingRecord();
+    schedule([this](float) { playingRecord(); }, 0.0f, "playingRecord");
+}
+
+void GameLayer::playingRecord() {
+    if (!m_replay.isRunning()) return;
+    const SoundClock clock = soundClock();
+    for (int tag : m_replay.update(clock.mixed, clock.heard, m_replayOutput)) {
+        if (auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(tag))) pad->bounceOnly();
+        ++playIndex;
+    }
+    if (m_replay.finishedAt(clock.heard)) playingRecordEnd();
+}
+
+void GameLayer::showMusicPlayer(const char* name, float timeSeconds) {
+    recordTotalTime = timeSeconds;
+    recordStartTime = 0;
+    const std::string text = convertTimesToStr(0) + " / " + convertTimesToStr(recordTotalTime);
+    if (recordPlayingItem) recordPlayingItem->setVisible(true);
+    if (localMusicItem) localMusicItem->setVisible(false);
+    isPlayingRecord = true;
+    const float barHeight = tabBar ? tabBar->getContentSize().height : 0;
+    if (musicTimeLabel) {
+        musicTimeLabel->setVisible(true);
+        musicTimeLabel->setString(text);
+        if (tabBar) musicTimeLabel->setPosition(tabBar->getContentSize().width / 2, barHeight / 2);
+    }
+    if (musicNameLabel) {
+        musicNameLabel->setVisible(true);
+        musicNameLabel->stopAllActions();
+        musicNameLabel->setString(name ? name : "");
+        musicNameLabel->setPosition(musicNameHome);
+        const float width = musicNameLabel->getContentSize().width;
+        if (width > 400) {
+            musicNameLabel->runAction(RepeatForever::create(Sequence::create(
+                {MoveTo::create(6.0f, {musicNameHome.x - width, musicNameHome.y}),
+                 MoveTo::create(0.0f, {musicNameHome.x + 350, musicNameHome.y})})));
+        } else if (musicTimeLabel) {
+            musicTimeLabel->setPosition(width + 250, barHeight / 2);
+        }
+    }
+    // The replay's clock: its start sample, on the sound clock the hits follow.
+    recordStartTime = static_cast<double>(m_replay.isRunning() ? m_replay.cursor().startSample()
+                                                               : soundClock().heard) /
+                      kSampleRate;
+    schedule([this](float dt) { updatePlayRecord(dt); }, 1.0f / 60, "updatePlayRecord");
+}
+
+void GameLayer::updatePlayRecord(float) {
+    const double elapsed = std::max(0.0, getMillSecond() - recordStartTime);
+    if (musicTimeLabel) {
+        musicTimeLabel->setString(convertTimesToStr(elapsed) + " / " +
+                                  convertTimesToStr(recordTotalTime));
+    }
+    if (musicProgress)
+        musicProgress->setPercentage(replayProgressPercent(elapsed, recordTotalTime));
+    if (elapsed >= recordTotalTime) unschedule("updatePlayRecord");
+}
+
+void GameLayer::playingRecordEnd() {
+    m_replay.stop(m_replayOutput);
+    playIndex = 0;
+    recordTotalTime = recordStartTime = 0;
+    isPlayingRecord = false;
+    RV_MusicManager::stopMusic();
+    if (musicProgress) musicProgress->setPercentage(0);
+    if (musicTimeLabel) musicTimeLabel->setVisible(false);
+    if (musicNameLabel) musicNameLabel->setVisible(false);
+    if (recordPlayingItem) recordPlayingItem->setVisible(false);
+    if (localMusicItem) localMusicItem->setVisible(true);
+    stopAllActions();
+    unscheduleAllCallbacks();
+    Director::getInstance()->getEventDispatcher().dispatchCustomEvent("recordmusic_end_event");
+}
 
 // --- Prompt ---
 

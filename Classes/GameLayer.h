@@ -1,11 +1,15 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "PlayDelegates.h"
+#include "RecordFile.h"
+#include "RecordPadOutput.h"
+#include "RecordReplay.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/Touch.h"
 #include "engine/scene/Layer.h"
@@ -36,6 +40,8 @@ inline constexpr int kRecordItem = 300;
 inline constexpr int kSettingItem = 400;
 inline constexpr int kMusicPlayingItem = 600;
 inline constexpr int kGiftItem = 666;
+inline constexpr int kRecordList = 800;  // the recording library panel
+inline constexpr int kPanelZ = 100;
 }  // namespace GameLayerTag
 
 // The play surface: background, the ten pads flying in, the menu bar with its items, the gift
@@ -75,6 +81,46 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     // Prompt above the menu bar.
     void addPromptMsg(const char* text, float fadeSeconds);
     void removePromptMsg(engine::Node* prompt);
+
+    // Recorder. Every time is read from the sound clock: a hit is the sample its sound starts
+    // on, the start is the sample heard when recording starts (where the song's position is
+    // read).
+    void beginRecord();
+    // Appends hit entry `recordCount` for pad `drumTag`, `gapSeconds` after the last entry.
+    void recordEvent(int drumTag, double gapSeconds, float volume);
+    // Ends a recording in progress and saves it under a name no other recording has; nothing
+    // when none runs.
+    void endRecord();
+    // True when the writable folder's file `fileName` holds more than one root key.
+    bool checkRecorFileValid(const std::string& fileName);
+    void updateRecording(float dt);
+    // The local date and time, "2024-03-05 14:07:09".
+    std::string getStringWithTime();
+    // The sound clock's time heard now, in seconds (the director's clock without sound).
+    double getMillSecond();
+    bool getIsRecording() const { return isRecording; }
+
+    // Replay. The song starts on a sample a little ahead, from its recorded position; each hit
+    // is scheduled on that sample plus the sum of the gaps before it, a window ahead, from the
+    // frame loop; pads bounce on the frame their sound is heard.
+    void recordData(const char* fileName);
+    // Sorts keys by the integer value of their text, equal values keeping their order.
+    void sortFor2dxArray(engine::Array* keys);
+    void playingRecordBg(const char* fileName);
+    // The frame step of a replay: schedules, bounces, and ends it after its last entry.
+    void playingRecord();
+    void updatePlayRecord(float dt);
+    // Ends a replay (cancelling its hits that have not sounded) and stops the music; sends
+    // "recordmusic_end_event" every time.
+    void playingRecordEnd();
+    bool getIsPlayingRecord() const { return isPlayingRecord; }
+    const RecordReplay& getReplay() const { return m_replay; }
+
+    // Music player panel: ends play-along and sends "bgmusic_end_event".
+    void playingMusicEnd();
+    std::string convertTimesToStr(double seconds);
+    // Closes whichever panels are open and shows their items released.
+    void layerLogic();
 
     const char* typeName() const override { return "GameLayer"; }
 
@@ -130,4 +176,13 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     engine::Vec2 musicNameHome;
     engine::Label* musicTimeLabel = nullptr;
     engine::ProgressBar* musicProgress = nullptr;
+
+    RecordWriter m_recordWriter;
+    RecordReplay m_replay;
+    RecordPadOutput m_replayOutput;
+    int64_t m_replayStartSample = 0;
+    // What recordData read, for playingRecordBg and the replay's start.
+    std::string m_replayFileName;
+    std::optional<RecordSong> m_replaySong;
+    ReplaySchedule m_replaySchedule;
 };

@@ -58,10 +58,15 @@ bool LoadScene::init() {
 
 void LoadScene::isHaveSaveFile() {
     if (SettingsKeys::isHaveSaveFileXml()) return;
-    // The marker goes first and the one flush last.
+    // The marker goes first and the one flush last. Volumes that a damaged settings file still
+    // held are the player's and stay.
     SettingsKeys::setHaveSaveFileXml(true);
-    for (int i = 0; i < currentPadCount(); ++i) SettingsKeys::setDrumVolume(i, 1.0f);
-    SettingsKeys::setBgVolume(1.0f);
+    for (int i = 0; i < currentPadCount(); ++i) {
+        if (!SettingsKeys::hasStoredValue(SettingsKeys::drumVolumeKey(i))) {
+            SettingsKeys::setDrumVolume(i, 1.0f);
+        }
+    }
+    if (!SettingsKeys::hasStoredValue(SettingsKeys::kBgVolume)) SettingsKeys::setBgVolume(1.0f);
     SettingsKeys::flush();
 }
 

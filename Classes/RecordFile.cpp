@@ -112,7 +112,7 @@ double RecordWriter::gapTo(int64_t sample) const {
 
 double RecordWriter::append(const char* drumTag, double gapSeconds, const char* volume) {
     if (!m_dic) return 0;
-    const std::string timeText = formatF(gapSeconds);
+    const std::string timeText = formatF(gapSeconds > 0 ? gapSeconds : 0.0);
     auto* entry = Dictionary::create();
     if (drumTag) entry->setValue("drumTag", drumTag);
     entry->setValue("time", timeText);
@@ -124,12 +124,12 @@ double RecordWriter::append(const char* drumTag, double gapSeconds, const char* 
     return written;
 }
 
-double RecordWriter::addHit(int drumTag, int64_t sample, float volume) {
-    return append(std::to_string(drumTag).c_str(), gapTo(sample), formatF(volume).c_str());
+double RecordWriter::addHitAfter(int drumTag, double gapSeconds, float volume) {
+    return append(std::to_string(drumTag).c_str(), gapSeconds, formatF(volume).c_str());
 }
 
-double RecordWriter::addEnd(int64_t sample) {
-    return append(nullptr, gapTo(sample), nullptr);
+double RecordWriter::addEndAfter(double gapSeconds) {
+    return append(nullptr, gapSeconds, nullptr);
 }
 
 // --- Saving ---

@@ -66,13 +66,18 @@ class RecordWriter {
     void begin(int64_t startSample, int sampleRate);
     // Stores the "bgMusic" entry.
     void setSong(double beginTimeSeconds, const std::string& url, float volume);
-    // Appends a hit entry for pad `drumTag` sounding at `sample`; returns the gap written.
-    double addHit(int drumTag, int64_t sample, float volume);
-    // Appends the end entry at `sample`; returns the gap written.
-    double addEnd(int64_t sample);
-
-    // The gap a hit or the end at `sample` would get now, in seconds (never negative).
+    // The gap a hit or the end at `sample` gets, in seconds (never negative): from where the
+    // entries written so far place the last event.
     double gapTo(int64_t sample) const;
+    // Appends a hit entry for pad `drumTag` sounding at `sample`; returns the gap written.
+    double addHit(int drumTag, int64_t sample, float volume) {
+        return addHitAfter(drumTag, gapTo(sample), volume);
+    }
+    // Appends the end entry at `sample`; returns the gap written.
+    double addEnd(int64_t sample) { return addEndAfter(gapTo(sample)); }
+    // The same after a gap of `gapSeconds` (see gapTo); the gap as written and read back.
+    double addHitAfter(int drumTag, double gapSeconds, float volume);
+    double addEndAfter(double gapSeconds);
     // Seconds from the start to `sample`.
     double secondsSinceBegin(int64_t sample) const;
     // Where the written entries place the last event, in seconds since the start.

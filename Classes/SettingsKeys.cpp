@@ -22,6 +22,11 @@ std::string drumVolumeKey(int padIndex) {
     return key;
 }
 
+bool hasStoredValue(const std::string& key) {
+    engine::UserDefault* store = settings("SettingsKeys::hasStoredValue()");
+    return store && store->hasValueForKey(key);
+}
+
 bool isHaveSaveFileXml() {
     engine::UserDefault* store = settings("SettingsKeys::isHaveSaveFileXml()");
     return store && store->getBoolForKey(kIsHaveSaveFileXml);

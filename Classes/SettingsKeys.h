@@ -16,6 +16,9 @@ inline constexpr const char* kBgVolume = "bgVolume";
 // The volume key of a pad: "drumVolume_%d" with the pad index (0 to 9).
 std::string drumVolumeKey(int padIndex);
 
+// True when `key` holds a stored value (a damaged settings file may have kept some).
+bool hasStoredValue(const std::string& key);
+
 bool isHaveSaveFileXml();
 void setHaveSaveFileXml(bool value);
 // The stored volume of pad `padIndex`.

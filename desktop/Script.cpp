@@ -33,6 +33,14 @@ bool parseNumber(const std::string& word, double& value) {
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
+// A coordinate in design points: finite and within this far of the screen, where a touch could
+// still mean something (the design size is at most 1280 by 720).
+constexpr double kCoordinateLimit = 100000;
+
+bool parseCoordinate(const std::string& word, double& value) {
+    return parseNumber(word, value) && std::fabs(value) <= kCoordinateLimit;
+}
+
 bool parseId(const std::string& word, int& value) {
     double d = 0;
     if (!parseNumber(word, d) || d != std::floor(d) || d < 0 || d > 1e6) return false;
@@ -45,12 +53,19 @@ bool parseId(const std::string& word, int& value) {
 std::optional<ScriptKey> keyForName(const std::string& name) {
     using engine::KeyCode;
     static const std::pair<const char*, ScriptKey> named[] = {
-        {"Escape", {KeyCode::Back, 0}},         {"Back", {KeyCode::Back, 0}},
-        {"Backspace", {KeyCode::Backspace, 0}}, {"Return", {KeyCode::Return, 0}},
-        {"Enter", {KeyCode::Return, 0}},        {"Space", {KeyCode::Space, ' '}},
-        {"Menu", {KeyCode::Menu, 0}},           {"Tab", {KeyCode::Tab, 0}},
-        {"Delete", {KeyCode::Delete, 0}},       {"Left", {KeyCode::Left, 0}},
-        {"Right", {KeyCode::Right, 0}},         {"Home", {KeyCode::Home, 0}},
+        {"Escape", {KeyCode::Back, 0}},
+        {"Back", {KeyCode::Back, 0}},
+        {"Backspace", {KeyCode::Backspace, 0}},
+        {"Return", {KeyCode::Return, 0}},
+        {"Enter", {KeyCode::Return, 0}},
+        {"Space", {KeyCode::Space, ' '}},
+        {"Menu", {KeyCode::Menu, 0}},
+        {"Tab", {KeyCode::Tab, 0}},
+        {"F1", {KeyCode::F1, 0}},
+        {"Delete", {KeyCode::Delete, 0}},
+        {"Left", {KeyCode::Left, 0}},
+        {"Right", {KeyCode::Right, 0}},
+        {"Home", {KeyCode::Home, 0}},
         {"End", {KeyCode::End, 0}},
     };
     for (const auto& [keyName, key] : named) {
@@ -88,10 +103,11 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             c.kind = ScriptCommand::Kind::Wait;
         } else if (verb == "down" || verb == "move" || verb == "up") {
             double x = 0, y = 0;
-            if (args.size() != 3 || !parseId(args[0], c.id) || !parseNumber(args[1], x) ||
-                !parseNumber(args[2], y)) {
+            if (args.size() != 3 || !parseId(args[0], c.id) || !parseCoordinate(args[1], x) ||
+                !parseCoordinate(args[2], y)) {
                 return fail(verb +
-                            " needs a finger id (a whole number from 0) and X Y in design points");
+                            " needs a finger id (a whole number from 0) and X Y in design points "
+                            "(-100000 to 100000)");
             }
             c.kind = verb == "down"   ? ScriptCommand::Kind::Down
                      : verb == "move" ? ScriptCommand::Kind::Move
@@ -100,18 +116,19 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             c.y = static_cast<float>(y);
         } else if (verb == "tap") {
             double x = 0, y = 0;
-            if (args.size() != 2 || !parseNumber(args[0], x) || !parseNumber(args[1], y)) {
-                return fail("tap needs X Y in design points");
+            if (args.size() != 2 || !parseCoordinate(args[0], x) || !parseCoordinate(args[1], y)) {
+                return fail("tap needs X Y in design points (-100000 to 100000)");
             }
             c.kind = ScriptCommand::Kind::Tap;
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
         } else if (verb == "wheel") {
             double x = 0, y = 0;
-            if (args.size() != 3 || !parseNumber(args[0], x) || !parseNumber(args[1], y) ||
+            if (args.size() != 3 || !parseCoordinate(args[0], x) || !parseCoordinate(args[1], y) ||
                 !parseNumber(args[2], c.seconds) || std::abs(c.seconds) > 1000) {
-                return fail("wheel needs X Y in design points and the clicks (positive: away from "
-                            "the user)");
+                return fail(
+                    "wheel needs X Y in design points and the clicks (positive: away from "
+                    "the user)");
             }
             c.kind = ScriptCommand::Kind::Wheel;
             c.x = static_cast<float>(x);
@@ -120,7 +137,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             if (args.size() != 1 || !keyForName(args[0])) {
                 return fail(
                     "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
-                    "Tab, Delete, Left, Right, Home, End, or a letter or digit");
+                    "Tab, F1, Delete, Left, Right, Home, End, or a letter or digit");
             }
             c.kind = ScriptCommand::Kind::Key;
             c.text = args[0];

@@ -35,6 +35,7 @@
 #include "bench/audio/Stats.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SampleClockEstimator.h"
+#include "engine/audio/SilentOutput.h"
 #include "engine/runtime/backends/SdlAudioOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
@@ -214,7 +215,7 @@ std::vector<double> earlyFrames(const Run& run, double bandwidthHz) {
 }
 
 void runOurs(Run& run, const std::string& click, int bufferFrames, int marginFrames, int hits,
-             std::mt19937& random) {
+             std::mt19937& random, bool steadyStandIn = false) {
     g_probe.reset();
     engine::AudioEngine audio;
     audio.setOutputTap([](void*, const float* frames, int frameCount,
@@ -223,7 +224,9 @@ void runOurs(Run& run, const std::string& click, int bufferFrames, int marginFra
     engine::AudioOptions options;
     options.liveMarginFrames = marginFrames;
     std::unique_ptr<engine::AudioOutput> output =
-        engine::openSoundOutput(engine::AudioEngine::kSampleRate, bufferFrames);
+        steadyStandIn
+            ? std::make_unique<engine::SilentOutput>(engine::AudioEngine::kSampleRate, bufferFrames)
+            : engine::openSoundOutput(engine::AudioEngine::kSampleRate, bufferFrames);
     if (!audio.open(std::move(output), options) || audio.isHeadless()) {
         std::fprintf(stderr, "bench_audio_latency: no SDL audio device (SDL_AUDIODRIVER=dummy)\n");
         std::exit(1);
@@ -310,6 +313,7 @@ int main(int argc, char** argv) {
     const int margin = engine::AudioEngine::kLiveMarginFrames;
     std::map<int, Run> ours, mixer;
     Run mixer1024;
+    Run steady;  // ours on the engine's paced stand-in, whose buffers keep to a steady clock
     std::map<int, Run> sweep;  // ours at 128 frames with other margins
     const int sweepMargins[] = {0, 48};
     for (int round = 0; round < rounds; ++round) {
@@ -319,6 +323,7 @@ int main(int argc, char** argv) {
         }
         runSdlMixer(mixer1024, click, 1024, hits / rounds, random);
         for (int m : sweepMargins) runOurs(sweep[m], click, 128, m, hits / rounds, random);
+        runOurs(steady, click, 128, margin, hits / rounds, random, true);
     }
     std::printf("\nfrom the play call to the first sample leaving the device (ms):\n");
     for (int frames : buffers) {
@@ -326,6 +331,11 @@ int main(int argc, char** argv) {
         print("SDL_mixer", frames, mixer[frames]);
     }
     print("SDL_mixer usual chunk", 1024, mixer1024);
+    std::printf(
+        "not a device, for the engine's own share: ours on its paced stand-in, whose "
+        "buffers keep to absolute deadlines (a steady clock, unlike the dummy driver), "
+        "counted with the same one-buffer queue:\n");
+    print("ours, steady stand-in", 128, steady, 128 * 2 + margin);
     std::printf("\nthe live margin (ours at 128 frames; late = hits that missed their sample):\n");
     for (int m : sweepMargins) {
         print("margin " + std::to_string(m) + " frames", 128, sweep[m], 128 * 2 + m);

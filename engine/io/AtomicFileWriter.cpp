@@ -1,6 +1,8 @@
 #include "engine/io/AtomicFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +10,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/io/SaveFailures.h"
 
 namespace engine {
 
@@ -65,9 +71,105 @@ void flushFolder(const std::string& folder) {
 bool fail(const std::string& path, const char* step, const std::string& temporary, int error) {
     log("writeFileAtomically: %s failed for \"%s\": %s", step, path.c_str(), std::strerror(error));
     if (!temporary.empty()) ::unlink(temporary.c_str());
+    reportSaveFailure(path, std::strerror(error));
     return false;
 }
+
+// The process id in a temporary name made by temporaryName(), or 0 when `name` is not one.
+pid_t ownerOfTemporaryName(const std::string& name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < 2 || name[0] != '.' || name.size() <= kSuffix.size() ||
+        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+        return 0;
+    }
+    // ".<base>.<pid>.<counter>.<ticks>.<attempt>.tmp": four fields before ".tmp".
+    std::string_view rest(name);
+    rest.remove_suffix(kSuffix.size());
+    std::string_view fields[4];
+    for (int i = 3; i >= 0; --i) {
+        const size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos || dot == 0) return 0;
+        fields[i] = rest.substr(dot + 1);
+        rest = rest.substr(0, dot);
+    }
+    auto digits = [](std::string_view text, bool hex) {
+        if (text.empty() || text.size() > 16) return false;
+        for (char c : text) {
+            const bool digit = c >= '0' && c <= '9';
+            const bool hexDigit = hex && c >= 'a' && c <= 'f';
+            if (!digit && !hexDigit) return false;
+        }
+        return true;
+    };
+    if (!digits(fields[0], false) || !digits(fields[1], false) || !digits(fields[2], true) ||
+        !digits(fields[3], false) || fields[0].size() > 9) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::atol(std::string(fields[0]).c_str()));
+}
+
+// Seconds since the epoch at which process `pid` started; -1 when unknown.
+long long processStartTime(pid_t pid) {
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(statFile, line)) return -1;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 > line.size()) return -1;
+    // After the command name: field 3 (state) onwards; the start time is field 22, in ticks
+    // since boot.
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    int index = 3;
+    while (index <= 22 && (fields >> field)) ++index;
+    const unsigned long long ticks = std::strtoull(field.c_str(), nullptr, 10);
+    std::ifstream system("/proc/stat");
+    long long bootTime = -1;
+    for (std::string entry; system >> entry;) {
+        if (entry == "btime") {
+            system >> bootTime;
+            break;
+        }
+    }
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (bootTime < 0 || ticksPerSecond <= 0) return -1;
+    return bootTime +
+           static_cast<long long>(ticks / static_cast<unsigned long long>(ticksPerSecond));
+}
+
+// False when no running process can be writing the temporary file: its process is gone, or the
+// process with that id started after the file was last written (the id was reused).
+bool mayBeInUse(pid_t pid, const struct stat& file) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    const long long started = processStartTime(pid);
+    if (started < 0) return true;  // cannot tell: leave it
+    return started <= static_cast<long long>(file.st_mtime) + 1;
+}
 }  // namespace
+
+int removeStaleTemporaryFiles(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) return 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        const pid_t owner = ownerOfTemporaryName(name);
+        if (owner <= 0) continue;
+        const std::string path = prefix + name;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (mayBeInUse(owner, status)) continue;
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else {
+            log("removeStaleTemporaryFiles: cannot remove \"%s\": %s", path.c_str(),
+                std::strerror(errno));
+        }
+    }
+    ::closedir(directory);
+    if (removed > 0) log("Removed %d unfinished save(s) left in \"%s\"", removed, folder.c_str());
+    return removed;
+}
 
 void setAtomicWriteHookForTesting(AtomicWriteHook newHook) {
     hook() = std::move(newHook);
@@ -78,10 +180,12 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
         logAssert("writeFileAtomically()", "\"%s\" is not a file path", path.c_str());
         return false;
     }
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
+    // Keep the permissions of the file being replaced, unless they keep its owner from reading
+    // or writing it; a new file gets the usual 0666 & ~umask.
     mode_t mode = 0666;
     struct stat existing {};
-    const bool hadFile = ::stat(path.c_str(), &existing) == 0;
+    const bool hadFile = ::stat(path.c_str(), &existing) == 0 &&
+                         (existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
     if (hadFile) mode = existing.st_mode & 07777;
 
     std::string temporary;
@@ -105,7 +209,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
         return fail(path, "fsync", temporary, error);
     }
     if (::close(fd) != 0) return fail(path, "close", temporary, errno);
-    if (hook() && !hook()(temporary)) return fail(path, "save", temporary, EIO);
+    errno = 0;
+    if (hook() && !hook()(temporary)) return fail(path, "save", temporary, errno ? errno : EIO);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         return fail(path, "rename", temporary, errno);
     }

@@ -11,12 +11,20 @@
 
 namespace engine {
 
-// Replaces the file at `path` with `bytes`. Returns false (logged once) when any step fails;
-// the old file, if any, is then left as it was and the temporary file is removed.
+// Replaces the file at `path` with `bytes`. Returns false when any step fails (logged, and
+// recorded in SaveFailures.h); the old file, if any, is then left as it was and the temporary
+// file is removed. The new file keeps the old one's permissions, unless those deny its owner
+// reading or writing it; then, like a new file, it gets the usual 0666 & ~umask.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files that interrupted saves (a crash, a kill, a power cut) left in
+// `folder`: those whose process is gone, or whose process id now belongs to a process started
+// after the file was written. Those of running saves stay. Returns how many were removed.
+int removeStaleTemporaryFiles(const std::string& folder);
+
 // Called after the temporary file is written and flushed and before it is renamed; returning
-// false makes the save fail at that point. Tests use it to stand in for a crash or a full disk.
+// false makes the save fail at that point, for the reason left in errno (EIO when none). Tests
+// use it to stand in for a crash or a full disk.
 // An empty function removes the hook. Not for use while saves run on other threads.
 using AtomicWriteHook = std::function<bool(const std::string& temporaryPath)>;
 void setAtomicWriteHookForTesting(AtomicWriteHook hook);

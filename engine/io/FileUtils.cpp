@@ -29,7 +29,9 @@ bool isRegularFile(const std::string& path) {
 }
 
 std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // Like a relative XDG variable, a relative HOME is ignored: files must not land under
+    // whatever the current folder happens to be.
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
     struct passwd entry {};
@@ -125,6 +127,8 @@ std::string FileUtils::getWritablePath() const {
         if (error) {
             log("FileUtils: cannot create writable folder \"%s\": %s", path.c_str(),
                 error.message().c_str());
+        } else {
+            removeStaleTemporaryFiles(path);
         }
     }
     return path;

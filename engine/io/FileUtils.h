@@ -50,12 +50,15 @@ class FileUtils {
     // --- Writable folder ---
 
     // $XDG_DATA_HOME/<appName>/ when that variable holds an absolute path, else
-    // ~/.local/share/<appName>/ (always ending with '/').
+    // $HOME/.local/share/<appName>/ when HOME is absolute, else the same under the user's home
+    // folder from the password database (always ending with '/').
     static std::string defaultWritablePath(std::string_view appName = "drumkit");
     // Uses `folder` as the writable folder from now on (it is created on next use).
     void setWritablePath(std::string folder);
     // The writable folder, ending with '/'; defaultWritablePath() unless one was set. The folder
-    // (and its parents) are created on first use; a failure to create it is logged once.
+    // (and its parents) are created on first use, and the temporary files that interrupted
+    // saves left in it are removed then (removeStaleTemporaryFiles); a failure to create it is
+    // logged once.
     std::string getWritablePath() const;
 
     // --- Writing (full paths) ---

@@ -744,7 +744,7 @@ PlistReadResult PlistReader::readFile(const std::string& path, Dictionary& root,
     }
     ::close(fd);
     const PlistReadResult result = parseText({bytes.get(), done}, root, damage);
-    if (result == PlistReadResult::malformed) {
+    if (result == PlistReadResult::malformed && damage == PlistDamage::empty) {
         log("PlistReader: \"%s\" is not a property list with a dictionary root", path.c_str());
     }
     return result;

@@ -55,7 +55,8 @@ class PlistReader {
     static PlistReadResult parse(std::string_view bytes, Dictionary& root,
                                  PlistDamage damage = PlistDamage::empty);
     // Same, reading the file at `path` (a full path). A missing file is not logged; other
-    // failures log one line.
+    // failures log one line, except damage when the caller keeps what is readable (it says
+    // what it does about it).
     static PlistReadResult readFile(const std::string& path, Dictionary& root,
                                     PlistDamage damage = PlistDamage::empty);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/SaveFailures.h"
 #include "engine/io/Utf8Repair.h"
 
 namespace engine {
@@ -84,6 +87,45 @@ void appendEscaped(std::string& out, std::string_view text) {
     flushRun();
 }
 
+// Where `key` holds a character that XML 1.0 cannot carry (a control character other than tab,
+// line feed and carriage return, invalid UTF-8, U+FFFE or U+FFFF); npos when it holds none.
+size_t unwritableAt(std::string_view key) {
+    size_t i = 0;
+    while (i < key.size()) {
+        const auto byte = static_cast<unsigned char>(key[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return i;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const int sequence = utf8SequenceLength(key.substr(i));
+        if (sequence == 0) return i;
+        if (sequence == 3 && byte == 0xEF && static_cast<unsigned char>(key[i + 1]) == 0xBF &&
+            static_cast<unsigned char>(key[i + 2]) >= 0xBE) {
+            return i;
+        }
+        i += static_cast<size_t>(sequence);
+    }
+    return std::string_view::npos;
+}
+
+// The key as a C-escaped quote for an error message.
+std::string quoted(std::string_view key) {
+    std::string out = "\"";
+    for (char c : key.substr(0, 64)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    if (key.size() > 64) out += "...";
+    return out + "\"";
+}
+
 void appendIndent(std::string& out, size_t depth) {
     out.append(std::min(depth, kMaxIndent), '\t');
 }
@@ -133,7 +175,8 @@ bool plistKeyLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-std::string PlistWriter::toXml(const Dictionary& root) {
+std::string PlistWriter::toXml(const Dictionary& root, std::string* error) {
+    std::string refusal;
     std::string out(kHeader);
     out.reserve(64 + root.count() * 160);
     std::vector<Frame> stack;
@@ -153,6 +196,11 @@ std::string PlistWriter::toXml(const Dictionary& root) {
         const auto* dictionary = dynamic_cast<const Dictionary*>(value);
         const auto* array = dictionary ? nullptr : dynamic_cast<const Array*>(value);
         const std::string_view tag = dictionary ? "dict" : "array";
+        if (stack.size() >= static_cast<size_t>(PlistReader::kMaxDepth)) {
+            refusal = "containers are nested deeper than " +
+                      std::to_string(PlistReader::kMaxDepth) + " levels";
+            return;
+        }
         appendIndent(out, depth);
         if (isOpen(value)) {
             logAssert("PlistWriter::toXml()", "a container holds itself; written empty");
@@ -175,7 +223,7 @@ std::string PlistWriter::toXml(const Dictionary& root) {
     };
 
     openContainer(&root, 0);
-    while (!stack.empty()) {
+    while (!stack.empty() && refusal.empty()) {
         Frame& frame = stack.back();
         const size_t depth = stack.size();
         const size_t total = frame.isDictionary ? frame.entries.size() : frame.array->count();
@@ -199,6 +247,12 @@ std::string PlistWriter::toXml(const Dictionary& root) {
             continue;
         }
         if (frame.isDictionary) {
+            const std::string& key = frame.entries[index]->key;
+            if (const size_t at = unwritableAt(key); at != std::string_view::npos) {
+                refusal = "the key " + quoted(key) +
+                          " holds a character XML cannot hold (at byte " + std::to_string(at) + ")";
+                break;
+            }
             appendIndent(out, depth);
             out += "<key>";
             appendEscaped(out, frame.entries[index]->key);
@@ -213,12 +267,23 @@ std::string PlistWriter::toXml(const Dictionary& root) {
             openContainer(value, depth);  // may reallocate the stack: `frame` is not used after
         }
     }
+    if (!refusal.empty()) {
+        if (error) *error = refusal;
+        return {};
+    }
     out += "</plist>\n";
     return out;
 }
 
 bool PlistWriter::writeFile(const Dictionary& root, const std::string& path) {
-    return writeFileAtomically(path, toXml(root));
+    std::string error;
+    const std::string document = toXml(root, &error);
+    if (document.empty()) {
+        log("PlistWriter: \"%s\" not saved: %s", path.c_str(), error.c_str());
+        reportSaveFailure(path, error);
+        return false;
+    }
+    return writeFileAtomically(path, document);
 }
 
 }  // namespace engine

@@ -1,8 +1,14 @@
 #include "engine/io/UserDefault.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -21,13 +27,56 @@ std::string UserDefault::filePath() {
     return m_filePath;
 }
 
+namespace {
+
+// Moves `path` to "<path>.<what>-<local date and time>" (with "-2", "-3", ... when taken),
+// never over another file. The new path, or "" when it could not be moved.
+std::string moveAside(const std::string& path, const char* what) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    const std::string base = path + "." + what + "-" + stamp;
+    const FileUtils files;
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (files.renameFileNoReplace(path, target)) return target;
+        if (::access(target.c_str(), F_OK) != 0)
+            break;  // failed for another reason than a taken name
+    }
+    return {};
+}
+
+}  // namespace
+
 void UserDefault::load() {
     if (m_values) return;
     m_values = makeRef<Dictionary>();
-    const PlistReadResult result = PlistReader::readFile(filePath(), *m_values);
-    if (result != PlistReadResult::ok && result != PlistReadResult::missing) {
-        log("UserDefault: \"%s\" is unreadable; starting from empty settings", m_filePath.c_str());
+    const std::string path = filePath();
+    const PlistReadResult result =
+        PlistReader::readFile(path, *m_values, PlistDamage::keepReadable);
+    if (result == PlistReadResult::ok || result == PlistReadResult::missing) return;
+    if (result == PlistReadResult::unreadable) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int error = fd < 0 ? errno : EIO;
+        if (fd >= 0) ::close(fd);
+        m_keptAside = moveAside(path, "unreadable");
+        std::fprintf(stderr,
+                     "drumkit: the settings file \"%s\" cannot be read (%s); %s, and the "
+                     "settings start from their defaults\n",
+                     path.c_str(), std::strerror(error),
+                     m_keptAside.empty() ? "it could not be moved aside"
+                                         : ("it is kept as \"" + m_keptAside + "\"").c_str());
+        return;
     }
+    m_keptAside = moveAside(path, "damaged");
+    std::fprintf(stderr,
+                 "drumkit: the settings file \"%s\" is damaged; %zu value(s) could be read and "
+                 "are kept, %s\n",
+                 path.c_str(), m_values->count(),
+                 m_keptAside.empty() ? "the file could not be moved aside"
+                                     : ("the file is kept as \"" + m_keptAside + "\"").c_str());
 }
 
 bool UserDefault::getBoolForKey(std::string_view key) {
@@ -35,6 +84,11 @@ bool UserDefault::getBoolForKey(std::string_view key) {
     const std::string text = m_values->valueForKey(key);
     // Files written elsewhere may hold <true/> (read as "true") or a number.
     return text == "true" || text == "YES" || textToInt(text) != 0;
+}
+
+bool UserDefault::hasValueForKey(std::string_view key) {
+    load();
+    return m_values->objectForKey(key) != nullptr;
 }
 
 void UserDefault::setBoolForKey(std::string_view key, bool value) {

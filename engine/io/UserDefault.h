@@ -35,6 +35,8 @@ class UserDefault {
     void setBoolForKey(std::string_view key, bool value);
     // The value under `key`; 0.0f when the key was never written.
     float getFloatForKey(std::string_view key);
+    // True when `key` holds a value (written, or read from the file).
+    bool hasValueForKey(std::string_view key);
     void setFloatForKey(std::string_view key, float value);
     // Writes every value to the file; false (logged) when the file could not be written, in
     // which case the values stay in memory and a later flush tries again.
@@ -42,12 +44,16 @@ class UserDefault {
 
     // The file the settings live in.
     std::string filePath();
+    // Where a damaged or unreadable settings file was moved when it was first read; "" when
+    // the file was whole or missing.
+    const std::string& keptAsidePath() const { return m_keptAside; }
 
   private:
     void load();
 
     const FileUtils* m_files = nullptr;
     std::string m_filePath;
+    std::string m_keptAside;
     RefPtr<Dictionary> m_values;
 };
 

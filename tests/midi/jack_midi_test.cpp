@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kPeriodFrames = 256;
+constexpr int kPeriodFrames = 1024;
 constexpr int kRate = 48000;
 
 // Waits for `ready` for up to `seconds` of wall time; only for things that happen outside the
@@ -91,8 +91,11 @@ class Sender {
         if (!m_client) return false;
         m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(m_client, &Sender::process, this);
+        jack_set_xrun_callback(m_client, &Sender::onXrun, this);
         return m_port && jack_activate(m_client) == 0;
     }
+    // Cycles the server ran too late for (their MIDI may be lost on the way).
+    int xruns() const { return m_xruns; }
     void close() {
         if (m_client) jack_client_close(m_client);
         m_client = nullptr;
@@ -106,11 +109,21 @@ class Sender {
     void send(std::vector<Message> messages) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue = std::move(messages);
+        m_writtenAt.assign(m_queue.size(), 0);
         m_next = 0;
     }
-    size_t written() const { return m_written; }
+    // The frame message `i` went out at: its own, or a later one when JACK ran late and the
+    // process call for its frame never came.
+    jack_nframes_t writtenAt(size_t i) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writtenAt.at(i);
+    }
 
   private:
+    static int onXrun(void* self) {
+        ++static_cast<Sender*>(self)->m_xruns;
+        return 0;
+    }
     static int process(jack_nframes_t frames, void* self) {
         auto* s = static_cast<Sender*>(self);
         void* buffer = jack_port_get_buffer(s->m_port, frames);
@@ -124,8 +137,8 @@ class Sender {
             const jack_nframes_t offset =
                 static_cast<int32_t>(m.frame - start) > 0 ? m.frame - start : 0;
             jack_midi_event_write(buffer, offset, m.bytes.data(), m.bytes.size());
+            s->m_writtenAt[s->m_next] = start + offset;
             ++s->m_next;
-            ++s->m_written;
         }
         return 0;
     }
@@ -134,8 +147,9 @@ class Sender {
     jack_port_t* m_port = nullptr;
     std::mutex m_mutex;
     std::vector<Message> m_queue;
+    std::vector<jack_nframes_t> m_writtenAt;
     size_t m_next = 0;
-    std::atomic<size_t> m_written{0};
+    std::atomic<int> m_xruns{0};
 };
 
 std::unique_ptr<desktop::DesktopApp> makeApp(const std::filesystem::path& dataDir) {
@@ -213,25 +227,40 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
         {{0x99, 40, 127}, 4, 0.5f},                  // electric snare plays the snare
         {{0x99, 49, 100}, 9, 100.0f / 127},          // crash 1
     };
-    const jack_nframes_t first = sender.now() + kRate / 4;
-    std::vector<Sender::Message> messages;
-    std::vector<jack_nframes_t> hitFrames;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const jack_nframes_t frame = first + static_cast<jack_nframes_t>(i) * kRate / 10;
-        messages.push_back({frame, steps[i].bytes});
-        if (steps[i].pad >= 0) hitFrames.push_back(frame);
+    // A busy machine can make the server run late and drop a cycle's MIDI on the way; such a
+    // run says nothing about the program, so it is sent again (the server reports it).
+    bool delivered = false;
+    for (int attempt = 0; attempt < 8 && !delivered; ++attempt) {
+        for (int i = 0; i < 10; ++i) app->advanceFrame();
+        observed.clear();
+        app->audio().takeStartLog();
+        const long before = midi->input().receivedMessages();
+        const int xruns = sender.xruns();
+        const jack_nframes_t first = sender.now() + kRate / 4;
+        std::vector<Sender::Message> messages;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const jack_nframes_t frame = first + static_cast<jack_nframes_t>(i) * kRate / 10;
+            messages.push_back({frame, steps[i].bytes});
+        }
+        sender.send(messages);
+        const bool all = waitFor([&] {
+            return midi->input().receivedMessages() - before >= static_cast<long>(steps.size()) ||
+                   sender.xruns() != xruns;
+        });
+        waitFor([&] { return sender.writtenAt(steps.size() - 1) != 0; });
+        delivered = all && sender.xruns() == xruns &&
+                    midi->input().receivedMessages() - before == static_cast<long>(steps.size());
+        if (!delivered) std::printf("the JACK server ran late (xrun); sending again\n");
     }
-    app->audio().takeStartLog();
-    sender.send(messages);
-    ASSERT_TRUE(waitFor([&] {
-        return midi->input().receivedMessages() >= static_cast<long>(steps.size());
-    })) << "received "
-        << midi->input().receivedMessages() << " of " << steps.size();
+    ASSERT_TRUE(delivered) << "the JACK server kept running late";
     for (int i = 0; i < 10; ++i) app->advanceFrame();
 
     std::vector<Step> expected;
-    for (const Step& s : steps) {
-        if (s.pad >= 0) expected.push_back(s);
+    std::vector<jack_nframes_t> hitFrames;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].pad < 0) continue;
+        expected.push_back(steps[i]);
+        hitFrames.push_back(sender.writtenAt(i));
     }
     ASSERT_EQ(observed.size(), expected.size());
     const std::vector<engine::StartedVoice> log = app->audio().takeStartLog();

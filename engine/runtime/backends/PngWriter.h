@@ -4,7 +4,8 @@
 
 #include "engine/io/Image.h"
 
-// Writes RGBA pictures as PNG files (screenshots). Any thread.
+// Writes RGBA pictures as PNG files (screenshots), encoded in memory and replaced whole through
+// the atomic file writer. Any thread.
 
 namespace engine {
 

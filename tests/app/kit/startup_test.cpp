@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "KitFixture.h"
 #include "LoadScene.h"
 #include "SettingsKeys.h"
 #include "engine/base/Context.h"
+#include "engine/io/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/TransitionFade.h"
 
@@ -85,6 +90,63 @@ TEST(Startup, FirstRunWritesDefaultsOnceAndLaterRunsKeepTheSettings) {
         EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(4), 0.3f);
         EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(3), 1.0f);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A settings file cut short (a disk fault, a copy gone wrong) loses its first-run marker first,
+// as the marker is written last; the volumes it still held are the player's and stay, the
+// missing ones get their defaults, and the damaged file is kept beside the new one.
+TEST(Startup, ADamagedSettingsFileKeepsTheVolumesItStillHeld) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("drumkit-damaged-" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/UserDefault.xml";
+    {
+        engine::UserDefault before(file);
+        before.setBoolForKey(SettingsKeys::kIsHaveSaveFileXml, true);
+        before.setFloatForKey(SettingsKeys::kBgVolume, 0.5f);
+        for (int i = 0; i < 10; ++i) before.setFloatForKey(SettingsKeys::drumVolumeKey(i), 0.75f);
+        before.setFloatForKey(SettingsKeys::drumVolumeKey(3), 0.25f);
+        ASSERT_TRUE(before.flush());
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t cut = bytes.find("</string>", bytes.find("drumVolume_3")) + 9;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << bytes.substr(0, cut);
+    }
+    {
+        KitFixture kit(1280, 720, dir);
+        ASSERT_TRUE(kit.started);
+        kit.advanceFrame();
+        EXPECT_TRUE(SettingsKeys::isHaveSaveFileXml());
+        EXPECT_FLOAT_EQ(SettingsKeys::bgVolume(), 0.5f);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_FLOAT_EQ(SettingsKeys::drumVolume(i), i == 3  ? 0.25f
+                                                         : i < 3 ? 0.75f
+                                                                 : 1.0f)
+                << i;
+        }
+    }
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("UserDefault.xml.damaged-", 0) == 0) {
+            ++damaged;
+            std::ifstream in(entry.path(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes.substr(0, cut));
+        }
+    }
+    EXPECT_EQ(damaged, 1);
+    engine::UserDefault after(file);
+    EXPECT_FLOAT_EQ(after.getFloatForKey(SettingsKeys::drumVolumeKey(3)), 0.25f);
+    EXPECT_EQ(after.keptAsidePath(), "");  // the new file is whole
     std::filesystem::remove_all(dir);
 }
 

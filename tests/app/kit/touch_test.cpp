@@ -180,6 +180,10 @@ TEST_F(TouchTest, ATouchThatLandsOnAShownMenuItemNeverPlaysAPad) {
             EXPECT_TRUE(layer->getTouchDrumMap().empty());
         }
     }
+    // The items did their work (a recording, a panel): end it, close it, let the panel slide away.
+    layer->endRecord();
+    layer->layerLogic();
+    kit.advance(0.5);
     // A finger that lands on a pad afterwards plays it.
     down(3, {910, 135});
     EXPECT_EQ(sounded().size(), 1u);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,11 +64,25 @@ TEST(ScriptParse, ReportsTheFirstBadLine) {
         int line;
     };
     const Case cases[] = {
-        {"wait 1\nfly 3\n", 2}, {"# c\n\ndown 1 2\n", 3},  {"tap 1 x\n", 1},
-        {"wait -1\n", 1},       {"screenshot a.jpg\n", 1}, {"dump\n", 1},
-        {"key NoSuchKey\n", 1}, {"up 1.5 3 4\n", 1},       {"quit now\n", 1},
-        {"text\n", 1},          {"wait nan\n", 1},         {"wheel 1 2\n", 1},
+        {"wait 1\nfly 3\n", 2},
+        {"# c\n\ndown 1 2\n", 3},
+        {"tap 1 x\n", 1},
+        {"wait -1\n", 1},
+        {"screenshot a.jpg\n", 1},
+        {"dump\n", 1},
+        {"key NoSuchKey\n", 1},
+        {"up 1.5 3 4\n", 1},
+        {"quit now\n", 1},
+        {"text\n", 1},
+        {"wait nan\n", 1},
+        {"wheel 1 2\n", 1},
         {"wheel 1 2 x\n", 1},
+        // Coordinates are finite numbers within reach of the screen.
+        {"tap 1e39 1e39\n", 1},
+        {"tap nan 3\n", 1},
+        {"down 1 inf 3\n", 1},
+        {"move 1 3 -1e6\n", 1},
+        {"up 1 100001 0\n", 1},
     };
     for (const Case& c : cases) {
         auto parsed = desktop::parseScript(c.source);
@@ -126,6 +141,24 @@ TEST_F(ScriptRunTest, BadOptionsExitWithCode2) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Space  bass drum"), std::string::npos) << help.output;
     EXPECT_NE(help.output.find("F1 or h"), std::string::npos) << help.output;
+}
+
+// Settings that cannot be saved are said once on stderr with the folder and the reason, and
+// the headless run exits with code 3 instead of 0.
+TEST_F(ScriptRunTest, DataThatCannotBeSavedFailsTheRunWithExitCode3) {
+    write("data", "a file where the data folder should be");
+    write("s.txt", "wait 3\nquit\n");
+    const RunResult run = runDrumkit("--headless --data-dir data --script s.txt", dir);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    const std::string line = "cannot save in the folder \"data\": ";
+    const size_t at = run.output.find(line);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Not a directory", at), std::string::npos) << run.output;
+
+    // A folder that can be written: exit code 0.
+    fs::remove(dir / "data");
+    EXPECT_EQ(runDrumkit("--headless --data-dir data --script s.txt", dir).exitCode, 0);
 }
 
 TEST_F(ScriptRunTest, UnwritableScreenshotFailsWithExitCode1) {
@@ -198,4 +231,51 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
         const long long at = (270 + 18 * static_cast<long long>(k)) * 800 + live;
         EXPECT_GT(peak(at, at + 480), 1.3f * peak(at - 1440, at)) << "step " << k;
     }
+}
+
+namespace {
+
+// The key caps shown on the pads of a node dump: pad index -> the key printed on its cap.
+std::map<int, std::string> shownKeyCaps(const fs::path& dump) {
+    std::ifstream in(dump);
+    const nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    std::map<int, std::string> caps;
+    std::vector<const nlohmann::json*> stack{&root};
+    while (!stack.empty()) {
+        const nlohmann::json& node = *stack.back();
+        stack.pop_back();
+        if (!node.is_object()) continue;
+        for (const nlohmann::json& child : node["children"]) {
+            if (node["type"] == "DrumSprite" && child["tag"] == 7700 && child["visible"] == true &&
+                child["opacity"] == 255 && !child["children"].empty()) {
+                caps[node["tag"].get<int>()] = child["children"][0].value("text", "");
+            }
+            stack.push_back(&child);
+        }
+    }
+    return caps;
+}
+
+}  // namespace
+
+// The key hints: on the first run each pad shows its key for the first seconds, then they go;
+// F1 and H show and hide them; a later run starts without them.
+TEST_F(ScriptRunTest, KeyHintsShowOnTheFirstRunAndToggleWithF1AndH) {
+    write("first.txt",
+          "wait 4.5\ndump shown.json\nwait 8\ndump gone.json\nkey h\ndump h.json\n"
+          "key F1\ndump f1.json\nkey F1\ndump f1again.json\nquit\n");
+    ASSERT_EQ(runDrumkit("--headless --data-dir data --script first.txt", dir).exitCode, 0);
+    write("second.txt", "wait 4.5\ndump later.json\nkey H\ndump later-h.json\nquit\n");
+    ASSERT_EQ(runDrumkit("--headless --data-dir data --script second.txt", dir).exitCode, 0);
+
+    const std::map<int, std::string> all = {{0, "Space"}, {1, "F"}, {2, "J"}, {3, "C"}, {4, "M"},
+                                            {5, "Y"},     {6, "A"}, {7, "L"}, {8, "E"}, {9, "O"}};
+    const std::map<int, std::string> none;
+    const struct {
+        const char* dump;
+        const std::map<int, std::string>& caps;
+    } cases[] = {{"shown.json", all},  {"gone.json", none},   {"h.json", all},
+                 {"f1.json", none},    {"f1again.json", all}, {"later.json", none},
+                 {"later-h.json", all}};
+    for (const auto& c : cases) EXPECT_EQ(shownKeyCaps(dir / c.dump), c.caps) << c.dump;
 }

@@ -121,6 +121,19 @@ TEST(WritablePath, DefaultFollowsXdgDataHomeElseHome) {
         ScopedEnv xdg("XDG_DATA_HOME", ignored);
         EXPECT_EQ(FileUtils::defaultWritablePath(), "/home/tester/.local/share/drumkit/");
     }
+    // A relative or empty HOME is ignored the same way: the home folder then comes from the
+    // user database, never from the current folder.
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    std::string fromDatabase;
+    {
+        ScopedEnv unset("HOME", nullptr);
+        fromDatabase = FileUtils::defaultWritablePath();
+    }
+    ASSERT_EQ(fromDatabase.front(), '/');
+    for (const char* ignored : {"", "relative/home", "./home", "~"}) {
+        ScopedEnv relative("HOME", ignored);
+        EXPECT_EQ(FileUtils::defaultWritablePath(), fromDatabase) << ignored;
+    }
 }
 
 TEST(WritablePath, IsCreatedOnFirstUseAndEndsWithASeparator) {

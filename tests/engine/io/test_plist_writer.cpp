@@ -114,7 +114,6 @@ TEST(PlistWriter, CharactersXmlCannotCarryBecomeReplacementCharacters) {
                                           5));
     root->setValue("badUtf8", "x\xFF\xC3(y");
     root->setValue("nonCharacter", "z\xEF\xBF\xBE");
-    root->setValue(std::string("key\x02", 4), "v");
     const std::string xml = PlistWriter::toXml(*root);
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(xml.c_str()));
@@ -122,7 +121,64 @@ TEST(PlistWriter, CharactersXmlCannotCarryBecomeReplacementCharacters) {
     EXPECT_EQ(back->valueForKey("control"), "a\uFFFDb\uFFFDc");
     EXPECT_EQ(back->valueForKey("badUtf8"), "x\uFFFD\uFFFD(y");
     EXPECT_EQ(back->valueForKey("nonCharacter"), "z\uFFFD");
-    EXPECT_EQ(back->valueForKey("key\uFFFD"), "v");
+}
+
+// Changing a key could make two keys one and lose a value, so a key XML cannot hold makes the
+// whole save fail and the old file stay; every key XML can hold comes back as it was.
+TEST(PlistWriter, NeverMergesKeys) {
+    testsupport::ScratchFolder folder;
+    const std::string path = folder.file("keys.plist");
+    RefPtr<Dictionary> good = engine::makeRef<Dictionary>();
+    for (const std::string& key :
+         {std::string(""), std::string("\t"), std::string("a\r\nb"), std::string("<&>\"'"),
+          std::string("caf\xC3\xA9"), std::string("\xF0\x9F\xA5\x81"), std::string(" a "),
+          std::string("a")}) {
+        good->setValue(key, "value of " + key);
+    }
+    ASSERT_TRUE(PlistWriter::writeFile(*good, path));
+    EXPECT_EQ(toJson(readBack(testsupport::readBytes(path)).get()), toJson(good.get()));
+    const std::string before = testsupport::readBytes(path);
+
+    for (const std::string& bad :
+         {std::string("a\x01"), std::string("a\x00", 2), std::string("a\x1F"), std::string("a\xFF"),
+          std::string("a\xC3"), std::string("a\x80"), std::string("a\xEF\xBF\xBE"),
+          std::string("a\xED\xA0\x80"), std::string("a\xC0\xAF")}) {
+        RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+        root->setValue("a", "1");
+        RefPtr<Dictionary> inner = engine::makeRef<Dictionary>();
+        inner->setValue(bad, "2");
+        root->setObject("inner", inner);
+        std::string error;
+        EXPECT_EQ(PlistWriter::toXml(*root, &error), "");
+        EXPECT_NE(error.find("XML cannot hold"), std::string::npos) << error;
+        EXPECT_FALSE(PlistWriter::writeFile(*root, path));
+        EXPECT_EQ(testsupport::readBytes(path), before);
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"keys.plist"});
+}
+
+TEST(PlistWriter, RefusesTreesDeeperThanItsReaderTakes) {
+    // `levels` containers, the root included; the innermost one holds `leaf` when given.
+    auto chain = [](int levels, bool leaf) {
+        RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+        Dictionary* level = root.get();
+        for (int i = 1; i < levels; ++i) {
+            RefPtr<Dictionary> next = engine::makeRef<Dictionary>();
+            level->setObject("k", next);
+            level = next.get();
+        }
+        if (leaf) level->setValue("leaf", "x");
+        return root;
+    };
+    for (bool leaf : {true, false}) {
+        const std::string deepest = PlistWriter::toXml(*chain(PlistReader::kMaxDepth, leaf));
+        ASSERT_NE(deepest, "");
+        EXPECT_EQ(toJson(readBack(deepest).get()),
+                  toJson(chain(PlistReader::kMaxDepth, leaf).get()));
+        std::string error;
+        EXPECT_EQ(PlistWriter::toXml(*chain(PlistReader::kMaxDepth + 1, leaf), &error), "");
+        EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+    }
 }
 
 TEST(PlistWriter, SkipsValuesItCannotWriteAndCycles) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlistTestSupport.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/FileUtils.h"
@@ -70,21 +72,83 @@ TEST_F(StoredSettings, ReadsTypedValuesWrittenByOtherTools) {
     EXPECT_EQ(settings.getFloatForKey("v"), 0.25f);
 }
 
-TEST_F(StoredSettings, ACorruptFileReadsAsEmptyAndIsReplacedOnFlush) {
-    for (const std::string& corrupt :
-         {std::string("\x00\x01garbage\xFF", 11), std::string("<plist><dict><key>bgVol"),
-          std::string("<plist><array/></plist>"), std::string()}) {
-        testsupport::writeBytes(settingsFile(), corrupt);
+// Whatever a damaged file still holds is kept; the file itself is moved aside under a dated
+// name (so nothing is overwritten), which one line on stderr names.
+TEST_F(StoredSettings, ADamagedFileKeepsItsReadableValuesAndIsKeptAside) {
+    struct Case {
+        std::string bytes;
+        float bgVolume;  // what still reads
+    };
+    const Case cases[] = {
+        {std::string("\x00\x01garbage\xFF", 11), 0.0f},
+        {"<plist><dict><key>bgVol", 0.0f},
+        {"<plist><array/></plist>", 0.0f},
+        {"", 0.0f},
+        {"<plist><dict><key>bgVolume</key><string>0.5</string><key>drumVolume_3</key><str", 0.5f},
+        {"<plist><dict><key>bgVolume</key><real>0.25</real><key>x</key><dict><key>a</key>", 0.25f},
+    };
+    int kept = 0;
+    for (const Case& c : cases) {
+        testsupport::writeBytes(settingsFile(), c.bytes);
+        testing::internal::CaptureStderr();
         {
             UserDefault settings(m_files);
             EXPECT_FALSE(settings.getBoolForKey("isHaveSaveFileXml"));
-            EXPECT_EQ(settings.getFloatForKey("bgVolume"), 0.0f);
-            settings.setFloatForKey("bgVolume", 0.5f);
+            EXPECT_EQ(settings.getFloatForKey("bgVolume"), c.bgVolume);
+            EXPECT_EQ(settings.hasValueForKey("bgVolume"), c.bgVolume != 0.0f);
+            EXPECT_EQ(settings.getFloatForKey("drumVolume_3"), 0.0f);
+            ASSERT_NE(settings.keptAsidePath(), "");
+            EXPECT_EQ(testsupport::readBytes(settings.keptAsidePath()), c.bytes);
+            ++kept;
+            settings.setFloatForKey("drumVolume_3", 0.75f);
             ASSERT_TRUE(settings.flush());
         }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("is damaged"), std::string::npos) << said;
         UserDefault restarted(m_files);
-        EXPECT_EQ(restarted.getFloatForKey("bgVolume"), 0.5f);
+        EXPECT_EQ(restarted.getFloatForKey("bgVolume"), c.bgVolume);
+        EXPECT_EQ(restarted.getFloatForKey("drumVolume_3"), 0.75f);
+        EXPECT_EQ(restarted.keptAsidePath(), "");
     }
+    // The new file and every damaged one, none overwritten by another.
+    EXPECT_EQ(m_folder.entries().size(), static_cast<size_t>(kept) + 1);
+}
+
+// A settings file that cannot be read is not taken for a missing one: it is reported, moved
+// aside untouched, and the new file gets the usual permissions instead of copying its 000.
+TEST_F(StoredSettings, AnUnreadableFileIsReportedKeptAndNotCopiedInMode) {
+    {
+        UserDefault before(m_files);
+        before.setFloatForKey("bgVolume", 0.5f);
+        ASSERT_TRUE(before.flush());
+    }
+    const std::string original = testsupport::readBytes(settingsFile());
+    ASSERT_EQ(::chmod(settingsFile().c_str(), 0), 0);
+    const std::string file = settingsFile();
+    EXPECT_TRUE(testsupport::runAsOrdinaryUser(m_folder.path(), [&] {
+        const mode_t mask = ::umask(022);
+        UserDefault settings(file);
+        bool ok = settings.getFloatForKey("bgVolume") == 0.0f && !settings.keptAsidePath().empty();
+        settings.setFloatForKey("drumVolume_1", 0.25f);
+        ok = ok && settings.flush();
+        struct stat status {};
+        ok = ok && ::stat(file.c_str(), &status) == 0 && (status.st_mode & 0777) == 0644;
+        ok = ok && ::stat(settings.keptAsidePath().c_str(), &status) == 0 &&
+             (status.st_mode & 0777) == 0;
+        ok = ok && UserDefault(file).getFloatForKey("drumVolume_1") == 0.25f;
+        ::umask(mask);
+        return ok;
+    }));
+    // The kept file is the old one, byte for byte.
+    int unreadable = 0;
+    for (const std::string& name : m_folder.entries()) {
+        if (name.rfind(std::string(UserDefault::kFileName) + ".unreadable-", 0) == 0) {
+            ++unreadable;
+            EXPECT_EQ(testsupport::readBytes(m_folder.file(name)), original);
+        }
+    }
+    EXPECT_EQ(unreadable, 1);
 }
 
 TEST_F(StoredSettings, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {

@@ -1,0 +1,420 @@
+#include "RecordMusicLayer.h"
+
+#include "GameDataManager.h"
+#include "MsgBoxManager.h"
+#include "RV/RV_Menu.h"
+#include "RecordNames.h"
+#include "TimeText.h"
+#include "engine/action/Actions.h"
+#include "engine/base/Context.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/io/FileUtils.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/NineSlice.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kEndEvent = "recordmusic_end_event";
+constexpr int kRowMenuTag = 999;
+constexpr int kButtonMenuTag = 1000;
+constexpr int kNameLabelTagBase = 10000;
+constexpr float kCellWidth = 1028;
+constexpr float kCellHeight = 80;
+
+std::string writableFolder() {
+    FileUtils* files = context().fileUtils;
+    return files ? files->getWritablePath() : std::string();
+}
+
+MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
+    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
+    Sprite* selectedImage = Sprite::createWithSpriteFrameName(selected);
+    if (!normalImage) return nullptr;
+    return MenuItem::create(normalImage, selectedImage, std::move(callback));
+}
+
+// A row's index, as its buttons carry it in their tag.
+int rowOf(Ref* sender) {
+    auto* node = dynamic_cast<Node*>(sender);
+    return node ? node->getTag() : -1;
+}
+
+// Shows an item pressed (selected picture) or normal.
+void showPressed(MenuItem* item, bool pressed) {
+    if (!item) return;
+    if (Node* normal = item->getNormalImage()) normal->setVisible(!pressed);
+    if (Node* selected = item->getSelectedImage()) selected->setVisible(pressed);
+}
+
+}  // namespace
+
+RecordMusicLayer* RecordMusicLayer::create() {
+    return createNode<RecordMusicLayer>();
+}
+
+RecordMusicLayer::RecordMusicLayer() : m_library(writableFolder()) {}
+
+RecordMusicLayer::~RecordMusicLayer() {
+    if (tableView) {
+        tableView->setDataSource(nullptr);
+        tableView->setDelegate(nullptr);
+    }
+}
+
+bool RecordMusicLayer::init() {
+    if (!Layer::init()) return false;
+    resetFileData();
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float W = visible.width;
+    const float H = visible.height;
+
+    Sprite* background = Sprite::createWithSpriteFrameName("home_recording_list02_bg.png");
+    if (!background) return false;
+    background->setAnchorPoint({0.5f, 0});
+    background->setPosition(W / 2, 132);
+    background->setCascadeOpacityEnabled(true);
+    addChild(background);
+    const Size bg = background->getContentSize();
+
+    Sprite* titleBar = Sprite::createWithSpriteFrameName("home_recording_list01_litle_bg.png");
+    if (!titleBar) return false;
+    titleBar->setAnchorPoint({0.5f, 0});
+    titleBar->setPosition(bg.width / 2, bg.height - 0.5f);
+    titleBar->setCascadeOpacityEnabled(true);
+    background->addChild(titleBar);
+    const Size title = titleBar->getContentSize();
+
+    if (Sprite* bottom = Sprite::createWithSpriteFrameName("home_recording_list03_bg.png")) {
+        bottom->setAnchorPoint({0.5f, 1});
+        bottom->setPosition(bg.width / 2, 0.5f);
+        background->addChild(bottom);
+    }
+
+    Menu* titleMenu = Menu::create();
+    titleMenu->setPosition(0, 0);
+    titleMenu->setAnchorPoint({0.5f, 0.5f});
+    titleBar->addChild(titleMenu);
+    if (MenuItem* close = makeItem("home_music_button06.png", "home_music_button06_on.png",
+                                   [this](Ref* sender) { menuCloseCallback(sender); })) {
+        close->setPosition(40, title.height / 2);
+        titleMenu->addChild(close);
+    }
+    if (MenuItem* deleteAll =
+            makeItem("home_recording_button09.png", "home_recording_button09_on.png",
+                     [this](Ref* sender) { menuDeletAllCallback(sender); })) {
+        deleteAll->setPosition(title.width / 1.06f, title.height / 2);
+        titleMenu->addChild(deleteAll);
+    }
+
+    Label* titleLabel = Label::createWithSystemFont("Drum Recording", "Arial", 35);
+    titleLabel->setColor(Color3B::white());
+    titleLabel->setAnchorPoint({0, 0.5f});
+    titleLabel->setPosition(80, title.height / 2);
+    titleBar->addChild(titleLabel);
+
+    countLabel = Label::createWithSystemFont("", "Arial", 35);
+    countLabel->setColor(Color3B::white());
+    countLabel->setAnchorPoint({1, 0.5f});
+    countLabel->setPosition(title.width / 1.128f, title.height / 2);
+    titleBar->addChild(countLabel);
+    updateCountLabel();
+
+    tableView = TableView::create(this, Size(1028, 400));
+    tableView->setDelegate(this);
+    tableView->setAnchorPoint({0.5f, 0.5f});
+    tableView->setPosition(W / 2, H / 2 - 38);
+    tableView->setFillOrder(TableView::FillOrder::TopDown);
+    tableView->reloadData();
+    addChild(tableView);
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* touch, Event*) {
+        if (tableView &&
+            !tableView->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) {
+            removeLayerAtion();
+        }
+        return true;
+    };
+    Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                         this);
+
+    setCascadeOpacityEnabled(true);
+    setOpacity(0);
+    setPosition(0, -H);
+    runAction(
+        Spawn::create({EaseIn::create(MoveTo::create(0.4f, {0, 0}), 0.4f), FadeIn::create(0.4f)}));
+    return true;
+}
+
+void RecordMusicLayer::onEnter() {
+    Layer::onEnter();
+    auto* listener =
+        EventListenerCustom::create(kEndEvent, [this](Event* event) { resumePlayState(event); });
+    Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
+}
+
+void RecordMusicLayer::onExit() {
+    Director::getInstance()->getEventDispatcher().removeCustomEventListeners(kEndEvent);
+    Layer::onExit();
+}
+
+void RecordMusicLayer::removeLayerAtion() {
+    stopAllActions();
+    runAction(Sequence::create(
+        {Spawn::create({EaseOut::create(MoveTo::create(0.4f, {0, -getContentSize().height}), 0.4f),
+                        FadeOut::create(0.4f)}),
+         CallFunc::create([this] { removeNode(this); })}));
+}
+
+void RecordMusicLayer::removeNode(Node* node) {
+    if (node) node->removeFromParent();
+}
+
+// --- Listing ---
+
+void RecordMusicLayer::resetFileData() {
+    fileNames = getFilePathAtVec(m_library.folder());
+    fileCount = static_cast<int>(fileNames.size());
+}
+
+std::vector<std::string> RecordMusicLayer::getFilePathAtVec(const std::string& directory) {
+    return ::getFilePathAtVec(directory);
+}
+
+float RecordMusicLayer::getRecordMusciTimes(const std::string& fileName) {
+    return static_cast<float>(m_library.lengthOf(fileName));
+}
+
+std::string RecordMusicLayer::convertTimesToStr(double seconds) {
+    return ::convertTimesToStr(seconds);
+}
+
+std::string RecordMusicLayer::mySubstr(const std::string& name) {
+    return ::mySubstr(name);
+}
+
+void RecordMusicLayer::updateCountLabel() {
+    if (countLabel) countLabel->setString(std::to_string(fileCount) + " Music");
+}
+
+// --- Rows ---
+
+Size RecordMusicLayer::tableCellSizeForIndex(TableView&, int) {
+    return Size(kCellWidth, kCellHeight);
+}
+
+int RecordMusicLayer::numberOfCellsInTable(TableView&) {
+    return fileCount >= 5 ? fileCount : 5;
+}
+
+TableViewCell* RecordMusicLayer::tableCellAtIndex(TableView&, int index) {
+    TableViewCell* cell = TableViewCell::create();
+    cell->setContentSize(Size(kCellWidth, kCellHeight));
+
+    MenuItem* row = makeItem("home_recording_list02_line.png", "home_recording_list02_line_on.png",
+                             [this](Ref* sender) { menuNotingCallback(sender); });
+    if (!row) return cell;
+    row->setPosition(kCellWidth / 2, kCellHeight / 2);
+    row->setTag(index);
+    RV_Menu* rowMenu = RV_Menu::createWithArray({row});
+    rowMenu->setPosition(0, 0);
+    rowMenu->setAnchorPoint({0.5f, 0.5f});
+    rowMenu->settouchEvenType(RV_Menu::ACTIVATE_ON_PRESS);
+    cell->addChild(rowMenu, 0, kRowMenuTag);
+    if (index >= fileCount) return cell;
+
+    Menu* buttons = Menu::create();
+    buttons->setPosition(0, 0);
+    buttons->setAnchorPoint({0.5f, 0.5f});
+    cell->addChild(buttons, 0, kButtonMenuTag);
+    const struct {
+        const char* normal;
+        const char* selected;
+        float x;
+        void (RecordMusicLayer::*callback)(Ref*);
+    } kButtons[] = {
+        {"home_music_button08.png", "home_music_button08_on.png", 40,
+         &RecordMusicLayer::menuStartCallback},
+        {"home_recording_button09.png", "home_recording_button09_on.png", kCellWidth / 1.06f,
+         &RecordMusicLayer::menuDeletCallback},
+        {"home_recording_button10.png", "home_recording_button10_on.png", kCellWidth / 1.15f,
+         &RecordMusicLayer::menuRenameCallback},
+    };
+    for (const auto& b : kButtons) {
+        auto callback = b.callback;
+        if (MenuItem* button = makeItem(b.normal, b.selected, [this, callback](Ref* sender) {
+                (this->*callback)(sender);
+            })) {
+            button->setPosition(b.x, 40);
+            button->setTag(index);
+            buttons->addChild(button);
+        }
+    }
+
+    const std::string& name = fileNames[static_cast<size_t>(index)];
+    Label* nameLabel =
+        Label::createWithSystemFont(name.size() > 40 ? mySubstr(name) : name, "Arial", 30);
+    nameLabel->setColor(Color3B::white());
+    nameLabel->setAnchorPoint({0, 0.5f});
+    nameLabel->setPosition(80, 40);
+    row->addChild(nameLabel, 0, index + kNameLabelTagBase);
+
+    Label* lengthLabel = Label::createWithSystemFont(
+        convertTimesToStr(getRecordMusciTimes(name + std::string(kRecordExtension))), "Arial", 25);
+    lengthLabel->setColor(Color3B::white());
+    lengthLabel->setAnchorPoint({1, 0.5f});
+    lengthLabel->setPosition(kCellWidth / 1.25f, 40);
+    row->addChild(lengthLabel);
+    return cell;
+}
+
+void RecordMusicLayer::tableCellTouched(TableView&, TableViewCell& cell) {
+    const int row = cell.getIndex();
+    if (row < 0 || row >= fileCount) return;
+    Label* nameLabel = nullptr;
+    MenuItem* playButton = nullptr;
+    if (Node* rowMenu = cell.getChildByTag(kRowMenuTag)) {
+        if (Node* background = rowMenu->getChildByTag(row)) {
+            nameLabel = dynamic_cast<Label*>(background->getChildByTag(row + kNameLabelTagBase));
+        }
+    }
+    if (Node* buttons = cell.getChildByTag(kButtonMenuTag)) {
+        playButton = dynamic_cast<MenuItem*>(buttons->getChildByTag(row));
+    }
+    playRow(row, nameLabel, playButton);
+}
+
+void RecordMusicLayer::menuStartCallback(Ref* sender) {
+    const int row = rowOf(sender);
+    if (row < 0 || row >= fileCount) return;
+    auto* playButton = dynamic_cast<MenuItem*>(sender);
+    Label* nameLabel = nullptr;
+    // The play button's menu hangs on the cell, which also holds the row's background.
+    if (Node* cell = playButton && playButton->getParent() ? playButton->getParent()->getParent()
+                                                           : nullptr) {
+        if (Node* rowMenu = cell->getChildByTag(kRowMenuTag)) {
+            if (Node* background = rowMenu->getChildByTag(row)) {
+                nameLabel =
+                    dynamic_cast<Label*>(background->getChildByTag(row + kNameLabelTagBase));
+            }
+        }
+    }
+    playRow(row, nameLabel, playButton);
+}
+
+void RecordMusicLayer::playRow(int row, Label* nameLabel, MenuItem* playButton) {
+    resetLabelNameColor(nameLabel);
+    if (playButton) resetPlayItem(playButton);
+    const std::string& name = fileNames[static_cast<size_t>(row)];
+    const std::string fileName = name + std::string(kRecordExtension);
+    if (!delegator) return;
+    delegator->playRecordMusic(fileName.c_str());
+    delegator->showMusicPlayer(name.c_str(), getRecordMusciTimes(fileName));
+}
+
+void RecordMusicLayer::resetPlayItem(MenuItem* item) {
+    showPressed(playingItem.get(), false);
+    showPressed(item, true);
+    playingItem = item;
+}
+
+void RecordMusicLayer::resetLabelNameColor(Label* label) {
+    if (playingNameLabel) playingNameLabel->setColor(Color3B::white());
+    if (label) {
+        label->setColor(Color3B{255, 255, 0});
+        playingNameLabel = label;
+    }
+}
+
+void RecordMusicLayer::resumePlayState(Event*) {
+    showPressed(playingItem.get(), false);
+    if (playingNameLabel) playingNameLabel->setColor(Color3B::white());
+}
+
+void RecordMusicLayer::menuNotingCallback(Ref*) {}
+
+void RecordMusicLayer::menuCloseCallback(Ref*) {
+    removeLayerAtion();
+}
+
+// --- Deleting ---
+
+void RecordMusicLayer::menuDeletCallback(Ref* sender) {
+    const int row = rowOf(sender);
+    if (row < 0 || row >= fileCount) return;
+    GameDataManager::getInstance()->deletFile(fileNames[static_cast<size_t>(row)] +
+                                              std::string(kRecordExtension));
+    resetFileData();
+    updateCountLabel();
+    if (tableView) tableView->reloadData();
+}
+
+void RecordMusicLayer::menuDeletAllCallback(Ref*) {
+    MsgBoxManager* box = MsgBoxManager::create();
+    if (!box) return;
+    box->setBuyInfo(this, MsgBoxManager::buyFun(&RecordMusicLayer::deletAllFiles),
+                    String::create("Are you sure delete all files"), String::create("Delete"));
+    box->initContentWithTitle();
+    addChild(box, 999);
+    box->disPlayAction();
+}
+
+void RecordMusicLayer::deletAllFiles() {
+    for (const std::string& name : fileNames) {
+        GameDataManager::getInstance()->deletFile(name + std::string(kRecordExtension));
+    }
+    if (countLabel) countLabel->setString("0 Music");
+    resetFileData();
+    if (tableView) tableView->reloadData();
+}
+
+// --- Renaming ---
+
+void RecordMusicLayer::menuRenameCallback(Ref* sender) {
+    const int row = rowOf(sender);
+    if (row < 0 || row >= fileCount) return;
+    selectedFileName = fileNames[static_cast<size_t>(row)];
+    if (renameEditBox) renameEditBox->removeFromParent();
+    renameEditBox = EditBox::create(Size(300, 60), NineSlice::create());
+    renameEditBox->setPosition(0, 0);
+    renameEditBox->setFontSize(18);
+    renameEditBox->setFontColor(Color3B::white());
+    renameEditBox->setText(selectedFileName);
+    renameEditBox->setPlaceholderFontColor(Color3B::white());
+    renameEditBox->setReturnKey(EditBox::ReturnKey::Done);
+    renameEditBox->setDelegate(this);
+    addChild(renameEditBox.get());
+    renameEditBox->beginEditing();
+}
+
+void RecordMusicLayer::editBoxReturned(EditBox& editBox) {
+    // Held while it is removed, since the edit box is still reporting.
+    RefPtr<EditBox> box(&editBox);
+    reameRecordFile(nullptr, editBox.getText());
+    editBox.setDelegate(nullptr);
+    editBox.removeFromParent();
+    if (renameEditBox.get() == &editBox) renameEditBox = nullptr;
+}
+
+void RecordMusicLayer::reameRecordFile(Node*, const std::string& newName) {
+    const RenameRefusal refusal = checkRecordRename(selectedFileName, newName, fileNames);
+    if (refusal == RenameRefusal::none) {
+        GameDataManager::getInstance()->renameFile(selectedFileName + std::string(kRecordExtension),
+                                                   newName + std::string(kRecordExtension));
+    } else if (refusal != RenameRefusal::unchanged) {
+        log("recordings: \"%s\" not renamed to \"%s\"", selectedFileName.c_str(), newName.c_str());
+    }
+    // Whatever happened, the list shows what the folder holds.
+    resetFileData();
+    if (tableView) tableView->reloadData();
+}
