@@ -1,10 +1,13 @@
 #include "desktop/DesktopApp.h"
 
+#include <SDL_keycode.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 
 #include "AppDelegate.h"
+#include "SettingsKeys.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
@@ -86,9 +89,12 @@ bool DesktopApp::openWindow() {
         return false;
     }
     m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-        // Back keys reach the scene from the window's input; here only the pad keys, which a
-        // text field being edited keeps for itself.
-        if (k.keycode > 0 && k.keycode < 128 && !(k.pressed && isTextFieldFocused())) {
+        // Back keys reach the scene from the window's input; here only the pad keys and the
+        // key hints' F1 and H, which a text field being edited keeps for itself.
+        if (k.pressed && isTextFieldFocused()) return;
+        if (k.keycode == SDLK_F1 || k.keycode == 'h') {
+            if (k.pressed && !k.repeat) m_keyHints.toggle();
+        } else if (k.keycode > 0 && k.keycode < 128) {
             m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat);
             engine::AutoreleasePool::drain();
         }
@@ -111,6 +117,16 @@ bool DesktopApp::openWindow() {
 bool DesktopApp::start() {
     if (m_started) return true;
     g_quitRequested = false;
+    if (!launch()) {
+        // Whatever was set up goes again; the services are no longer installed.
+        tearDown();
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+bool DesktopApp::launch() {
     if (!locateResources()) return false;
 
     // A script runs in virtual time, in a window too, so it gives the same result every run.
@@ -170,12 +186,18 @@ bool DesktopApp::start() {
             std::fprintf(stderr, "drumkit: %s\n", error.c_str());
             return false;
         }
+        if (m_window) {
+            // A note wakes the window's wait for input, so it sounds after the live delay and
+            // not at the next frame.
+            m_window->setWakeCallback([this] { m_midi->poll(); });
+            m_midi->input().setArrivalNotifier(&engine::SdlWindow::wake);
+        }
     }
+    // The first run is the one that finds no first-run defaults written yet.
+    m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
     m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
-    if (!m_app->applicationDidFinishLaunching()) return false;
-    m_started = true;
-    return true;
+    return m_app->applicationDidFinishLaunching();
 }
 
 void DesktopApp::installEventLog() {
@@ -200,6 +222,7 @@ void DesktopApp::frame() {
     if (m_midi) m_midi->poll();
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
+    m_keyHints.update(m_clock->nowSeconds());
     if (m_window) m_window->present(director());
 }
 
@@ -233,6 +256,11 @@ bool DesktopApp::isTextFieldFocused() const {
 
 void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
     const auto code = static_cast<engine::KeyCode>(engineKeyCode);
+    if ((code == engine::KeyCode::F1 || character == 'h' || character == 'H') &&
+        !(pressed && isTextFieldFocused())) {
+        if (pressed && !repeat) m_keyHints.toggle();
+        return;
+    }
     if (character && !(pressed && isTextFieldFocused()) &&
         m_padKeyboard.handleKey(character, pressed, repeat)) {
         engine::AutoreleasePool::drain();
@@ -315,6 +343,7 @@ int DesktopApp::run() {
         loop.setBeforeFrame([this] {
             if (m_midi) m_midi->poll();
             if (m_options.logEvents) logStartedSounds();
+            m_keyHints.update(m_clock->nowSeconds());
         });
         loop.run([] { return g_quitRequested.load(); });
     }
@@ -328,8 +357,14 @@ int DesktopApp::run() {
 void DesktopApp::finish() {
     if (m_finished) return;
     m_finished = true;
-    if (m_started && m_app) m_app->applicationWillTerminate();
-    if (m_services) m_services->settings().flush();
+    if (m_started) {
+        m_app->applicationWillTerminate();
+        m_services->settings().flush();
+    }
+    tearDown();
+}
+
+void DesktopApp::tearDown() {
     // MIDI stops first, so no hit arrives while the app comes down.
     m_midi.reset();
     // The app, the window and the host go first; the stage comes down while the services are

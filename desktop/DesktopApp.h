@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/KeyHints.h"
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
 #include "desktop/ScriptRunner.h"
@@ -71,13 +72,17 @@ class DesktopApp : public ScriptTarget {
     engine::Director& director();
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
+    const KeyHints& keyHints() const { return m_keyHints; }
     // The MIDI drum input, when --midi-in opened one.
     midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
     bool isTextFieldFocused() const;
     bool locateResources();
+    // Sets up everything start() needs; false (reported) at the first step that fails.
+    bool launch();
     bool openWindow();
+    void tearDown();
     void frame();
     void finish();
     void installEventLog();
@@ -98,6 +103,7 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<AppDelegate> m_app;
     SyntheticFingers m_fingers;
     PadKeyboard m_padKeyboard{m_fingers};
+    KeyHints m_keyHints;
     std::unique_ptr<midi::MidiDrums> m_midi;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;

@@ -138,9 +138,14 @@ void MidiInput::onMessage(double deltaSeconds, std::vector<unsigned char>* messa
 void MidiInput::deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival) {
     const double played = m_mapper.map(sourceSeconds, arrival);
     const std::vector<PadHit> hits = m_filter.hits(bytes, size);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_received;
-    for (const PadHit& hit : hits) m_pending.push_back({hit, sourceSeconds, played});
+    void (*notify)() = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_received;
+        for (const PadHit& hit : hits) m_pending.push_back({hit, sourceSeconds, played});
+        notify = m_notify;
+    }
+    if (notify && !hits.empty()) notify();
 }
 
 std::vector<TimedPadHit> MidiInput::takeHits() {

@@ -52,6 +52,11 @@ class MidiInput {
     long receivedMessages() const;
     // Whether the opened port is still offered by its system (asks it; call now and then).
     bool portStillThere();
+    // Called on the reading thread after hits arrive, to wake the main thread (any thread).
+    void setArrivalNotifier(void (*notify)()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_notify = notify;
+    }
 
   private:
     static void onMessage(double deltaSeconds, std::vector<unsigned char>* message, void* self);
@@ -66,6 +71,7 @@ class MidiInput {
     mutable std::mutex m_mutex;
     std::vector<TimedPadHit> m_pending;
     long m_received = 0;
+    void (*m_notify)() = nullptr;
     // Touched only on RtMidi's thread once the port is open.
     DrumMidiFilter m_filter;
     MidiTimeMapper m_mapper;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,22 @@
 #include "engine/runtime/backends/SdlRenderer.h"
 
 namespace engine {
+
+namespace {
+
+// The event type of a wake, registered once SDL's events run; 0 until then.
+std::atomic<Uint32> g_wakeEvent{0};
+std::atomic<bool> g_wakePending{false};
+
+}  // namespace
+
+void SdlWindow::wake() {
+    const Uint32 type = g_wakeEvent.load();
+    if (type == 0 || g_wakePending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = type;
+    if (SDL_PushEvent(&event) != 1) g_wakePending = false;
+}
 
 SdlWindow::SdlWindow(Director& director) : m_director(director), m_input(director) {}
 
@@ -173,6 +190,11 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
     const Uint64 deadline =
         SDL_GetPerformanceCounter() +
         static_cast<Uint64>(std::max(0.0, maxWaitSeconds) * static_cast<double>(frequency));
+    if (g_wakeEvent.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) g_wakeEvent = type;
+    }
+    const Uint32 wakeEvent = g_wakeEvent.load();
     std::vector<SDL_Event> batch;
     for (;;) {
         batch.clear();
@@ -194,6 +216,11 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
         for (const SDL_Event& e : batch) {
             if (e.type == SDL_QUIT) {
                 m_quitRequested = true;
+            } else if (wakeEvent != 0 && e.type == wakeEvent) {
+                m_input.handleBatch(input);
+                input.clear();
+                g_wakePending = false;
+                if (m_wakeCallback) m_wakeCallback();
             } else if (e.type == SDL_WINDOWEVENT) {
                 // Input before a window change is handled before it.
                 m_input.handleBatch(input);

@@ -64,6 +64,11 @@ class SdlWindow {
     bool isQuitRequested() const { return m_quitRequested; }
     void requestQuit() { m_quitRequested = true; }
     bool isMinimized() const { return m_minimized; }
+    // Any thread: makes pumpEvents run the wake callback on the main thread as soon as it can,
+    // so work that arrives off the main thread (MIDI notes) is handled at once, not at the next
+    // frame. Wakes that come while one is pending are merged.
+    static void wake();
+    void setWakeCallback(std::function<void()> callback) { m_wakeCallback = std::move(callback); }
     // Called with false when the window is minimised and true when it is shown again.
     void setVisibilityCallback(std::function<void(bool visible)> callback) {
         m_visibilityCallback = std::move(callback);
@@ -92,6 +97,7 @@ class SdlWindow {
     bool m_minimized = false;
     bool m_videoStarted = false;
     std::function<void(bool)> m_visibilityCallback;
+    std::function<void()> m_wakeCallback;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "RV/RV_MusicManager.h"
 #include "SettingsKeys.h"
 #include "engine/base/Dictionary.h"
+#include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
@@ -399,6 +400,41 @@ TEST_F(RecordingLibrary, TwoRecordingsInOneSecondKeepBoth) {
         engine::Dictionary saved;
         engine::PlistReader::readFile(dataPath(name), saved);
         EXPECT_EQ(saved.count(), 2u) << name;
+    }
+}
+
+TEST_F(RecordingLibrary, TheEndPromptSaysWhetherTheRecordingWasSaved) {
+    const struct {
+        const char* what;
+        bool hit;
+        bool diskFull;
+        const char* prompt;
+        size_t files;
+    } cases[] = {
+        {"a hit", true, false, "Record End, Save File", 1},
+        {"no hit, no song", false, false, "Record End", 0},
+        {"a hit, the save fails", true, true, "Record End", 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : recordingFiles()) std::filesystem::remove(dataPath(name));
+        tapNode(barItem(300));
+        if (c.hit) {
+            down(1, padPoint(2));
+            app->advanceFrame();
+            up(1, padPoint(2));
+        }
+        engine::setAtomicWriteHookForTesting([&](const std::string&) { return !c.diskFull; });
+        tapNode(barItem(300));
+        engine::setAtomicWriteHookForTesting({});
+        engine::Node* prompt = layer->getChildByTag(GameLayerTag::kPrompt);
+        ASSERT_NE(prompt, nullptr) << c.what;
+        auto* text =
+            dynamic_cast<engine::Label*>(prompt->getChildByTag(GameLayerTag::kPromptLabel));
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_EQ(text->getString(), c.prompt) << c.what;
+        EXPECT_EQ(recordingFiles().size(), c.files) << c.what;
+        app->advance(1.2);
+        EXPECT_EQ(layer->getChildByTag(GameLayerTag::kPrompt), nullptr) << c.what;
     }
 }
 
