@@ -438,4 +438,37 @@ TEST_F(RecordingLibrary, TheEndPromptSaysWhetherTheRecordingWasSaved) {
     }
 }
 
+TEST_F(RecordingLibrary, ThePanelClosesByATouchOutsideTheListOrTheMenuButton) {
+    writeRecording(dataPath("Groove.plist"), {1}, 0.5, 0.5);
+    const struct {
+        const char* what;
+        engine::Vec2 touch;  // (0, 0): the library button again
+        bool closes;
+    } cases[] = {
+        {"inside the list, on an empty row", {640, 260}, false},
+        {"on the title bar", {640, 560}, true},
+        {"below the list, on the bar", {700, 55}, true},
+        {"the library button again", {0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(openPanel());
+        engine::MenuItem* item = barItem(GameLayerTag::kRecordListItem);
+        EXPECT_TRUE(item->getSelectedImage()->isVisible()) << c.what;
+        if (c.touch.x == 0) {
+            tapNode(item);
+        } else {
+            tap(c.touch);
+        }
+        app->advance(0.5);
+        EXPECT_EQ(panel() == nullptr, c.closes) << c.what;
+        if (!c.closes) {
+            tapNode(item);  // closed through the menu, the item released
+            app->advance(0.5);
+            EXPECT_EQ(panel(), nullptr) << c.what;
+            EXPECT_TRUE(item->getNormalImage()->isVisible()) << c.what;
+        }
+    }
+    EXPECT_FALSE(layer->getIsPlayingRecord());  // no touch played the recording
+}
+
 }  // namespace
