@@ -57,6 +57,8 @@ void UserDefault::load() {
     const PlistReadResult result =
         PlistReader::readFile(path, *m_values, PlistDamage::keepReadable);
     if (result == PlistReadResult::ok || result == PlistReadResult::missing) return;
+    // The file was moved aside: the next flush writes every value held.
+    m_rewriteAll = true;
     if (result == PlistReadResult::unreadable) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         const int error = fd < 0 ? errno : EIO;
@@ -122,12 +124,13 @@ void UserDefault::setFloatForKey(std::string_view key, float value) {
 
 bool UserDefault::flush() {
     load();
-    if (m_changed.empty()) return true;
+    if (m_changed.empty() && !m_rewriteAll) return true;
     // The file as it is now, with this run's changes on top: an edit made to the file while the
     // program runs keeps every value the program did not change.
     const std::string path = filePath();
     RefPtr<Dictionary> onDisk = makeRef<Dictionary>();
-    if (PlistReader::readFile(path, *onDisk, PlistDamage::keepReadable) == PlistReadResult::ok) {
+    if (!m_rewriteAll &&
+        PlistReader::readFile(path, *onDisk, PlistDamage::keepReadable) == PlistReadResult::ok) {
         for (const std::string& key : m_changed) {
             if (Ref* value = m_values->objectForKey(key))
                 onDisk->setObject(key, RefPtr<Ref>(value));
@@ -136,6 +139,7 @@ bool UserDefault::flush() {
     }
     if (!PlistWriter::writeFile(*m_values, path)) return false;
     m_changed.clear();
+    m_rewriteAll = false;
     return true;
 }
 

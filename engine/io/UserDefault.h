@@ -61,6 +61,7 @@ class UserDefault {
     std::string m_keptAside;
     RefPtr<Dictionary> m_values;
     std::set<std::string, std::less<>> m_changed;
+    bool m_rewriteAll = false;  // the file was damaged and moved aside
 };
 
 }  // namespace engine
