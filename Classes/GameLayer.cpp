@@ -590,9 +590,7 @@ void GameLayer::recordData(const char* fileName) {
     Dictionary* root = GameDataManager::getInstance()->readPlist(fileName ? fileName : "", true);
     const RecordContent content = RecordContent::fromDictionary(*root);
     recordEvents = Array::create();
-    for (const RecordEntry& entry : content.entries()) {
-        if (Ref* value = root->objectForKey(entry.key)) recordEvents->addObject(value);
-    }
+    for (Ref* value : content.values()) recordEvents->addObject(value);
     m_replaySong = content.song();
     m_replayFileName = fileName ? fileName : "";
     m_replaySchedule = ReplaySchedule(content.entries(), currentPadCount(), kSampleRate);
