@@ -10,6 +10,7 @@
 #include "GameLayer.h"
 #include "SettingsKeys.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/JackAudioOutput.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
@@ -151,11 +152,21 @@ bool DesktopApp::launch() {
     engine::AudioOptions audio;
     audio.capturePath = m_options.audioCapturePath;
     // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
-    std::unique_ptr<engine::AudioOutput> output =
-        m_options.headless
-            ? std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames)
-            : engine::openSoundOutput(engine::AudioEngine::kSampleRate,
-                                      m_options.audioBufferFrames);
+    std::unique_ptr<engine::AudioOutput> output;
+    if (m_options.headless) {
+        output =
+            std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
+    } else if (m_options.jackAudio) {
+        std::string error;
+        output = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        if (!output) {
+            std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
+            return false;
+        }
+    } else {
+        output =
+            engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
+    }
     m_services->audio().open(std::move(output), audio);
 
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
