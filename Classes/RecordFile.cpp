@@ -47,24 +47,30 @@ RecordContent RecordContent::fromDictionary(const Dictionary& root) {
                            engine::textToFloat(song->valueForKey("volume"))};
         }
     }
-    std::vector<std::string> keys;
-    keys.reserve(root.count());
-    for (const auto& entry : root.entries()) {
-        if (entry.key != kSongKey) keys.push_back(entry.key);
+    // One walk over the entries, sorted by their keys' values (stably), without a lookup per key.
+    const auto& all = root.entries();
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].key != kSongKey) order.emplace_back(engine::textToInt(all[i].key), i);
     }
-    sortRecordKeys(keys);
-    content.m_entries.reserve(keys.size());
-    for (std::string& key : keys) {
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    content.m_entries.reserve(order.size());
+    content.m_values.reserve(order.size());
+    for (const auto& [value, index] : order) {
+        const Dictionary::Entry& source = all[index];
         RecordEntry entry;
+        entry.key = source.key;
         // An entry that is not a dictionary has no gap and names no pad.
         entry.drumTag = -1;
-        if (const Dictionary* fields = root.dictionaryForKey(key)) {
+        if (const auto* fields = dynamic_cast<const Dictionary*>(source.value.get())) {
             entry.drumTag = engine::textToInt(fields->valueForKey("drumTag"));
             entry.timeText = fields->valueForKey("time");
             entry.volume = engine::textToFloat(fields->valueForKey("volume"));
         }
-        entry.key = std::move(key);
         content.m_entries.push_back(std::move(entry));
+        content.m_values.push_back(source.value.get());
     }
     return content;
 }

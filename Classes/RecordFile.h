@@ -41,10 +41,14 @@ class RecordContent {
     // The song, when the file has a "bgMusic" entry whose "URL" is not "null".
     const std::optional<RecordSong>& song() const { return m_song; }
     const std::vector<RecordEntry>& entries() const { return m_entries; }
+    // The value stored under each entry's key, in the same order; owned by the dictionary read,
+    // so valid while it lives.
+    const std::vector<engine::Ref*>& values() const { return m_values; }
 
   private:
     std::optional<RecordSong> m_song;
     std::vector<RecordEntry> m_entries;
+    std::vector<engine::Ref*> m_values;
 };
 
 // The recording's length in seconds: the sum of every root entry's "time" ("bgMusic" has none

@@ -27,7 +27,9 @@ std::vector<int> RecordReplay::update(int64_t mixedSample, int64_t heardSample,
 }
 
 void RecordReplay::stop(ReplayOutput& output) {
-    if (m_running) output.cancelScheduled();
+    // Only hits not heard yet are cancelled: a cancel also fades a sound that starts on the
+    // sample heard now, such as a last hit on the recording's very end.
+    if (m_running && !m_pending.empty()) output.cancelScheduled();
     m_pending.clear();
     m_running = false;
 }

@@ -40,8 +40,8 @@ class RecordReplay {
     // in order (a pad hit twice since the last frame appears twice).
     std::vector<int> update(int64_t mixedSample, int64_t heardSample, ReplayOutput& output);
 
-    // Ends the replay and cancels its scheduled hits that have not started. Harmless when no
-    // replay runs.
+    // Ends the replay and cancels its scheduled hits that have not been heard (none, at the
+    // end of the recording). Harmless when no replay runs.
     void stop(ReplayOutput& output);
 
     // True once the end of the recording has been heard.

@@ -1,11 +1,16 @@
 #include "desktop/DesktopApp.h"
 
+#include <SDL_keycode.h>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 
 #include "AppDelegate.h"
+#include "GameLayer.h"
+#include "SettingsKeys.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/JackAudioOutput.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
@@ -86,9 +91,12 @@ bool DesktopApp::openWindow() {
         return false;
     }
     m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-        // Back keys reach the scene from the window's input; here only the pad keys, which a
-        // text field being edited keeps for itself.
-        if (k.keycode > 0 && k.keycode < 128 && !(k.pressed && isTextFieldFocused())) {
+        // Back keys reach the scene from the window's input; here only the pad keys and the
+        // key hints' F1 and H, which a text field being edited keeps for itself.
+        if (k.pressed && isTextFieldFocused()) return;
+        if (k.keycode == SDLK_F1 || k.keycode == 'h') {
+            if (k.pressed && !k.repeat) m_keyHints.toggle();
+        } else if (k.keycode > 0 && k.keycode < 128) {
             m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat);
             engine::AutoreleasePool::drain();
         }
@@ -111,6 +119,16 @@ bool DesktopApp::openWindow() {
 bool DesktopApp::start() {
     if (m_started) return true;
     g_quitRequested = false;
+    if (!launch()) {
+        // Whatever was set up goes again; the services are no longer installed.
+        tearDown();
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+bool DesktopApp::launch() {
     if (!locateResources()) return false;
 
     // A script runs in virtual time, in a window too, so it gives the same result every run.
@@ -134,11 +152,21 @@ bool DesktopApp::start() {
     engine::AudioOptions audio;
     audio.capturePath = m_options.audioCapturePath;
     // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
-    std::unique_ptr<engine::AudioOutput> output =
-        m_options.headless
-            ? std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames)
-            : engine::openSoundOutput(engine::AudioEngine::kSampleRate,
-                                      m_options.audioBufferFrames);
+    std::unique_ptr<engine::AudioOutput> output;
+    if (m_options.headless) {
+        output =
+            std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
+    } else if (m_options.jackAudio) {
+        std::string error;
+        output = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        if (!output) {
+            std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
+            return false;
+        }
+    } else {
+        output =
+            engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
+    }
     m_services->audio().open(std::move(output), audio);
 
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
@@ -147,7 +175,7 @@ bool DesktopApp::start() {
     } else {
         m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
                                                m_resourceRoot + "/music", m_options.musicDirs,
-                                               [] { DesktopApp::requestQuit(); });
+                                               [this] { m_quitPrompt.onBackKey(); });
     }
 
     engine::Director& director = m_services->director();
@@ -177,11 +205,11 @@ bool DesktopApp::start() {
             m_midi->input().setArrivalNotifier(&engine::SdlWindow::wake);
         }
     }
+    // The first run is the one that finds no first-run defaults written yet.
+    m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
     m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
-    if (!m_app->applicationDidFinishLaunching()) return false;
-    m_started = true;
-    return true;
+    return m_app->applicationDidFinishLaunching();
 }
 
 void DesktopApp::installEventLog() {
@@ -192,6 +220,35 @@ void DesktopApp::installEventLog() {
                          names[static_cast<int>(phase)], finger.id, finger.location.x,
                          finger.location.y);
         });
+}
+
+void DesktopApp::logPanels() {
+    // The panels of the play surface, by their tags: music library, recordings, settings.
+    static constexpr int kPanels[] = {700, 800, 900};
+    engine::Scene* scene = director().getRunningScene();
+    GameLayer* surface = nullptr;
+    if (scene) {
+        for (const auto& child : scene->getChildren()) {
+            if ((surface = dynamic_cast<GameLayer*>(child.get()))) break;
+        }
+    }
+    int open = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (surface && surface->getChildByTag(kPanels[i])) open |= 1 << i;
+    }
+    open |= m_quitPrompt.isShowing() ? 8 : 0;
+    for (int i = 0; i < 4; ++i) {
+        const int bit = 1 << i;
+        if ((open & bit) == (m_loggedPanels & bit)) continue;
+        const char* name = i < 3 ? nullptr : "quit box";
+        if (name) {
+            std::fprintf(stderr, "drumkit: %s %s\n", name, (open & bit) ? "shown" : "gone");
+        } else {
+            std::fprintf(stderr, "drumkit: panel %d %s\n", kPanels[i],
+                         (open & bit) ? "opened" : "closed");
+        }
+    }
+    m_loggedPanels = open;
 }
 
 void DesktopApp::logStartedSounds() {
@@ -206,6 +263,8 @@ void DesktopApp::frame() {
     if (m_midi) m_midi->poll();
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
+    if (m_options.logEvents) logPanels();
+    m_keyHints.update(m_clock->nowSeconds());
     if (m_window) m_window->present(director());
 }
 
@@ -239,6 +298,11 @@ bool DesktopApp::isTextFieldFocused() const {
 
 void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
     const auto code = static_cast<engine::KeyCode>(engineKeyCode);
+    if ((code == engine::KeyCode::F1 || character == 'h' || character == 'H') &&
+        !(pressed && isTextFieldFocused())) {
+        if (pressed && !repeat) m_keyHints.toggle();
+        return;
+    }
     if (character && !(pressed && isTextFieldFocused()) &&
         m_padKeyboard.handleKey(character, pressed, repeat)) {
         engine::AutoreleasePool::drain();
@@ -320,7 +384,11 @@ int DesktopApp::run() {
         engine::WindowLoop loop(*m_window, director(), *m_clock);
         loop.setBeforeFrame([this] {
             if (m_midi) m_midi->poll();
-            if (m_options.logEvents) logStartedSounds();
+            if (m_options.logEvents) {
+                logStartedSounds();
+                logPanels();
+            }
+            m_keyHints.update(m_clock->nowSeconds());
         });
         loop.run([] { return g_quitRequested.load(); });
     }
@@ -334,8 +402,14 @@ int DesktopApp::run() {
 void DesktopApp::finish() {
     if (m_finished) return;
     m_finished = true;
-    if (m_started && m_app) m_app->applicationWillTerminate();
-    if (m_services) m_services->settings().flush();
+    if (m_started) {
+        m_app->applicationWillTerminate();
+        m_services->settings().flush();
+    }
+    tearDown();
+}
+
+void DesktopApp::tearDown() {
     // MIDI stops first, so no hit arrives while the app comes down.
     m_midi.reset();
     // The app, the window and the host go first; the stage comes down while the services are

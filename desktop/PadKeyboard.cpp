@@ -25,6 +25,8 @@ constexpr KeyPad kLayout[] = {
     {'m', 4, "snare"},
 };
 
+}  // namespace
+
 GameLayer* findPlaySurface() {
     engine::Director* director = engine::Director::getInstance();
     engine::Scene* scene = director ? director->getRunningScene() : nullptr;
@@ -35,7 +37,14 @@ GameLayer* findPlaySurface() {
     return nullptr;
 }
 
-}  // namespace
+std::string keyCapForPad(int pad) {
+    for (const KeyPad& k : kLayout) {
+        if (k.pad != pad) continue;
+        if (k.key == ' ') return "Space";
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(k.key))));
+    }
+    return "";
+}
 
 int padForKey(char key) {
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));

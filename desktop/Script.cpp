@@ -61,6 +61,7 @@ std::optional<ScriptKey> keyForName(const std::string& name) {
         {"Space", {KeyCode::Space, ' '}},
         {"Menu", {KeyCode::Menu, 0}},
         {"Tab", {KeyCode::Tab, 0}},
+        {"F1", {KeyCode::F1, 0}},
         {"Delete", {KeyCode::Delete, 0}},
         {"Left", {KeyCode::Left, 0}},
         {"Right", {KeyCode::Right, 0}},
@@ -136,7 +137,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             if (args.size() != 1 || !keyForName(args[0])) {
                 return fail(
                     "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
-                    "Tab, Delete, Left, Right, Home, End, or a letter or digit");
+                    "Tab, F1, Delete, Left, Right, Home, End, or a letter or digit");
             }
             c.kind = ScriptCommand::Kind::Key;
             c.text = args[0];

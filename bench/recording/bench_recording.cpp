@@ -6,6 +6,9 @@
 //      frame late and the lateness carries over), computed for the same gaps.
 //   2. The time to start the replay of a one-hour recording (40,000 entries), beside the time to
 //      read the same file, interleaved, warm, as medians of several runs.
+//   3. The recording library opened over 1,000 recordings of 300 hits each beside one over 5
+//      (interleaved), the longest frame while its list is dragged through all rows, and what
+//      reading every length at opening would cost instead.
 //   bench_recording [--short]   (--short: a 1-minute recording and fewer runs, for a smoke run)
 
 #include <stdlib.h>
@@ -26,10 +29,14 @@
 #include "GameLayer.h"
 #include "RV/RV_MusicManager.h"
 #include "RecordFile.h"
+#include "RecordLibrary.h"
+#include "RecordMusicLayer.h"
 #include "RecordSchedule.h"
 #include "desktop/DesktopApp.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -52,8 +59,9 @@ GameLayer* playSurface(desktop::DesktopApp& app) {
 // microseconds, over `song` from `beginTime`; written as the recorder writes it.
 void writeRecording(const std::string& folder, const std::string& name, int hits, double seconds,
                     const std::string& song, double beginTime) {
+    std::filesystem::create_directories(folder);
     std::mt19937 random(5);
-    const double mean = seconds / (hits + 1);
+    const double mean = 0.95 * seconds / (hits + 1);  // the hits end before the recording does
     std::uniform_real_distribution<double> jitter(0.2, 1.8);
     RecordWriter writer;
     writer.begin(0, kRate);
@@ -213,6 +221,64 @@ int main(int argc, char** argv) {
                 static_cast<double>(size) / 1e6, runs);
     std::printf("  read the file (readPlist):     %7.2f ms\n", median(readMs));
     std::printf("  start its replay (playRecordMusic): %7.2f ms\n", median(startMs));
+
+    // --- 3. The library over 1,000 recordings ---
+    engine::FileUtils* files = engine::context().fileUtils;
+    const std::string many = (root / "many").string() + "/";
+    const std::string few = (root / "few").string() + "/";
+    const int manyCount = quick ? 200 : 1000;
+    for (int i = 0; i < manyCount; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "2024-01-%02d %02d:%02d:00.plist", 1 + i / 600,
+                      (i / 60) % 10, i % 60);
+        writeRecording(many, name, 300, 120, "", 0);
+        if (i < 5) writeRecording(few, name, 300, 120, "", 0);
+    }
+    std::vector<double> openMany, openFew, eager;
+    double worstScrollMs = 0;
+    int64_t lengthsRead = 0;
+    for (int run = -1; run < runs; ++run) {
+        for (const bool isMany : {true, false}) {
+            files->setWritablePath(isMany ? many : few);
+            const auto t0 = Clock::now();
+            RecordMusicLayer* panel = RecordMusicLayer::create();
+            layer->addChild(panel, 100, 800);
+            app->advanceFrame();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (isMany && run == 0) {
+                lengthsRead = panel->library().filesRead();
+                // Drag through every row, a row a frame.
+                engine::TableView* table = panel->getTableView();
+                for (float at = 0; at <= table->getMaxScroll(); at += 80) {
+                    const auto s0 = Clock::now();
+                    table->setScrollPosition(at);
+                    app->advanceFrame();
+                    worstScrollMs = std::max(
+                        worstScrollMs,
+                        std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
+                }
+            }
+            panel->removeFromParent();
+            app->advanceFrame();
+            if (run >= 0) (isMany ? openMany : openFew).push_back(ms);
+        }
+        if (run == 0) {
+            const auto t0 = Clock::now();
+            RecordLibrary all(many);
+            all.reload();
+            for (const std::string& name : all.names()) all.lengthOf(name + ".plist");
+            eager.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+    }
+    files->setWritablePath(folder);
+    std::printf("recording library, median of %d openings (the panel made and its first frame):\n",
+                runs);
+    std::printf("  over %d recordings: %7.2f ms (lengths read: %lld)\n", manyCount,
+                median(openMany), static_cast<long long>(lengthsRead));
+    std::printf("  over 5 recordings:    %7.2f ms\n", median(openFew));
+    std::printf("  longest frame dragging through all %d rows: %.2f ms\n", manyCount,
+                worstScrollMs);
+    std::printf("  reading every length at opening instead: %.1f ms\n", eager.front());
 
     app.reset();
     std::filesystem::remove_all(root);

@@ -3,9 +3,10 @@
 // typed text in virtual time, writing a screenshot after each step:
 //   ui-1-table.png  ui-2-drag.png  ui-3-wheel.png  ui-4-slider.png  ui-5-editbox.png
 //   ui-6-msgbox.png
-// With --window it opens a real window to try by hand (Escape quits when no field is edited).
+// With --window it opens a real window to try by hand (Escape quits when no field is edited;
+// --screenshot writes the last frame then).
 //
-//   ui_demo [--window] [--out DIR] [--rows N]
+//   ui_demo [--window [--screenshot FILE]] [--out DIR] [--rows N]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +132,7 @@ Scene* buildScene(Demo& demo) {
 
 struct Options {
     bool window = false;
+    std::string screenshot;  // --window: the last frame, written when the window closes
     std::string out = ".";
     int rows = 500;
 };
@@ -142,6 +144,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.window = true;
         } else if (arg == "--out" && i + 1 < argc) {
             o.out = argv[++i];
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            o.screenshot = argv[++i];
         } else if (arg == "--rows" && i + 1 < argc) {
             o.rows = std::atoi(argv[++i]);
         } else {
@@ -225,7 +229,8 @@ int drive(Demo& demo, Director& director, HeadlessLoop& loop, const std::string&
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: ui_demo [--window] [--out DIR] [--rows N]\n");
+        std::fprintf(stderr,
+                     "usage: ui_demo [--window [--screenshot FILE]] [--out DIR] [--rows N]\n");
         return 2;
     }
     SystemClock systemClock;
@@ -271,6 +276,8 @@ int main(int argc, char** argv) {
         };
         director.getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, demo.scene);
         WindowLoop(*window, director, clock).run();
+        if (!options.screenshot.empty() && !window->screenshot(director, options.screenshot))
+            status = 1;
     } else {
         HeadlessLoop loop(director, virtualClock);
         loop.stepFrame();

@@ -46,14 +46,21 @@ void MidiDrums::poll() {
     const std::vector<TimedPadHit> hits = m_input.takeHits();
     if (!hits.empty()) {
         GameLayer* surface = findPlaySurface();
-        // How long ago each hit was played, carried back from the sample being mixed now.
-        const double steady = steadyNow();
-        const int64_t now = m_audio.mixPosition() + m_audio.liveLatencyFrames();
+        const double rate = m_audio.sampleRate();
+        const double seen = static_cast<double>(m_audio.mixPosition()) / rate;
+        // Every hit of the batch informs the mapping before any is placed, so one batch keeps
+        // its gaps.
+        for (const TimedPadHit& h : hits) m_toSampleClock.observe(h.sourceSeconds, seen);
         for (const TimedPadHit& h : hits) {
-            if (!surface) break;  // before the play surface exists a hit has nowhere to go
-            const double ageSeconds = std::max(0.0, steady - h.steadySeconds);
-            const int64_t sample = now - std::llround(ageSeconds * m_audio.sampleRate());
-            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+            // Before the play surface exists a hit has nowhere to go.
+            if (!surface && !m_sink) break;
+            const int64_t sample = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate) +
+                                   m_audio.liveLatencyFrames();
+            if (m_sink) {
+                m_sink(h.hit.pad, h.hit.velocityShare, sample);
+            } else {
+                surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+            }
             ++m_played;
             if (m_observer) m_observer(h, sample);
         }

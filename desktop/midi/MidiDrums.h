@@ -6,15 +6,19 @@
 #include <string>
 
 #include "desktop/midi/MidiInput.h"
+#include "desktop/midi/MidiTimeMapper.h"
 
 namespace engine {
 class AudioEngine;
 }
 
-// Drums played from a MIDI port: each frame, the hits that arrived go to the play surface as
-// input hits (the pad's stored volume times the velocity's share), each on the sample of the
-// mixer's clock at which it was played plus the live delay, the same delay as a touch's. A port
-// that disappears is reported once; the kit plays on from touches and keys. Main thread only.
+// Drums played from a MIDI port: each frame (and, in a window, as soon as notes arrive), the
+// hits that arrived go to the play surface as input hits (the pad's stored volume times the
+// velocity's share). Each is placed on the mixer's sample clock from its own timestamp (the
+// sender's clock mapped onto the sample being mixed when hits are seen, through the smallest
+// delay seen) plus the live delay, the same delay as a touch's, so the gaps the drummer played
+// are kept to the sample. A port that disappears is reported once; the kit plays on from touches
+// and keys. Main thread only.
 
 namespace desktop::midi {
 
@@ -35,14 +39,19 @@ class MidiDrums {
     // Sees every hit handed to the play surface, with the sample it was given (tests).
     using Observer = std::function<void(const TimedPadHit& hit, int64_t sampleTime)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
+    // Sends the hits to `sink` instead of the play surface (a benchmark without the app).
+    using HitSink = std::function<void(int pad, float velocityShare, int64_t sampleTime)>;
+    void setHitSink(HitSink sink) { m_sink = std::move(sink); }
 
   private:
     engine::AudioEngine& m_audio;
     MidiInput m_input;
+    MidiTimeMapper m_toSampleClock{1e-4};
     double m_nextPortCheck = 0;  // steady seconds
     bool m_reportedGone = false;
     long m_played = 0;
     Observer m_observer;
+    HitSink m_sink;
 };
 
 }  // namespace desktop::midi

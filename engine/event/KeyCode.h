@@ -21,6 +21,7 @@ enum class KeyCode {
     End,
     // The platform's paste shortcut (Ctrl+V, Shift+Insert).
     Paste,
+    F1,
     // Printable keys carry their character in the key event instead.
     Character,
 };

@@ -39,7 +39,7 @@ EngineServices::EngineServices(const Clock& clock, const Setup& setup) {
                                             *m_eventDispatcher, *m_mainThreadQueue);
     m_textures = std::make_unique<TextureCache>(*m_mainThreadQueue, m_files.get());
     m_frames = std::make_unique<SpriteFrameCache>(m_textures.get(), m_files.get());
-    m_armatures = std::make_unique<ArmatureDataManager>();
+    m_armatures = std::make_unique<ArmatureDataManager>(*m_mainThreadQueue, m_files.get());
 }
 
 EngineServices::~EngineServices() {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -43,6 +46,16 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Reads and parses an export at a full path. Uses only the file lookup's const functions, which
+// any thread may call.
+std::optional<std::vector<ArmatureData>> readExport(const FileUtils* files, const std::string& path,
+                                                    std::string& error) {
+    const std::string text = files ? files->getStringFromFile(path) : std::string();
+    return parseArmatureExport(
+        text, folderOf(path),
+        [files](const std::string& n) { return files ? files->fullPathForFilename(n) : n; }, error);
+}
+
 }  // namespace
 
 std::optional<std::vector<ArmatureData>> parseArmatureExport(
@@ -81,9 +94,8 @@ std::optional<std::vector<ArmatureData>> parseArmatureExport(
             }
             bone.name = b["name"].get<std::string>();
             const std::string image = b["image"].get<std::string>();
-            bone.imagePath = folder + image;
-            if (!context().fileUtils || !context().fileUtils->isFileExist(bone.imagePath))
-                bone.imagePath = resolve(image);
+            bone.imagePath = resolve(folder + image);
+            if (bone.imagePath.empty() && !folder.empty()) bone.imagePath = resolve(image);
             if (bone.imagePath.empty()) {
                 error = "bone " + bone.name + ": picture " + image + " not found";
                 return std::nullopt;
@@ -184,9 +196,76 @@ BonePose poseAt(const BoneData& bone, const AnimationData& animation, int boneIn
 
 // --- Data manager ---
 
+// The loader thread and its jobs. Lives as long as the manager or a posted completion needs it;
+// completions that arrive after the manager died see `manager == nullptr` and do nothing.
+// A job carries paths and pointers only; callbacks stay with the manager on the main thread.
+struct ArmatureDataManager::Loader {
+    struct Job {
+        std::string path;
+    };
+    struct Result {
+        std::optional<std::vector<ArmatureData>> armatures;
+        std::string error;
+    };
+
+    Loader(MainThreadQueue& mainThread, const FileUtils* lookup)
+        : queue(mainThread), files(lookup) {}
+
+    MainThreadQueue& queue;
+    const FileUtils* const files;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread thread;
+    ArmatureDataManager* manager = nullptr;  // main thread only
+
+    void run(std::weak_ptr<Loader> self) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+                if (stopping) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            // std::function needs a copyable closure; the parsed armatures travel in a shared_ptr.
+            auto result = std::make_shared<Result>();
+            result->armatures = readExport(files, job.path, result->error);
+            queue.post([self, result, path = job.path] {
+                std::shared_ptr<Loader> loader = self.lock();
+                if (!loader || !loader->manager) return;
+                loader->manager->finishAsync(path, std::move(result->armatures), result->error);
+            });
+            queue.endTask();
+        }
+    }
+};
+
+ArmatureDataManager::ArmatureDataManager(MainThreadQueue& mainThread, const FileUtils* files)
+    : m_mainThread(mainThread),
+      m_files(files),
+      m_loader(std::make_shared<Loader>(mainThread, files)) {
+    m_loader->manager = this;
+}
+
+ArmatureDataManager::~ArmatureDataManager() {
+    m_loader->manager = nullptr;
+    std::deque<Loader::Job> dropped;
+    {
+        std::lock_guard lock(m_loader->mutex);
+        m_loader->stopping = true;
+        dropped.swap(m_loader->jobs);
+    }
+    m_loader->wake.notify_all();
+    if (m_loader->thread.joinable()) m_loader->thread.join();
+    // Loads that never started still count as tasks of their queue.
+    for (size_t i = 0; i < dropped.size(); ++i) m_mainThread.endTask();
+}
+
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
-    FileUtils* files = context().fileUtils;
-    const std::string path = files ? files->fullPathForFilename(file) : file;
+    const std::string path = m_files ? m_files->fullPathForFilename(file) : file;
     if (path.empty()) {
         log("Armature: export %s not found", file.c_str());
         return false;
@@ -194,10 +273,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
     auto known = m_loadedFiles.find(path);
     if (known != m_loadedFiles.end()) return known->second;
     std::string error;
-    const std::string text = files ? files->getStringFromFile(path) : std::string();
-    auto parsed = parseArmatureExport(
-        text, folderOf(path),
-        [files](const std::string& n) { return files ? files->fullPathForFilename(n) : n; }, error);
+    auto parsed = readExport(m_files, path, error);
     if (!parsed) {
         log("Armature: export %s is malformed: %s", path.c_str(), error.c_str());
         m_loadedFiles[path] = false;
@@ -207,40 +283,49 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
     return true;
 }
 
-void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file,
-                                                   std::function<void(float)> done) {
-    FileUtils* files = context().fileUtils;
-    MainThreadQueue* mainThread = context().mainThreadQueue;
-    const std::string path = files ? files->fullPathForFilename(file) : file;
-    if (path.empty() || !mainThread || m_loadedFiles.count(path)) {
+void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file, Callback done) {
+    const std::string path = m_files ? m_files->fullPathForFilename(file) : file;
+    std::weak_ptr<Loader> weak = m_loader;
+    auto report = [weak, done = std::move(done)](float progress) {
+        std::shared_ptr<Loader> loader = weak.lock();
+        if (loader && loader->manager && done) done(progress);
+    };
+
+    if (path.empty() || m_loadedFiles.count(path)) {
         if (path.empty()) log("Armature: export %s not found", file.c_str());
-        if (mainThread) {
-            mainThread->post([done] { done(1.0f); });
-        } else if (done) {
-            done(1.0f);
-        }
+        m_mainThread.post([report] { report(1.0f); });
         return;
     }
-    MainThreadQueue& queue = *mainThread;
-    queue.beginTask();
-    std::thread([this, files, path, done, &queue] {
-        // Loader thread: read and parse only; the textures are made on the main thread.
-        std::string error;
-        auto parsed = parseArmatureExport(
-            files->getStringFromFile(path), folderOf(path),
-            [files](const std::string& n) { return files->fullPathForFilename(n); }, error);
-        auto shared = std::make_shared<decltype(parsed)>(std::move(parsed));
-        queue.post([this, path, done, shared, error] {
-            if (*shared) {
-                adopt(path, std::move(**shared));
-            } else {
-                log("Armature: export %s is malformed: %s", path.c_str(), error.c_str());
-                m_loadedFiles[path] = false;
-            }
-            if (done) done(1.0f);
-        });
-        queue.endTask();
-    }).detach();
+    std::vector<Callback>& waiting = m_waiting[path];
+    waiting.push_back(std::move(report));
+    if (waiting.size() > 1) return;  // the file is already being read
+
+    m_mainThread.beginTask();
+    {
+        std::lock_guard lock(m_loader->mutex);
+        m_loader->jobs.push_back({path});
+        if (!m_loader->thread.joinable()) {
+            m_loader->thread = std::thread(&Loader::run, m_loader.get(), std::weak_ptr(m_loader));
+        }
+    }
+    m_loader->wake.notify_one();
+}
+
+void ArmatureDataManager::finishAsync(const std::string& key,
+                                      std::optional<std::vector<ArmatureData>> parsed,
+                                      const std::string& error) {
+    // A synchronous load of the same file may have finished first; its result stands.
+    if (!m_loadedFiles.count(key)) {
+        if (parsed) {
+            adopt(key, std::move(*parsed));
+        } else {
+            log("Armature: export %s is malformed: %s", key.c_str(), error.c_str());
+            m_loadedFiles[key] = false;
+        }
+    }
+    auto node = m_waiting.extract(key);
+    if (node.empty()) return;
+    for (Callback& callback : node.mapped()) callback(1.0f);
 }
 
 void ArmatureDataManager::adopt(const std::string& key, std::vector<ArmatureData> armatures) {

@@ -13,10 +13,13 @@
 // Skeletal animation: bones (pictures) moved by keyframed animations, from an export file (the
 // format is described in tools/assetgen/ANIMATION_FORMAT.md). The data manager loads exports;
 // an Armature node shows one armature and plays its animations with their own looping.
-// Main thread only (the asynchronous load parses on a loader thread).
+// Main thread only. The data manager's asynchronous loads read and parse on a loader thread of
+// its own, which never sees the callers' callbacks.
 
 namespace engine {
 
+class FileUtils;
+class MainThreadQueue;
 class Texture;
 
 struct BonePose {
@@ -51,7 +54,9 @@ struct ArmatureData {
 };
 
 // Parses an export document; nullopt (with `error` set) when anything in it is malformed.
-// `folder` is where the export lives; `resolve` finds a picture name through the resource lookup.
+// `folder` is where the export lives. `resolve` gives the full path of a picture, or "" when
+// there is none: it is asked for the picture next to the export first, then for its bare name.
+// Touches nothing but its arguments, so any thread may call it.
 std::optional<std::vector<ArmatureData>> parseArmatureExport(
     const std::string& json, const std::string& folder,
     const std::function<std::string(const std::string&)>& resolve, std::string& error);
@@ -62,19 +67,39 @@ BonePose poseAt(const BoneData& bone, const AnimationData& animation, int boneIn
 
 class ArmatureDataManager {
   public:
+    using Callback = std::function<void(float progress)>;
+
+    // Names resolve through the file lookup (without one, names are paths); asynchronous loads
+    // report through the main-thread queue. Both must outlive the manager.
+    explicit ArmatureDataManager(MainThreadQueue& mainThread, const FileUtils* files = nullptr);
+    // Stops the loader thread once the export it is reading is parsed; callbacks of loads still
+    // outstanding are dropped (on the calling thread, with whatever they hold).
+    ~ArmatureDataManager();
+    ArmatureDataManager(const ArmatureDataManager&) = delete;
+    ArmatureDataManager& operator=(const ArmatureDataManager&) = delete;
+
     // Loads an export now (a resource name or a path); false (logged) when it is missing or
-    // malformed. Loading the same file again does nothing and answers true.
+    // malformed. Loading the same file again does nothing and answers as the first time.
     bool addArmatureFileInfo(const std::string& file);
-    // Loads an export on a loader thread; `done` runs on the main thread when it has finished,
-    // with progress 1 (also when the file failed, which is logged).
-    void addArmatureFileInfoAsync(const std::string& file,
-                                  std::function<void(float progress)> done);
+    // Reads and parses an export on the loader thread; `done` runs on the main thread, through
+    // the main-thread queue, when it has finished, with progress 1 (also when the
+    // file is missing or malformed, which is logged). Each outstanding load counts as a
+    // background task of that queue. The callback is kept and run on the main thread only.
+    void addArmatureFileInfoAsync(const std::string& file, Callback done);
     const ArmatureData* find(const std::string& armatureName) const;
 
   private:
+    struct Loader;
     void adopt(const std::string& key, std::vector<ArmatureData> armatures);
+    void finishAsync(const std::string& key, std::optional<std::vector<ArmatureData>> parsed,
+                     const std::string& error);
+
+    MainThreadQueue& m_mainThread;
+    const FileUtils* m_files;
     std::map<std::string, bool> m_loadedFiles;
     std::map<std::string, ArmatureData> m_armatures;
+    std::map<std::string, std::vector<Callback>> m_waiting;  // by export path
+    std::shared_ptr<Loader> m_loader;
 };
 
 class Armature;

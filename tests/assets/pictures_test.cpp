@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "Icons.h"
 #include "PictureTable.h"
 #include "engine/base/Context.h"
 #include "engine/base/MainThreadQueue.h"
@@ -264,6 +265,57 @@ TEST_F(GeneratedPictures, MenuBarArtFitsEveryScreenShapeAndBlendsIntoTheBar) {
                 << "right corner, row " << y;
         }
     }
+}
+
+// The program's icons: every size decodes at its size as the same picture (the 48 px one matches
+// the 256 px one scaled down), on a rounded tile with clear corners; the scalable one is SVG
+// with the same 256 x 256 view.
+TEST(Icons, ShowOnePictureAtEverySize) {
+    const std::string folder = std::string(DRUMKIT_TEST_RESOURCES) + "/icons/";
+    std::map<int, engine::ImageResult> decoded;
+    for (int size : iconSizes()) {
+        SCOPED_TRACE(size);
+        engine::ImageResult icon = engine::decodeImageFile(folder + iconFileName(size));
+        ASSERT_TRUE(icon.image) << engine::imageErrorText(icon.error);
+        EXPECT_EQ(icon.image->width, size);
+        EXPECT_EQ(icon.image->height, size);
+        const auto alphaAt = [&](int x, int y) {
+            return icon.image->rgba[(size_t(y) * size + x) * 4 + 3];
+        };
+        EXPECT_EQ(alphaAt(0, 0), 0);
+        EXPECT_EQ(alphaAt(size - 1, size - 1), 0);
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255);
+        decoded.emplace(size, std::move(icon));
+    }
+    ASSERT_TRUE(decoded.count(48) && decoded.count(256));
+    const engine::Image& small = *decoded.at(48).image;
+    const engine::Image& large = *decoded.at(256).image;
+    double difference = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            // The large icon's pixels whose centres fall inside this small pixel, averaged.
+            double sum[4] = {0, 0, 0, 0};
+            int count = 0;
+            for (int ly = y * 256 / 48; ly < (y + 1) * 256 / 48; ++ly) {
+                for (int lx = x * 256 / 48; lx < (x + 1) * 256 / 48; ++lx) {
+                    const uint8_t* p = &large.rgba[(size_t(ly) * 256 + lx) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3] / 255.0;
+                    sum[3] += p[3];
+                    ++count;
+                }
+            }
+            const uint8_t* q = &small.rgba[(size_t(y) * 48 + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(sum[c] / count - q[c] * q[3] / 255.0);
+            difference += std::abs(sum[3] / count - q[3]);
+        }
+    }
+    EXPECT_LT(difference / (48 * 48 * 4), 10.0) << "mean difference, 0..255";
+
+    const std::string svg = readFile(folder + scalableIconFileName());
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
 }
 
 // Every picture the app's screens name, pressed variants included. The app's own sources are

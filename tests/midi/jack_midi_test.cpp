@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,143 +15,40 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DrumKitTables.h"
+#include "DrumSprite.h"
 #include "GameLayer.h"
 #include "HostActivity.h"
+#include "RecordFile.h"
+#include "RecordSchedule.h"
 #include "SettingsKeys.h"
 #include "desktop/DesktopApp.h"
+#include "desktop/RecordTransfer.h"
+#include "desktop/ResourceLocation.h"
+#include "desktop/midi/DrumNoteMap.h"
 #include "desktop/midi/MidiDrums.h"
+#include "desktop/midi/StandardMidiFile.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/SoundLoader.h"
+#include "engine/base/Dictionary.h"
+#include "engine/io/PlistReader.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/MenuItem.h"
+#include "tests/midi/JackHarness.h"
 
 namespace {
 
 constexpr int kPeriodFrames = 1024;
 constexpr int kRate = 48000;
-
-// Waits for `ready` for up to `seconds` of wall time; only for things that happen outside the
-// program (a server starting, messages crossing it), never to judge how fast anything is.
-template <class F>
-bool waitFor(F ready, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// A JACK server of our own, with the dummy backend, stopped when the test ends.
-class JackServer {
-  public:
-    JackServer() : m_name("drumkit-test-" + std::to_string(::getpid())) {
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setpgid(0, 0);
-            const std::string period = std::to_string(kPeriodFrames);
-            const std::string rate = std::to_string(kRate);
-            std::freopen("/dev/null", "w", stdout);
-            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy",
-                    "-r", rate.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setpgid(m_pid, m_pid);
-    }
-    ~JackServer() {
-        if (m_pid > 0) {
-            ::kill(-m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    const std::string& name() const { return m_name; }
-
-  private:
-    std::string m_name;
-    pid_t m_pid = -1;
-};
-
-// A JACK client with one MIDI output port that writes queued messages at their frames.
-class Sender {
-  public:
-    struct Message {
-        jack_nframes_t frame;  // absolute frame time
-        std::vector<uint8_t> bytes;
-    };
-
-    bool open() {
-        m_client = jack_client_open("drumsender", JackNoStartServer, nullptr);
-        if (!m_client) return false;
-        m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(m_client, &Sender::process, this);
-        jack_set_xrun_callback(m_client, &Sender::onXrun, this);
-        return m_port && jack_activate(m_client) == 0;
-    }
-    // Cycles the server ran too late for (their MIDI may be lost on the way).
-    int xruns() const { return m_xruns; }
-    void close() {
-        if (m_client) jack_client_close(m_client);
-        m_client = nullptr;
-    }
-    ~Sender() { close(); }
-
-    jack_nframes_t now() const { return jack_frame_time(m_client); }
-    jack_time_t timeOfFrame(jack_nframes_t frame) const {
-        return jack_frames_to_time(m_client, frame);
-    }
-    void send(std::vector<Message> messages) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue = std::move(messages);
-        m_writtenAt.assign(m_queue.size(), 0);
-        m_next = 0;
-    }
-    // The frame message `i` went out at: its own, or a later one when JACK ran late and the
-    // process call for its frame never came.
-    jack_nframes_t writtenAt(size_t i) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_writtenAt.at(i);
-    }
-
-  private:
-    static int onXrun(void* self) {
-        ++static_cast<Sender*>(self)->m_xruns;
-        return 0;
-    }
-    static int process(jack_nframes_t frames, void* self) {
-        auto* s = static_cast<Sender*>(self);
-        void* buffer = jack_port_get_buffer(s->m_port, frames);
-        jack_midi_clear_buffer(buffer);
-        std::unique_lock<std::mutex> lock(s->m_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) return 0;
-        const jack_nframes_t start = jack_last_frame_time(s->m_client);
-        while (s->m_next < s->m_queue.size()) {
-            const Message& m = s->m_queue[s->m_next];
-            if (static_cast<int32_t>(m.frame - (start + frames)) >= 0) break;
-            const jack_nframes_t offset =
-                static_cast<int32_t>(m.frame - start) > 0 ? m.frame - start : 0;
-            jack_midi_event_write(buffer, offset, m.bytes.data(), m.bytes.size());
-            s->m_writtenAt[s->m_next] = start + offset;
-            ++s->m_next;
-        }
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_port = nullptr;
-    std::mutex m_mutex;
-    std::vector<Message> m_queue;
-    std::vector<jack_nframes_t> m_writtenAt;
-    size_t m_next = 0;
-    std::atomic<int> m_xruns{0};
-};
 
 std::unique_ptr<desktop::DesktopApp> makeApp(const std::filesystem::path& dataDir) {
     desktop::Options options;
@@ -189,7 +87,7 @@ struct Observed {
 }  // namespace
 
 TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
-    JackServer server;
+    JackServer server(kPeriodFrames);
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
 
@@ -299,6 +197,225 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     const std::vector<engine::StartedVoice> touched = app->audio().takeStartLog();
     ASSERT_EQ(touched.size(), 1u);
     EXPECT_TRUE(isTakeOf(touched[0].sound, "snare.ogg"));
+    app.reset();
+    std::filesystem::remove_all(dataDir);
+}
+
+namespace {
+
+GameLayer* playSurfaceOf(desktop::DesktopApp& app) {
+    for (const auto& child : app.director().getRunningScene()->getChildren()) {
+        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
+    }
+    return nullptr;
+}
+
+engine::Node* findNode(engine::Node* root, const std::function<bool(engine::Node*)>& match) {
+    for (const auto& child : root->getChildren()) {
+        if (match(child.get())) return child.get();
+        if (engine::Node* found = findNode(child.get(), match)) return found;
+    }
+    return nullptr;
+}
+
+// Taps the menu bar's record button (tag 300).
+void tapRecordButton(desktop::DesktopApp& app, GameLayer* layer) {
+    engine::Node* menu = findNode(layer, [layer](engine::Node* n) {
+        return n->getTag() == 1000 && std::string(n->typeName()) == "Menu" && n->getParent() &&
+               n->getParent()->getParent() == layer;
+    });
+    engine::Node* item = menu ? menu->getChildByTag(300) : nullptr;
+    ASSERT_NE(item, nullptr);
+    const engine::Size size = item->getContentSize();
+    const engine::Vec2 at = item->convertToWorldSpace({size.width / 2, size.height / 2});
+    app.touch(engine::TouchPhase::Began, 20, at);
+    app.advanceFrame();
+    app.touch(engine::TouchPhase::Ended, 20, at);
+    app.advanceFrame();
+}
+
+std::string newestRecording(const std::filesystem::path& folder) {
+    std::string newest;
+    std::filesystem::file_time_type when{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".plist" || entry.path().filename() == "UserDefault.xml") {
+            continue;
+        }
+        if (newest.empty() || entry.last_write_time() > when) {
+            newest = entry.path().stem().string();
+            when = entry.last_write_time();
+        }
+    }
+    return newest;
+}
+
+}  // namespace
+
+TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
+    JackServer server(kPeriodFrames);
+    Sender sender;
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("drumkit-take-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    auto app = makeApp(dataDir);
+    ASSERT_TRUE(app->start());
+    desktop::midi::MidiDrums* midi = app->midiDrums();
+    ASSERT_NE(midi, nullptr);
+    while (!onGameScene(*app)) app->advanceFrame();
+    app->advance(1.5);  // the pads have landed
+    GameLayer* layer = playSurfaceOf(*app);
+    ASSERT_NE(layer, nullptr);
+    // Quiet pads, so that overlapping sounds add up without reaching the output limiter.
+    for (int pad = 0; pad < 10; ++pad) SettingsKeys::setDrumVolume(pad, 0.2f);
+
+    const struct {
+        int note;
+        int velocity;
+        int pad;
+    } notes[] = {{36, 127, 0}, {38, 100, 4}, {46, 64, 6},  {48, 90, 3},
+                 {49, 127, 9}, {36, 50, 0},  {41, 110, 2}, {51, 80, 7}};
+    constexpr int kN = static_cast<int>(std::size(notes));
+    // About 0.1 s apart, six frames of the program's 60 a second: the program is stepped in time
+    // with the notes, each note seen by the first frame after it arrived, as a window's loop
+    // would. The notes stray from that grid by up to 200 samples (less than the live delay):
+    // placed by when they were seen they would land on the grid, placed by their own
+    // timestamps they keep the drummer's timing.
+    constexpr jack_nframes_t kGapFrames = kRate / 10;
+    // The first note strays furthest (the least delayed, when each is seen on the grid): the
+    // mapping locks on it at once. Notes before the least delayed one would keep the lock that
+    // note brings, so they would sound up to that difference later than their timestamps.
+    const jack_nframes_t stray[] = {200, 150, 40, 0, 90, 10, 170, 60};
+    static_assert(std::size(stray) == std::size(notes));
+    std::vector<int64_t> livePlayed;
+    bool clean = false;
+    for (int attempt = 0; attempt < 6 && !clean; ++attempt) {
+        tapRecordButton(*app, layer);
+        ASSERT_TRUE(layer->getIsRecording());
+        app->audio().takeStartLog();
+        const int xruns = sender.xruns();
+        const long received = midi->input().receivedMessages();
+        const long played = midi->playedHits();
+        const jack_nframes_t first = sender.now() + kRate / 4;
+        std::vector<Sender::Message> messages;
+        for (int i = 0; i < kN; ++i) {
+            messages.push_back({first + static_cast<jack_nframes_t>(i) * kGapFrames + stray[i],
+                                {0x99, static_cast<uint8_t>(notes[i].note),
+                                 static_cast<uint8_t>(notes[i].velocity)}});
+        }
+        sender.send(messages);
+        clean = true;
+        for (int i = 0; i < kN && clean; ++i) {
+            clean = waitFor([&] {
+                return midi->input().receivedMessages() - received > i || sender.xruns() != xruns;
+            });
+            for (int f = 0; f < 6; ++f) app->advanceFrame();
+            // One note per step, sent on its own frame, no server trouble: else play it again.
+            clean =
+                clean && sender.xruns() == xruns && midi->playedHits() - played == i + 1 &&
+                sender.writtenAt(static_cast<size_t>(i)) == messages[static_cast<size_t>(i)].frame;
+        }
+        for (int f = 0; f < 30; ++f) app->advanceFrame();
+        livePlayed.clear();
+        for (const engine::StartedVoice& v : app->audio().takeStartLog()) {
+            livePlayed.push_back(v.sampleTime);
+        }
+        tapRecordButton(*app, layer);
+        ASSERT_FALSE(layer->getIsRecording());
+        if (!clean)
+            std::printf("the JACK server or the machine ran late; playing the take again\n");
+    }
+    ASSERT_TRUE(clean) << "the JACK server kept running late";
+
+    // Live: every hit started on the sample of its timestamp, none late.
+    auto playedGap = [&](int i) {
+        return int64_t{4800} * i + static_cast<int64_t>(stray[i]) - static_cast<int64_t>(stray[0]);
+    };
+    ASSERT_EQ(livePlayed.size(), static_cast<size_t>(kN));
+    for (int i = 1; i < kN; ++i) EXPECT_EQ(livePlayed[i] - livePlayed[0], playedGap(i)) << i;
+
+    // The take in the library: the pads, their volumes and the same gaps.
+    const std::string name = newestRecording(dataDir);
+    ASSERT_FALSE(name.empty());
+    const std::string folder = dataDir.string() + "/";
+    engine::Dictionary root;
+    ASSERT_EQ(engine::PlistReader::readFile(desktop::recordingPath(folder, name), root),
+              engine::PlistReadResult::ok);
+    const ReplaySchedule schedule(RecordContent::fromDictionary(root).entries(), currentPadCount(),
+                                  kRate);
+    ASSERT_EQ(schedule.hits().size(), static_cast<size_t>(kN));
+    const int64_t start = schedule.hits()[0].offsetSamples;
+    for (int i = 0; i < kN; ++i) {
+        const ScheduledHit& hit = schedule.hits()[static_cast<size_t>(i)];
+        EXPECT_EQ(hit.drumTag, notes[i].pad) << i;
+        EXPECT_NEAR(hit.volume, 0.2f * notes[i].velocity / 127.0f, 1e-6) << i;
+        EXPECT_EQ(hit.offsetSamples - start, playedGap(i)) << i;
+    }
+
+    // To MIDI and back: each pad's main note, to the tick.
+    const std::string midiPath = (dataDir / "take.mid").string();
+    ASSERT_EQ(desktop::exportRecordingToMidi(folder, name, midiPath).exitCode, 0);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(midiPath, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string error;
+    const auto content = desktop::midi::readMidiFile(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(content) << error;
+    ASSERT_EQ(content->notes.size(), static_cast<size_t>(kN));
+    for (int i = 0; i < kN; ++i) {
+        const auto& n = content->notes[static_cast<size_t>(i)];
+        EXPECT_EQ(n.note, desktop::midi::mainNoteForPad(notes[i].pad)) << i;
+        EXPECT_EQ(
+            n.tick,
+            desktop::midi::secondsToTicks(
+                static_cast<double>(schedule.hits()[static_cast<size_t>(i)].offsetSamples) / kRate))
+            << i;
+        EXPECT_EQ(n.velocity,
+                  desktop::midi::velocityForShare(schedule.hits()[static_cast<size_t>(i)].volume))
+            << i;
+    }
+
+    // To WAV: the sum of every hit's sound at its volume from its sample, nothing else.
+    const std::string wavPath = (dataDir / "take.wav").string();
+    ASSERT_EQ(desktop::exportRecordingToWav(folder, name, wavPath, true).exitCode, 0);
+    SF_INFO info{};
+    SNDFILE* wav = sf_open(wavPath.c_str(), SFM_READ, &info);
+    ASSERT_NE(wav, nullptr);
+    std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
+    ASSERT_EQ(sf_readf_float(wav, frames.data(), info.frames), info.frames);
+    sf_close(wav);
+    const std::string sounds =
+        desktop::findResourceRoot(desktop::currentExecutablePath()) + "/sounds/";
+    std::vector<double> expected(frames.size(), 0.0);
+    int takes[10] = {};
+    for (const ScheduledHit& hit : schedule.hits()) {
+        const auto sound =
+            engine::loadSound(sounds + padSoundTakeFile(padSoundFile[padTableIndex(hit.drumTag)],
+                                                        takes[hit.drumTag]++ % kPadSoundTakes),
+                              kRate);
+        ASSERT_TRUE(sound);
+        const int channels = sound->channelCount();
+        for (int64_t f = 0; f < sound->frameCount(); ++f) {
+            const size_t at = static_cast<size_t>((hit.offsetSamples + f) * 2);
+            if (at + 1 >= expected.size()) break;
+            for (int c = 0; c < 2; ++c) {
+                expected[at + static_cast<size_t>(c)] +=
+                    double{sound->samples()[f * channels + (channels == 2 ? c : 0)]} * hit.volume;
+            }
+        }
+    }
+    double worst = 0;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const double d = std::abs(frames[i] - expected[i]);
+        if (d > worst) {
+            worst = d;
+            worstAt = i / 2;
+        }
+    }
+    EXPECT_LT(worst, 1e-5) << "at frame " << worstAt;
     app.reset();
     std::filesystem::remove_all(dataDir);
 }

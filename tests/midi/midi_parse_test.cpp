@@ -186,6 +186,21 @@ TEST(MidiTimeMapper, KeepsThePlayedGapsWhateverTheDeliveryDelay) {
     EXPECT_NEAR(late.map(1.0, 51.010), 51.002, 1e-9);
 }
 
+TEST(MidiTimeMapper, ABatchKeepsItsGapsAndAJumpedClockLocksAfresh) {
+    // Three notes 0.1 s apart seen only together, late: observed first, then placed, they keep
+    // their gaps, the last one placed at its arrival.
+    MidiTimeMapper batch(0.0);
+    for (double t : {5.0, 5.1, 5.2}) batch.observe(t, 100.0);
+    EXPECT_NEAR(batch.place(5.0), 99.8, 1e-9);
+    EXPECT_NEAR(batch.place(5.2), 100.0, 1e-9);
+    // The sender's clock restarts from 0 (a new server): the next note is placed at its arrival,
+    // not three seconds in the past.
+    MidiTimeMapper restarted(0.0);
+    restarted.map(3.0, 10.0);
+    EXPECT_NEAR(restarted.map(0.01, 10.5), 10.5, 1e-9);
+    EXPECT_NEAR(restarted.map(0.11, 10.6), 10.6, 1e-9);
+}
+
 TEST(MidiTimeMapper, FollowsASlowClockDrift) {
     // The sender's clock runs 50 ppm slow: its seconds take 1.00005 of ours.
     MidiTimeMapper mapper(1e-4);

@@ -21,6 +21,7 @@
 #include "engine/audio/SoundLoader.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
+#include "tests/support/AutoreleasePoolDrain.h"
 
 namespace fs = std::filesystem;
 using namespace desktop;

@@ -304,3 +304,27 @@ void drawPromptBackground(cairo_t* cr, const PictureEntry& entry) {
 }
 
 }  // namespace assetgen
+
+namespace assetgen {
+
+// A key cap for the desktop's key hints, which print the key's letter on it: dark, a lighter
+// top face and a thin amber rim, so it reads on heads and cymbals alike.
+void drawKeyCap(cairo_t* cr, const PictureEntry& entry) {
+    const double w = entry.width, h = entry.height, radius = 11;
+    roundedRect(cr, 3, 5, w - 6, h - 7, radius);
+    setColor(cr, {0, 0, 0, 0.45});
+    cairo_fill(cr);
+    roundedRect(cr, 2, 2, w - 4, h - 6, radius);
+    fillVertical(cr, 2, h - 4, {0.20, 0.21, 0.25, 0.96}, {0.07, 0.075, 0.09, 0.96}, true);
+    cairo_set_line_width(cr, 1.5);
+    setColor(cr, withAlpha(palette::kAccent, 0.75));
+    cairo_stroke(cr);
+    // The face the finger presses, a little lighter and inset.
+    roundedRect(cr, 7, 5, w - 14, h - 16, radius - 4);
+    fillVertical(cr, 5, h - 11, {0.27, 0.29, 0.34, 0.9}, {0.15, 0.16, 0.19, 0.9}, true);
+    cairo_set_line_width(cr, 1);
+    setColor(cr, {1, 1, 1, 0.10});
+    cairo_stroke(cr);
+}
+
+}  // namespace assetgen

@@ -29,6 +29,7 @@ void drawTabNameStrip(cairo_t* cr, const PictureEntry& entry);
 void drawBarButton(cairo_t* cr, const PictureEntry& entry);
 void drawProgressBar(cairo_t* cr, const PictureEntry& entry);
 void drawPromptBackground(cairo_t* cr, const PictureEntry& entry);
+void drawKeyCap(cairo_t* cr, const PictureEntry& entry);
 
 // Panels of the three libraries (DrawPanels.cpp).
 enum RoundIcon { kRoundClose, kRoundReset, kRoundPlay, kRoundDelete, kRoundRename };

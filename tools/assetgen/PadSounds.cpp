@@ -85,7 +85,7 @@ constexpr double kKickLufs = -13.0;
 constexpr double kSnareLufs = -13.0;
 constexpr double kTomLufs = -14.5;
 constexpr double kHatLufs = -16.5;
-constexpr double kRideLufs = -17.0;
+constexpr double kRideLufs = -16.6;
 constexpr double kCrashLufs = -16.0;
 
 // Pitched drum: a falling sine with two overtones and a stick noise, softly saturated.

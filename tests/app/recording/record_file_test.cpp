@@ -13,6 +13,7 @@
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
 #include "tests/app/recording/RecordTestFolder.h"
+#include "tests/support/AutoreleasePoolDrain.h"
 
 namespace {
 

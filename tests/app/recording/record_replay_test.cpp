@@ -100,6 +100,24 @@ TEST(RecordReplay, EveryHitIsScheduledAheadOnItsSampleAndBouncesWhenHeard) {
     EXPECT_EQ(run.replay.cursor().endSample(), start + 504096 + 4800 + 48000);
 }
 
+TEST(RecordReplay, AHitOnTheVeryEndIsNotCutByTheEnd) {
+    // The end entry's gap is 0: the last hit sounds on the end sample, where the replay ends.
+    ReplayRun run;
+    run.replay.start(scheduleOf({{1, "0.5"}, {2, "0.25"}}, "0"), 4800);
+    // As the play surface's frame step: update, then end once the end is heard.
+    for (bool finished = false; !finished;) {
+        const int64_t heard = run.output.mixed - ReplayRun::kBuffer;
+        run.replay.update(run.output.mixed, heard, run.output);
+        finished = run.replay.finishedAt(heard);
+        run.output.mix(kFrame);
+    }
+    run.replay.stop(run.output);
+    EXPECT_EQ(run.output.cancels, 0);
+    for (int i = 0; i < 10; ++i) run.frame();
+    ASSERT_EQ(run.output.started.size(), 2u);
+    EXPECT_EQ(run.output.started[1].sample, 4800 + 36000);
+}
+
 TEST(RecordReplay, StoppingOrReplacingCancelsWhatHasNotStarted) {
     for (const bool replace : {false, true}) {
         ReplayRun run;

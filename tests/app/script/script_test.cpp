@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,4 +231,51 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
         const long long at = (270 + 18 * static_cast<long long>(k)) * 800 + live;
         EXPECT_GT(peak(at, at + 480), 1.3f * peak(at - 1440, at)) << "step " << k;
     }
+}
+
+namespace {
+
+// The key caps shown on the pads of a node dump: pad index -> the key printed on its cap.
+std::map<int, std::string> shownKeyCaps(const fs::path& dump) {
+    std::ifstream in(dump);
+    const nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    std::map<int, std::string> caps;
+    std::vector<const nlohmann::json*> stack{&root};
+    while (!stack.empty()) {
+        const nlohmann::json& node = *stack.back();
+        stack.pop_back();
+        if (!node.is_object()) continue;
+        for (const nlohmann::json& child : node["children"]) {
+            if (node["type"] == "DrumSprite" && child["tag"] == 7700 && child["visible"] == true &&
+                child["opacity"] == 255 && !child["children"].empty()) {
+                caps[node["tag"].get<int>()] = child["children"][0].value("text", "");
+            }
+            stack.push_back(&child);
+        }
+    }
+    return caps;
+}
+
+}  // namespace
+
+// The key hints: on the first run each pad shows its key for the first seconds, then they go;
+// F1 and H show and hide them; a later run starts without them.
+TEST_F(ScriptRunTest, KeyHintsShowOnTheFirstRunAndToggleWithF1AndH) {
+    write("first.txt",
+          "wait 4.5\ndump shown.json\nwait 8\ndump gone.json\nkey h\ndump h.json\n"
+          "key F1\ndump f1.json\nkey F1\ndump f1again.json\nquit\n");
+    ASSERT_EQ(runDrumkit("--headless --data-dir data --script first.txt", dir).exitCode, 0);
+    write("second.txt", "wait 4.5\ndump later.json\nkey H\ndump later-h.json\nquit\n");
+    ASSERT_EQ(runDrumkit("--headless --data-dir data --script second.txt", dir).exitCode, 0);
+
+    const std::map<int, std::string> all = {{0, "Space"}, {1, "F"}, {2, "J"}, {3, "C"}, {4, "M"},
+                                            {5, "Y"},     {6, "A"}, {7, "L"}, {8, "E"}, {9, "O"}};
+    const std::map<int, std::string> none;
+    const struct {
+        const char* dump;
+        const std::map<int, std::string>& caps;
+    } cases[] = {{"shown.json", all},  {"gone.json", none},   {"h.json", all},
+                 {"f1.json", none},    {"f1again.json", all}, {"later.json", none},
+                 {"later-h.json", all}};
+    for (const auto& c : cases) EXPECT_EQ(shownKeyCaps(dir / c.dump), c.caps) << c.dump;
 }

@@ -176,6 +176,64 @@ TEST_F(SdlInputTest, KeysReachTheCallbackAndTheDispatcher) {
     EXPECT_EQ(keyLog, expected) << "repeats and other keys are not dispatched";
 }
 
+TEST_F(SdlInputTest, EditingKeysCompositionAndTheWheelReachTheDispatcher) {
+    ASSERT_TRUE(window);
+    EventDispatcher& events = engine.director.getEventDispatcher();
+    auto ctrl = [](SDL_Event e) {
+        e.key.keysym.mod = KMOD_LCTRL;
+        return e;
+    };
+    push({keyEvent(SDL_KEYDOWN, SDLK_DELETE), keyEvent(SDL_KEYDOWN, SDLK_LEFT),
+          keyEvent(SDL_KEYDOWN, SDLK_HOME), keyEvent(SDL_KEYDOWN, SDLK_END),
+          keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER), ctrl(keyEvent(SDL_KEYDOWN, SDLK_v)),
+          keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, true)});
+    const std::vector<std::pair<KeyCode, bool>> plain = {
+        {KeyCode::Delete, true}, {KeyCode::Left, true},   {KeyCode::Home, true},
+        {KeyCode::End, true},    {KeyCode::Return, true}, {KeyCode::Paste, true}};
+    EXPECT_EQ(keyLog, plain) << "no repeat without a field being edited";
+
+    // A field being edited: held keys repeat, compositions arrive with their caret.
+    auto* field = EventListenerKeyboard::create();
+    std::vector<std::string> fieldLog;
+    field->onKeyPressed = [&](KeyCode code, Event*) {
+        fieldLog.push_back("key" + std::to_string(static_cast<int>(code)));
+    };
+    field->onTextEditing = [&](const std::string& text, int cursor, Event*) {
+        fieldLog.push_back("compose:" + text + "@" + std::to_string(cursor));
+    };
+    events.addEventListenerWithFixedPriority(field, 2);
+    events.setKeyboardFocus(field);
+    keyLog.clear();
+    SDL_Event editing{};
+    editing.type = SDL_TEXTEDITING;
+    std::snprintf(editing.edit.text, sizeof editing.edit.text, "%s", "\xE3\x81\xAB");
+    editing.edit.start = 1;
+    push({keyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, true), editing});
+    EXPECT_EQ(fieldLog, (std::vector<std::string>{
+                            "key" + std::to_string(static_cast<int>(KeyCode::Backspace)),
+                            "compose:\xE3\x81\xAB@1"}));
+    EXPECT_TRUE(keyLog.empty()) << "the field has every key";
+    events.setKeyboardFocus(nullptr);
+
+    // The wheel, at the pointer: (40, 30) in a 160 x 90 window is design (40, 60).
+    std::vector<std::pair<Vec2, float>> wheels;
+    auto* mouse = EventListenerMouse::create();
+    mouse->onMouseScroll = [&](Vec2 at, float clicks, Event*) { wheels.push_back({at, clicks}); };
+    events.addEventListenerWithFixedPriority(mouse, 1);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = -2.0f;
+    wheel.wheel.y = -2;
+    wheel.wheel.mouseX = 40;
+    wheel.wheel.mouseY = 30;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    push({wheel});
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_NEAR(wheels[0].first.x, 40, 1e-3);
+    EXPECT_NEAR(wheels[0].first.y, 60, 1e-3);
+    EXPECT_FLOAT_EQ(wheels[0].second, -2.0f);
+}
+
 TEST_F(SdlInputTest, CloseRequestSetsTheQuitFlag) {
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isQuitRequested());

@@ -11,6 +11,7 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
+#include "tests/support/AutoreleasePoolDrain.h"
 
 namespace {
 

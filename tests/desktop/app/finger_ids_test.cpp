@@ -22,8 +22,8 @@ TEST(SyntheticFingers, SourcesNeverShareAnIdAndFreedIdsComeBack) {
         int key;
     };
     // The same keys from both sources, and a script finger named like a keyboard finger.
-    const Case cases[] = {{Source::Keyboard, 0},    {Source::Script, 0},   {Source::Keyboard, 4},
-                          {Source::Script, 1000},   {Source::Script, -1},  {Source::Keyboard, 9},
+    const Case cases[] = {{Source::Keyboard, 0},  {Source::Script, 0},  {Source::Keyboard, 4},
+                          {Source::Script, 1000}, {Source::Script, -1}, {Source::Keyboard, 9},
                           {Source::Script, 1001}};
     std::set<int> ids;
     for (const Case& c : cases) {
@@ -42,8 +42,8 @@ TEST(SyntheticFingers, SourcesNeverShareAnIdAndFreedIdsComeBack) {
 // The kit at rest in the headless program, with a script finger named like the keyboard's
 // first finger landing while a key holds a pad: both pads are held, each by its own finger.
 TEST(SyntheticFingers, AScriptFingerAndAKeyHoldTwoPads) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("drumkit-fingers-" + std::to_string(::getpid()));
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("drumkit-fingers-" + std::to_string(::getpid()));
     {
         desktop::Options options;
         options.headless = true;
