@@ -40,6 +40,8 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             o.headless = true;
         } else if (a == "--log-events") {
             o.logEvents = true;
+        } else if (a == "--jack") {
+            o.jackAudio = true;
         } else if (a == "--midi-list") {
             o.midiList = true;
         } else if (a == "--midi-in") {
@@ -144,6 +146,7 @@ std::string helpText() {
         "                       (ALSA sequencer or JACK; by default no port is opened)\n"
         "  --midi-channel N     the MIDI channel of the drums, 1 to 16 or all (default 10)\n"
         "  --midi-list          list the MIDI input ports and the drum note of each pad\n"
+        "  --jack               play through a running JACK server (its period is the buffer)\n"
         "  --export NAME --midi FILE\n"
         "                       write the recording NAME as a Standard MIDI File\n"
         "  --export NAME --wav FILE [--no-song]\n"
