@@ -76,12 +76,13 @@ void DrawListRecorder::addQuad(int texture, const DrawVertex (&corners)[4],
         const int first = static_cast<int>(m_list.indices.size());
         for (int k = 0; k < 3; ++k) m_list.indices.push_back(base + kIndices[triangle * 3 + k]);
         DrawRun* last = m_list.runs.empty() ? nullptr : &m_list.runs.back();
-        if (!separateTriangles && last && last->texture == texture && last->clip == clip &&
-            last->firstIndex + last->indexCount == first) {
+        if (!separateTriangles && !m_lastRunClosed && last && last->texture == texture &&
+            last->clip == clip && last->firstIndex + last->indexCount == first) {
             last->indexCount += 3;
         } else {
             m_list.runs.push_back({texture, clip, first, 3});
         }
+        m_lastRunClosed = separateTriangles;
     }
 }
 

@@ -90,6 +90,7 @@ class DrawListRecorder final : public Renderer {
     std::vector<PixelRect> m_clips;  // the first is the design area
     const Texture* m_lastTexture = nullptr;
     int m_lastTextureIndex = -1;
+    bool m_lastRunClosed = false;  // the last run is one triangle of a turned quad
 };
 
 }  // namespace engine
