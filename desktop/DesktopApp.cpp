@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "AppDelegate.h"
+#include "GameLayer.h"
 #include "SettingsKeys.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/JackAudioOutput.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
@@ -151,11 +153,21 @@ bool DesktopApp::launch() {
     engine::AudioOptions audio;
     audio.capturePath = m_options.audioCapturePath;
     // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
-    std::unique_ptr<engine::AudioOutput> output =
-        m_options.headless
-            ? std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames)
-            : engine::openSoundOutput(engine::AudioEngine::kSampleRate,
-                                      m_options.audioBufferFrames);
+    std::unique_ptr<engine::AudioOutput> output;
+    if (m_options.headless) {
+        output =
+            std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
+    } else if (m_options.jackAudio) {
+        std::string error;
+        output = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        if (!output) {
+            std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
+            return false;
+        }
+    } else {
+        output =
+            engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
+    }
     m_services->audio().open(std::move(output), audio);
 
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
@@ -164,7 +176,7 @@ bool DesktopApp::launch() {
     } else {
         m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
                                                m_resourceRoot + "/music", m_options.musicDirs,
-                                               [] { DesktopApp::requestQuit(); });
+                                               [this] { m_quitPrompt.onBackKey(); });
     }
 
     engine::Director& director = m_services->director();
@@ -222,6 +234,35 @@ void DesktopApp::installEventLog() {
     });
 }
 
+void DesktopApp::logPanels() {
+    // The panels of the play surface, by their tags: music library, recordings, settings.
+    static constexpr int kPanels[] = {700, 800, 900};
+    engine::Scene* scene = director().getRunningScene();
+    GameLayer* surface = nullptr;
+    if (scene) {
+        for (const auto& child : scene->getChildren()) {
+            if ((surface = dynamic_cast<GameLayer*>(child.get()))) break;
+        }
+    }
+    int open = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (surface && surface->getChildByTag(kPanels[i])) open |= 1 << i;
+    }
+    open |= m_quitPrompt.isShowing() ? 8 : 0;
+    for (int i = 0; i < 4; ++i) {
+        const int bit = 1 << i;
+        if ((open & bit) == (m_loggedPanels & bit)) continue;
+        const char* name = i < 3 ? nullptr : "quit box";
+        if (name) {
+            std::fprintf(stderr, "drumkit: %s %s\n", name, (open & bit) ? "shown" : "gone");
+        } else {
+            std::fprintf(stderr, "drumkit: panel %d %s\n", kPanels[i],
+                         (open & bit) ? "opened" : "closed");
+        }
+    }
+    m_loggedPanels = open;
+}
+
 void DesktopApp::logStartedSounds() {
     for (const engine::StartedVoice& v : audio().takeStartLog()) {
         std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
@@ -234,6 +275,7 @@ void DesktopApp::frame() {
     if (m_midi) m_midi->poll();
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
+    if (m_options.logEvents) logPanels();
     m_keyHints.update(m_clock->nowSeconds());
     if (m_window) m_window->present(director());
 }
@@ -354,7 +396,10 @@ int DesktopApp::run() {
         engine::WindowLoop loop(*m_window, director(), *m_clock);
         loop.setBeforeFrame([this] {
             if (m_midi) m_midi->poll();
-            if (m_options.logEvents) logStartedSounds();
+            if (m_options.logEvents) {
+                logStartedSounds();
+                logPanels();
+            }
             m_keyHints.update(m_clock->nowSeconds());
         });
         // A song's progress moves without anything else changing.

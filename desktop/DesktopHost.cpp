@@ -41,7 +41,7 @@ void DesktopHost::add(const char* name, const char* signature, Function function
 void DesktopHost::registerMethods() {
     add("showEnterAd", "()V", [] { engine::log("host: showEnterAd (no advert here)"); });
     add("KeyBackClick", "()V", [this] {
-        engine::log("host: KeyBackClick, quitting");
+        engine::log("host: KeyBackClick");
         if (m_quit) m_quit();
     });
     add("getGiftNum", "()I", [] { return 0; });

@@ -11,8 +11,8 @@
 // The desktop program's host activity: the static methods the app calls on its host, registered
 // in a host method registry under the host activity's class path for the lifetime of this
 // object. The advertising and promotion hooks only log a line, the gift count is 0, the back key
-// asks the program to quit, and the music methods are a real player over the engine's music
-// stream with a song list scanned from the music folders. Main thread only.
+// calls the program's back-key action, and the music methods are a real player over the engine's
+// music stream with a song list scanned from the music folders. Main thread only.
 
 namespace engine {
 class AudioEngine;

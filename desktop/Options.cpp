@@ -42,6 +42,8 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             o.logEvents = true;
         } else if (a == "--draw-inline") {
             o.drawInline = true;
+        } else if (a == "--jack") {
+            o.jackAudio = true;
         } else if (a == "--midi-list") {
             o.midiList = true;
         } else if (a == "--midi-in") {
@@ -150,6 +152,7 @@ std::string helpText() {
         "                       (ALSA sequencer or JACK; by default no port is opened)\n"
         "  --midi-channel N     the MIDI channel of the drums, 1 to 16 or all (default 10)\n"
         "  --midi-list          list the MIDI input ports and the drum note of each pad\n"
+        "  --jack               play through a running JACK server (its period is the buffer)\n"
         "  --export NAME --midi FILE\n"
         "                       write the recording NAME as a Standard MIDI File\n"
         "  --export NAME --wav FILE [--no-song]\n"

@@ -25,6 +25,7 @@ struct Options {
     std::string midiIn;            // --midi-in NAME: play from the MIDI port with NAME in its name
     int midiChannel = 9;           // --midi-channel N (1 to 16, stored from 0) or all (-1)
     bool midiList = false;         // --midi-list
+    bool jackAudio = false;        // --jack: sound through a running JACK server
     std::string exportName;        // --export NAME: a recording of the library, written out
     std::string exportMidiPath;    // --midi FILE (with --export)
     std::string exportWavPath;     // --wav FILE (with --export)

@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libasan8 libubsan1 libtsan2
   fonts-liberation2 xvfb xauth xdotool libx11-dev libxtst-dev
+  clang libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
 )

@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: once in a normal build, once more built with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and the tests of the code with
 # threads (label "threads") once more built with ThreadSanitizer. Any sanitizer report fails its
-# test. The sanitizer trees reuse the normal build's generated assets.
+# test. The sanitizer trees reuse the normal build's generated assets. Then each fuzz
+# target runs for 20 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,3 +21,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMKIT_SA
   -DDRUMKIT_BENCH=OFF -DDRUMKIT_PREBUILT_RESOURCES="$resources" >/dev/null
 cmake --build build-tsan -j"$jobs" --target thread_tests
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
+
+# Every fuzz target briefly on its corpus, with the same sanitizers (see scripts/fuzz.sh).
+FUZZ_JOBS=${FUZZ_JOBS:-4} bash scripts/fuzz.sh 20

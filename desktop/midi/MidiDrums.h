@@ -39,6 +39,9 @@ class MidiDrums {
     // Sees every hit handed to the play surface, with the sample it was given (tests).
     using Observer = std::function<void(const TimedPadHit& hit, int64_t sampleTime)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
+    // Sends the hits to `sink` instead of the play surface (a benchmark without the app).
+    using HitSink = std::function<void(int pad, float velocityShare, int64_t sampleTime)>;
+    void setHitSink(HitSink sink) { m_sink = std::move(sink); }
 
   private:
     engine::AudioEngine& m_audio;
@@ -48,6 +51,7 @@ class MidiDrums {
     bool m_reportedGone = false;
     long m_played = 0;
     Observer m_observer;
+    HitSink m_sink;
 };
 
 }  // namespace desktop::midi

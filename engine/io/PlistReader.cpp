@@ -53,6 +53,21 @@ bool isCodePoint(uint32_t code) {
     return code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
+// A character XML 1.0 allows in a document: tab, line feed, carriage return, and everything from
+// U+0020 on but surrogates, U+FFFE and U+FFFF.
+bool isXmlCharacter(uint32_t code) {
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// True when the bytes at `p` (with `left` bytes readable) are U+FFFE or U+FFFF.
+bool isNonCharacter(const char* p, size_t left) {
+    return left >= 3 && static_cast<uint8_t>(p[0]) == 0xEF && static_cast<uint8_t>(p[1]) == 0xBF &&
+           static_cast<uint8_t>(p[2]) >= 0xBE;
+}
+
 // --- Input encodings ---------------------------------------------------------------------
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -221,10 +236,14 @@ Tag classify(std::string_view name) {
     return Tag::other;
 }
 
-// Bytes that end a run of plain text.
+// Bytes that end a run of plain text: markup, references, carriage returns, and the starts of
+// characters that XML does not allow (control characters, U+FFFE and U+FFFF), which become
+// U+FFFD, so that what is read can always be written back as it was read.
 constexpr std::array<bool, 256> kTextStops = [] {
     std::array<bool, 256> stops{};
     stops['<'] = stops['&'] = stops['\r'] = true;
+    for (int c = 0; c < 0x20; ++c) stops[c] = c != '\t' && c != '\n';
+    stops[0xEF] = true;
     return stops;
 }();
 
@@ -248,6 +267,10 @@ class Parser {
     Parser(std::string_view text, Dictionary& root)
         : m_p(text.data()), m_end(text.data() + text.size()), m_root(root) {
         m_repair = !isValidUtf8(text);
+        // Room for the entries of a document made of small dictionaries (a recording's entry
+        // takes about 170 bytes), so the scratch seldom has to move: at most a third of the
+        // input's size.
+        m_entries.reserve(text.size() / 128);
     }
 
     bool parseDocument();
@@ -393,8 +416,12 @@ void Parser::appendEntity(std::string& out) {
                 if (!valid) break;
                 code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
             }
-            if (valid && isCodePoint(code)) {
-                appendUtf8(out, code);
+            if (valid) {
+                if (isXmlCharacter(code)) {
+                    appendUtf8(out, code);
+                } else {
+                    out += kReplacement;
+                }
                 m_p += semicolon + 2;
                 return;
             }
@@ -439,10 +466,16 @@ bool Parser::readText(std::string_view name, std::string_view& text) {
                 const size_t close = rest.find("]]>");
                 if (close == std::string_view::npos) return false;
                 for (size_t i = 0; i < close; ++i) {
-                    if (rest[i] != '\r') {
-                        m_text += rest[i];
-                    } else if (i + 1 >= close || rest[i + 1] != '\n') {
-                        m_text += '\n';
+                    const char b = rest[i];
+                    if (b == '\r') {
+                        if (i + 1 >= close || rest[i + 1] != '\n') m_text += '\n';
+                    } else if (b != '\t' && b != '\n' && static_cast<uint8_t>(b) < 0x20) {
+                        m_text += kReplacement;
+                    } else if (isNonCharacter(rest.data() + i, close - i)) {
+                        m_text += kReplacement;
+                        i += 2;
+                    } else {
+                        m_text += b;
                     }
                 }
                 m_p += close + 3;
@@ -451,8 +484,15 @@ bool Parser::readText(std::string_view name, std::string_view& text) {
             } else {
                 return false;
             }
+        } else if (static_cast<uint8_t>(c) < 0x20 && c != '\t' && c != '\n') {
+            m_text += kReplacement;  // a control character
+            ++m_p;
+        } else if (isNonCharacter(m_p, left())) {
+            m_text += kReplacement;
+            m_p += 3;
         } else {
             const char* run = m_p;
+            ++m_p;  // past a byte that only looked like a stop (0xEF starting another character)
             while (m_p < m_end && !special(*m_p)) ++m_p;
             m_text.append(run, m_p);
         }

@@ -1,6 +1,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/io/PvrCcz.h"
 
@@ -44,14 +45,16 @@ ImageResult decodePvrCcz(std::string_view bytes) {
     if (length < kPvr3HeaderSize) return failure(ImageError::corrupt);
     if (length > kMaxUncompressedBytes) return failure(ImageError::tooLarge);
 
-    std::vector<unsigned char> data(length);
+    // Not zeroed: a short file declaring a large length costs no more memory than the stream
+    // really fills.
+    const std::unique_ptr<unsigned char[]> data(new unsigned char[length]);
     uLongf produced = length;
-    const int status = uncompress(data.data(), &produced, header + kCczHeaderSize,
+    const int status = uncompress(data.get(), &produced, header + kCczHeaderSize,
                                   static_cast<uLong>(bytes.size() - kCczHeaderSize));
     // A stream that ends early, or one holding more than the header said, is damaged.
     if (status != Z_OK || produced != length) return failure(ImageError::corrupt);
 
-    const unsigned char* pvr = data.data();
+    const unsigned char* pvr = data.get();
     if (readLittleEndian32(pvr) != kPvr3Version) return failure(ImageError::unsupported);
     static const unsigned char kRgba8888[8] = {'r', 'g', 'b', 'a', 8, 8, 8, 8};
     if (std::memcmp(pvr + 8, kRgba8888, 8) != 0) return failure(ImageError::unsupported);

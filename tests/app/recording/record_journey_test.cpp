@@ -6,6 +6,7 @@
 #include "RV/RV_MusicManager.h"
 #include "SettingsKeys.h"
 #include "engine/base/Dictionary.h"
+#include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
@@ -400,6 +401,74 @@ TEST_F(RecordingLibrary, TwoRecordingsInOneSecondKeepBoth) {
         engine::PlistReader::readFile(dataPath(name), saved);
         EXPECT_EQ(saved.count(), 2u) << name;
     }
+}
+
+TEST_F(RecordingLibrary, TheEndPromptSaysWhetherTheRecordingWasSaved) {
+    const struct {
+        const char* what;
+        bool hit;
+        bool diskFull;
+        const char* prompt;
+        size_t files;
+    } cases[] = {
+        {"a hit", true, false, "Record End, Save File", 1},
+        {"no hit, no song", false, false, "Record End", 0},
+        {"a hit, the save fails", true, true, "Record End", 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : recordingFiles()) std::filesystem::remove(dataPath(name));
+        tapNode(barItem(300));
+        if (c.hit) {
+            down(1, padPoint(2));
+            app->advanceFrame();
+            up(1, padPoint(2));
+        }
+        engine::setAtomicWriteHookForTesting([&](const std::string&) { return !c.diskFull; });
+        tapNode(barItem(300));
+        engine::setAtomicWriteHookForTesting({});
+        engine::Node* prompt = layer->getChildByTag(GameLayerTag::kPrompt);
+        ASSERT_NE(prompt, nullptr) << c.what;
+        auto* text =
+            dynamic_cast<engine::Label*>(prompt->getChildByTag(GameLayerTag::kPromptLabel));
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_EQ(text->getString(), c.prompt) << c.what;
+        EXPECT_EQ(recordingFiles().size(), c.files) << c.what;
+        app->advance(1.2);
+        EXPECT_EQ(layer->getChildByTag(GameLayerTag::kPrompt), nullptr) << c.what;
+    }
+}
+
+TEST_F(RecordingLibrary, ThePanelClosesByATouchOutsideTheListOrTheMenuButton) {
+    writeRecording(dataPath("Groove.plist"), {1}, 0.5, 0.5);
+    const struct {
+        const char* what;
+        engine::Vec2 touch;  // (0, 0): the library button again
+        bool closes;
+    } cases[] = {
+        {"inside the list, on an empty row", {640, 260}, false},
+        {"on the title bar", {640, 560}, true},
+        {"below the list, on the bar", {700, 55}, true},
+        {"the library button again", {0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(openPanel());
+        engine::MenuItem* item = barItem(GameLayerTag::kRecordListItem);
+        EXPECT_TRUE(item->getSelectedImage()->isVisible()) << c.what;
+        if (c.touch.x == 0) {
+            tapNode(item);
+        } else {
+            tap(c.touch);
+        }
+        app->advance(0.5);
+        EXPECT_EQ(panel() == nullptr, c.closes) << c.what;
+        if (!c.closes) {
+            tapNode(item);  // closed through the menu, the item released
+            app->advance(0.5);
+            EXPECT_EQ(panel(), nullptr) << c.what;
+            EXPECT_TRUE(item->getNormalImage()->isVisible()) << c.what;
+        }
+    }
+    EXPECT_FALSE(layer->getIsPlayingRecord());  // no touch played the recording
 }
 
 }  // namespace

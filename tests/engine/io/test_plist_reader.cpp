@@ -129,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                  plist("<dict><key>a</key><string>1</string><key>a</key><string>2</string>"
                        "</dict>"),
                  {{"a", "2"}}},
+        // What XML does not allow reads as U+FFFD, so a read tree can be written back as read.
+        ReadCase{
+            "CharactersXmlDoesNotAllowReadAsReplacements",
+            plist("<dict><key>k\x01&#2;</key><string>a\x01"
+                  "b&#1;c&#xFFFE;d\xEF\xBF\xBF"
+                  "e<![CDATA[\x1F]]>f\xEF\xBF\xBDg&#x10FFFF;&#xD800;</string></dict>"),
+            {{"k\uFFFD\uFFFD", "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\uFFFDf\uFFFDg\U0010FFFF\uFFFD"}}},
         ReadCase{"InvalidUtf8IsRepaired",
                  plist("<dict><key>k\xFF</key><string>a\xC3(b\xE2\x82</string></dict>"),
                  {{"k\uFFFD", "a\uFFFD(b\uFFFD\uFFFD"}}}),
