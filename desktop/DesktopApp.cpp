@@ -159,7 +159,9 @@ bool DesktopApp::launch() {
             std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
     } else if (m_options.jackAudio) {
         std::string error;
-        output = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        auto jack = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        m_jackOutput = jack.get();
+        output = std::move(jack);
         if (!output) {
             std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
             return false;
@@ -198,6 +200,12 @@ bool DesktopApp::launch() {
         if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
             std::fprintf(stderr, "drumkit: %s\n", error.c_str());
             return false;
+        }
+        if (m_jackOutput && m_midi->input().port().api == "JACK") {
+            // Notes and sound on one JACK server: a note's frame says exactly where it goes.
+            m_midi->setFrameMapping([out = m_jackOutput](uint32_t jackFrame, int64_t& sample) {
+                return out->sampleForFrame(jackFrame, sample);
+            });
         }
         if (m_window) {
             // A note wakes the window's wait for input, so it sounds after the live delay and
