@@ -278,8 +278,7 @@ int main() {
             int xruns = 0;
             if (!measure(period, byFrames, program, floor, late, xruns)) return 1;
             if (xruns > 0) {
-                std::printf("        (the server ran late %d times in this run: notes were lost)\n",
-                            xruns);
+                std::printf("        (the server reported %d xruns in this run)\n", xruns);
             }
             const char* how = byFrames ? "program, placed by JACK frame" : "program, by timestamp";
             for (const auto& [name, f] :
