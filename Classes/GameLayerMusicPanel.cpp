@@ -21,15 +21,6 @@ namespace {
 
 constexpr float kScrollWidth = 400;  // names wider than this scroll
 
-// The share of the song heard, 0 to 100; 0 for a song without length (whose first frame ends
-// play-along anyway).
-float songPercent(double position, double length) {
-    if (!(length > 0)) return 0;
-    const double percent = position / length * 100;
-    if (!std::isfinite(percent)) return 0;
-    return static_cast<float>(std::fmin(100.0, std::fmax(0.0, percent)));
-}
-
 std::string timeText(double position, double length) {
     return convertTimesToStr(position) + " / " + convertTimesToStr(length);
 }
@@ -72,7 +63,7 @@ void GameLayer::update(float) {
     const double position = RV_MusicManager::getMusicCurTimes();
     const double length = RV_MusicManager::getMusicTimes();
     if (musicTimeLabel) musicTimeLabel->setString(timeText(position, length));
-    if (musicProgress) musicProgress->setPercentage(songPercent(position, length));
+    if (musicProgress) musicProgress->setPercentage(musicProgressPercent(position, length));
     // The song counts as ended once the position reaches the length's whole seconds.
     if (std::trunc(position) >= std::trunc(length)) playingMusicEnd();
 }

@@ -3,6 +3,7 @@
 #include <SDL_keycode.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -158,7 +159,9 @@ bool DesktopApp::launch() {
             std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
     } else if (m_options.jackAudio) {
         std::string error;
-        output = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        auto jack = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        m_jackOutput = jack.get();
+        output = std::move(jack);
         if (!output) {
             std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
             return false;
@@ -198,6 +201,12 @@ bool DesktopApp::launch() {
             std::fprintf(stderr, "drumkit: %s\n", error.c_str());
             return false;
         }
+        if (m_jackOutput && m_midi->input().port().api == "JACK") {
+            // Notes and sound on one JACK server: a note's frame says exactly where it goes.
+            m_midi->setFrameMapping([out = m_jackOutput](uint32_t jackFrame, int64_t& sample) {
+                return out->sampleForFrame(jackFrame, sample);
+            });
+        }
         if (m_window) {
             // A note wakes the window's wait for input, so it sounds after the live delay and
             // not at the next frame.
@@ -213,13 +222,24 @@ bool DesktopApp::launch() {
 }
 
 void DesktopApp::installEventLog() {
-    director().getTouchInput().setObserver(
-        [](engine::TouchPhase phase, const engine::FingerReport& finger) {
-            static const char* const names[] = {"began", "moved", "ended", "cancelled"};
-            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n",
-                         names[static_cast<int>(phase)], finger.id, finger.location.x,
-                         finger.location.y);
-        });
+    // On the wall clock each line carries the monotonic time it was handled at, to compare with
+    // the time an input was sent.
+    const bool wallClock = m_virtualClock == nullptr;
+    director().getTouchInput().setObserver([wallClock](engine::TouchPhase phase,
+                                                       const engine::FingerReport& finger) {
+        static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+        const char* name = names[static_cast<int>(phase)];
+        if (wallClock) {
+            const double t =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f) t=%.6f\n", name,
+                         finger.id, finger.location.x, finger.location.y, t);
+        } else {
+            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n", name, finger.id,
+                         finger.location.x, finger.location.y);
+        }
+    });
 }
 
 void DesktopApp::logPanels() {
@@ -390,6 +410,9 @@ int DesktopApp::run() {
             }
             m_keyHints.update(m_clock->nowSeconds());
         });
+        // A song's progress moves without anything else changing.
+        loop.setKeepAwake([this] { return audio().music().isPlaying(); });
+        if (m_options.drawInline) loop.setDrawing(engine::WindowLoop::Drawing::inlineEveryFrame);
         loop.run([] { return g_quitRequested.load(); });
     }
     finish();

@@ -29,6 +29,7 @@ class AppDelegate;
 namespace desktop {
 
 class DesktopHost;
+class JackAudioOutput;
 namespace midi {
 class MidiDrums;
 }
@@ -111,6 +112,7 @@ class DesktopApp : public ScriptTarget {
     PadKeyboard m_padKeyboard{m_fingers};
     KeyHints m_keyHints;
     std::unique_ptr<midi::MidiDrums> m_midi;
+    JackAudioOutput* m_jackOutput = nullptr;  // owned by the audio engine, when --jack
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;
     bool m_finished = false;

@@ -82,10 +82,29 @@ std::string JackAudioOutput::portName(int channel) const {
     return m_ports[channel] ? jack_port_name(m_ports[channel]) : std::string();
 }
 
+bool JackAudioOutput::sampleForFrame(uint32_t jackFrame, int64_t& sample) const {
+    for (int tries = 0; tries < 100; ++tries) {
+        const uint32_t before = m_sequence.load(std::memory_order_acquire);
+        if (before & 1) continue;
+        const uint32_t frame = m_periodFrame.load(std::memory_order_relaxed);
+        const int64_t at = m_periodSample.load(std::memory_order_relaxed);
+        if (m_sequence.load(std::memory_order_acquire) != before) continue;
+        if (at < 0) return false;
+        sample = at + static_cast<int32_t>(jackFrame - frame);
+        return true;
+    }
+    return false;
+}
+
 int JackAudioOutput::process(uint32_t frameCount, void* self) {
     auto* out = static_cast<JackAudioOutput*>(self);
     auto* left = static_cast<float*>(jack_port_get_buffer(out->m_ports[0], frameCount));
     auto* right = static_cast<float*>(jack_port_get_buffer(out->m_ports[1], frameCount));
+    out->m_sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
+    out->m_periodFrame.store(jack_last_frame_time(out->m_client), std::memory_order_relaxed);
+    out->m_periodSample.store(out->m_rendered, std::memory_order_relaxed);
+    out->m_sequence.fetch_add(1, std::memory_order_acq_rel);
+    out->m_rendered += frameCount;
     // A period longer than the largest buffer the mixer takes is rendered in parts.
     uint32_t done = 0;
     while (done < frameCount) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class JackAudioOutput final : public engine::AudioOutput {
 
     // "client:port" of the left and right outputs.
     std::string portName(int channel) const;
+    // The mixer sample that goes out at JACK frame `jackFrame` (32 bits, as JACK counts), by the
+    // period rendered last; false before the first. The mixer's clock counts the frames this
+    // output has rendered since it started. Any thread.
+    bool sampleForFrame(uint32_t jackFrame, int64_t& sample) const;
 
   private:
     JackAudioOutput() = default;
@@ -43,6 +48,12 @@ class JackAudioOutput final : public engine::AudioOutput {
     void* m_user = nullptr;
     std::vector<float> m_interleaved;  // room for the largest period, made before the first
     std::atomic<bool> m_running{false};
+    // The last period's first JACK frame and the mixer sample rendered into it, published under
+    // a sequence count so a reader never sees one without the other.
+    std::atomic<uint32_t> m_sequence{0};
+    std::atomic<uint32_t> m_periodFrame{0};
+    std::atomic<int64_t> m_periodSample{-1};
+    int64_t m_rendered = 0;  // process thread only
 };
 
 }  // namespace desktop

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kNotes = 40;
+constexpr int kNotes = 30;
 constexpr jack_nframes_t kSpacing = kRate / 2;  // 0.5 s between notes: the kick has died away
 constexpr float kThreshold = 0.01f;
 constexpr jack_nframes_t kQuietFrames = kRate / 20;  // an onset needs 50 ms of quiet before it
@@ -169,7 +169,10 @@ Figures latencies(const std::vector<jack_nframes_t>& notes,
     return f;
 }
 
-bool measure(int period, Figures& program, Figures& floor, long& late) {
+// `placeByFrames`: notes placed by their JACK frames on the output's own periods, as the
+// program does when it plays through JACK; else by their timestamps alone, as with another
+// sound device.
+bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, long& late) {
     JackServer server(period);
     Sender sender;
     if (!waitFor([&] { return sender.open(); })) {
@@ -190,6 +193,7 @@ bool measure(int period, Figures& program, Figures& floor, long& late) {
         return false;
     }
     const std::string programPort = output->portName(0);
+    desktop::JackAudioOutput* jackOutput = output.get();
     engine::AudioOptions options;
     options.bufferFrames = period;
     audio.open(std::move(output), options);
@@ -213,6 +217,11 @@ bool measure(int period, Figures& program, Figures& floor, long& late) {
         audio.playEffectAt("kick.ogg", sample);
     });
     drums.input().setArrivalNotifier(&wakeMain);
+    if (placeByFrames) {
+        drums.setFrameMapping([jackOutput](uint32_t frame, int64_t& sample) {
+            return jackOutput->sampleForFrame(frame, sample);
+        });
+    }
 
     jack_client_t* wiring = jack_client_open("wiring", JackNoStartServer, nullptr);
     jack_connect(wiring, "drumsender:out", "floor:in");
@@ -257,20 +266,24 @@ int main() {
         "JACK latency, MIDI note frame to first output frame (frames at 48 kHz), "
         "dummy backend, %d notes per period size\n",
         kNotes);
-    std::printf("%-8s %-9s %8s %8s %8s %8s %8s %6s %6s\n", "period", "client", "median", "p99",
+    std::printf("%-7s %-30s %7s %7s %7s %6s %6s %6s %5s\n", "period", "client", "median", "p99",
                 "stddev", "min", "max", "notes", "late");
     for (int period : {64, 128, 256}) {
-        Figures program, floor;
-        long late = 0;
-        if (!measure(period, program, floor, late)) return 1;
-        for (const auto& [name, f] : {std::pair<const char*, Figures>{"program", program},
-                                      std::pair<const char*, Figures>{"floor", floor}}) {
-            std::printf("%-8d %-9s %8.0f %8.0f %8.1f %8.0f %8.0f %6d %6s\n", period, name, f.median,
-                        f.p99, f.stddev, f.min, f.max, f.count,
-                        name == std::string("program") ? std::to_string(late).c_str() : "-");
+        for (bool byFrames : {true, false}) {
+            Figures program, floor;
+            long late = 0;
+            if (!measure(period, byFrames, program, floor, late)) return 1;
+            const char* how = byFrames ? "program, placed by JACK frame" : "program, by timestamp";
+            for (const auto& [name, f] :
+                 {std::pair<const char*, Figures>{how, program},
+                  std::pair<const char*, Figures>{"floor (same run)", floor}}) {
+                std::printf("%-7d %-30s %7.0f %7.0f %7.1f %6.0f %6.0f %6d %5s\n", period, name,
+                            f.median, f.p99, f.stddev, f.min, f.max, f.count,
+                            name == how ? std::to_string(late).c_str() : "-");
+            }
         }
-        std::printf("%-8s %-9s %8.2f ms median, live delay %d + 96 frames\n", "", "program",
-                    program.median * 1000.0 / kRate, period);
+        std::printf("        live delay at this period: %d + 96 = %d frames (%.2f ms)\n", period,
+                    period + 96, (period + 96) * 1000.0 / kRate);
     }
     return 0;
 }

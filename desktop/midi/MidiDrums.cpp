@@ -54,8 +54,12 @@ void MidiDrums::poll() {
         for (const TimedPadHit& h : hits) {
             // Before the play surface exists a hit has nowhere to go.
             if (!surface && !m_sink) break;
-            const int64_t sample = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate) +
-                                   m_audio.liveLatencyFrames();
+            int64_t placed = 0;
+            if (h.jackFrame < 0 || !m_frameMapping ||
+                !m_frameMapping(static_cast<uint32_t>(h.jackFrame), placed)) {
+                placed = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate);
+            }
+            const int64_t sample = placed + m_audio.liveLatencyFrames();
             if (m_sink) {
                 m_sink(h.hit.pad, h.hit.velocityShare, sample);
             } else {
