@@ -12,7 +12,6 @@
 #include "RV/RV_JniManage.h"
 #include "RV/RV_MusicManager.h"
 #include "RecordJournal.h"
-#include "RecordMusicLayer.h"
 #include "RecordNames.h"
 #include "SettingsKeys.h"
 #include "TimeText.h"
@@ -61,13 +60,6 @@ SoundClock soundClock() {
 std::string writableFolder() {
     FileUtils* files = context().fileUtils;
     return files ? files->getWritablePath() : std::string();
-}
-
-// Shows a menu item pressed (its selected picture) or released.
-void showItemPressed(MenuItem* item, bool pressed) {
-    if (!item) return;
-    if (Node* normal = item->getNormalImage()) normal->setVisible(!pressed);
-    if (Node* selected = item->getSelectedImage()) selected->setVisible(pressed);
 }
 
 // The host's gift count ("getGiftNum"; 0 when the host lacks it).
@@ -413,76 +405,6 @@ void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t samp
         ++recordCount;
         recordEvent(padIndex, m_recordWriter.gapTo(sounded >= 0 ? sounded : sampleTime), volume);
     }
-}
-
-// --- Menu bar ---
-
-void GameLayer::menuStartCallback(Ref* sender) {
-    auto* item = dynamic_cast<Node*>(sender);
-    const int tag = item ? item->getTag() : Node::kNoTag;
-    if (tag == GameLayerTag::kRecordItem) {
-        if (!isRecording) {
-            if (!isPlayingRecord) beginRecord();
-            layerLogic();
-        } else {
-            endRecord();
-            playingMusicEnd();
-            playingRecordEnd();
-        }
-    } else if (tag == GameLayerTag::kRecordListItem) {
-        if (isRecording) endRecord();
-        layerLogic();
-        if (auto* open =
-                dynamic_cast<RecordMusicLayer*>(getChildByTag(GameLayerTag::kRecordList))) {
-            showItemPressed(recordListItem, false);
-            open->removeLayerAtion();
-            return;
-        }
-        showItemPressed(recordListItem, true);
-        playingMusicEnd();
-        playingRecordEnd();
-        if (RecordMusicLayer* panel = RecordMusicLayer::create()) {
-            addChild(panel, GameLayerTag::kPanelZ, GameLayerTag::kRecordList);
-            panel->setDelegator(this);
-        }
-    }
-}
-
-void GameLayer::menuPlayRecordCallback(Ref*) {
-    playingRecordEnd();
-}
-
-void GameLayer::layerLogic() {
-    if (auto* records = dynamic_cast<RecordMusicLayer*>(getChildByTag(GameLayerTag::kRecordList))) {
-        showItemPressed(recordListItem, false);
-        records->removeLayerAtion();
-    }
-}
-
-void GameLayer::numUpdate(float) {
-    if (!giftNumLabel) return;
-    const int gifts = hostGiftCount();
-    giftNumLabel->setString(std::to_string(gifts));
-    if (Node* badge = giftNumLabel->getParent()) badge->setVisible(gifts != 0);
-}
-
-// --- Library panels ---
-
-void GameLayer::showMusicPlayer(const char*) {}
-
-void GameLayer::playingMusicEnd() {
-    RV_MusicManager::stopMusic();
-    if (musicPlayingItem) musicPlayingItem->setVisible(false);
-    if (localMusicItem) localMusicItem->setVisible(true);
-    if (musicProgress) musicProgress->setPercentage(0);
-    if (musicTimeLabel) musicTimeLabel->setVisible(false);
-    if (musicNameLabel) musicNameLabel->setVisible(false);
-    unschedule("musicPlayerUpdate");
-    Director::getInstance()->getEventDispatcher().dispatchCustomEvent("bgmusic_end_event");
-}
-
-std::string GameLayer::convertTimesToStr(double seconds) {
-    return ::convertTimesToStr(seconds);
 }
 
 // --- Recorder ---

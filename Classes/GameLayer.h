@@ -42,7 +42,9 @@ inline constexpr int kRecordItem = 300;
 inline constexpr int kSettingItem = 400;
 inline constexpr int kMusicPlayingItem = 600;
 inline constexpr int kGiftItem = 666;
+inline constexpr int kLocalMusic = 700;  // the local music library panel
 inline constexpr int kRecordList = 800;  // the recording library panel
+inline constexpr int kSetting = 900;     // the drum settings panel
 inline constexpr int kPanelZ = 100;
 }  // namespace GameLayerTag
 
@@ -118,7 +120,10 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     bool getIsPlayingRecord() const { return isPlayingRecord; }
     const RecordReplay& getReplay() const { return m_replay; }
 
-    // Music player panel: ends play-along and sends "bgmusic_end_event".
+    // Music player panel: while a song shows, the per-frame update keeps the time text and the
+    // progress bar on the heard position and ends play-along at the song's end.
+    void update(float dt) override;
+    // Ends play-along and sends "bgmusic_end_event".
     void playingMusicEnd();
     std::string convertTimesToStr(double seconds);
     // Closes whichever panels are open and shows their items released.

@@ -18,3 +18,9 @@ std::string convertTimesToStr(double seconds) {
     }
     return text;
 }
+
+float musicProgressPercent(double positionSeconds, double lengthSeconds) {
+    if (!(lengthSeconds > 0) || std::isnan(positionSeconds)) return 0.0f;
+    const double percent = positionSeconds / lengthSeconds * 100.0;
+    return static_cast<float>(std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0));
+}

@@ -3,12 +3,15 @@
 #include <SDL_keycode.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
 #include "AppDelegate.h"
+#include "GameLayer.h"
 #include "SettingsKeys.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/JackAudioOutput.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
@@ -150,11 +153,23 @@ bool DesktopApp::launch() {
     engine::AudioOptions audio;
     audio.capturePath = m_options.audioCapturePath;
     // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
-    std::unique_ptr<engine::AudioOutput> output =
-        m_options.headless
-            ? std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames)
-            : engine::openSoundOutput(engine::AudioEngine::kSampleRate,
-                                      m_options.audioBufferFrames);
+    std::unique_ptr<engine::AudioOutput> output;
+    if (m_options.headless) {
+        output =
+            std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
+    } else if (m_options.jackAudio) {
+        std::string error;
+        auto jack = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
+        m_jackOutput = jack.get();
+        output = std::move(jack);
+        if (!output) {
+            std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
+            return false;
+        }
+    } else {
+        output =
+            engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
+    }
     m_services->audio().open(std::move(output), audio);
 
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
@@ -163,7 +178,11 @@ bool DesktopApp::launch() {
     } else {
         m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
                                                m_resourceRoot + "/music", m_options.musicDirs,
-                                               [] { DesktopApp::requestQuit(); });
+                                               [this] { m_quitPrompt.onBackKey(); });
+        // The song folders are scanned on a worker thread; in virtual time the panel waits for
+        // the list (nothing can freeze), in a window at most a tenth of a second.
+        m_host->scanInBackground(m_services->mainThreadQueue(),
+                                 virtualTime ? DesktopHost::kWaitForever : 0.1);
     }
 
     engine::Director& director = m_services->director();
@@ -186,6 +205,12 @@ bool DesktopApp::launch() {
             std::fprintf(stderr, "drumkit: %s\n", error.c_str());
             return false;
         }
+        if (m_jackOutput && m_midi->input().port().api == "JACK") {
+            // Notes and sound on one JACK server: a note's frame says exactly where it goes.
+            m_midi->setFrameMapping([out = m_jackOutput](uint32_t jackFrame, int64_t& sample) {
+                return out->sampleForFrame(jackFrame, sample);
+            });
+        }
         if (m_window) {
             // A note wakes the window's wait for input, so it sounds after the live delay and
             // not at the next frame.
@@ -201,13 +226,53 @@ bool DesktopApp::launch() {
 }
 
 void DesktopApp::installEventLog() {
-    director().getTouchInput().setObserver(
-        [](engine::TouchPhase phase, const engine::FingerReport& finger) {
-            static const char* const names[] = {"began", "moved", "ended", "cancelled"};
-            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n",
-                         names[static_cast<int>(phase)], finger.id, finger.location.x,
-                         finger.location.y);
-        });
+    // On the wall clock each line carries the monotonic time it was handled at, to compare with
+    // the time an input was sent.
+    const bool wallClock = m_virtualClock == nullptr;
+    director().getTouchInput().setObserver([wallClock](engine::TouchPhase phase,
+                                                       const engine::FingerReport& finger) {
+        static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+        const char* name = names[static_cast<int>(phase)];
+        if (wallClock) {
+            const double t =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f) t=%.6f\n", name,
+                         finger.id, finger.location.x, finger.location.y, t);
+        } else {
+            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n", name, finger.id,
+                         finger.location.x, finger.location.y);
+        }
+    });
+}
+
+void DesktopApp::logPanels() {
+    // The panels of the play surface, by their tags: music library, recordings, settings.
+    static constexpr int kPanels[] = {700, 800, 900};
+    engine::Scene* scene = director().getRunningScene();
+    GameLayer* surface = nullptr;
+    if (scene) {
+        for (const auto& child : scene->getChildren()) {
+            if ((surface = dynamic_cast<GameLayer*>(child.get()))) break;
+        }
+    }
+    int open = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (surface && surface->getChildByTag(kPanels[i])) open |= 1 << i;
+    }
+    open |= m_quitPrompt.isShowing() ? 8 : 0;
+    for (int i = 0; i < 4; ++i) {
+        const int bit = 1 << i;
+        if ((open & bit) == (m_loggedPanels & bit)) continue;
+        const char* name = i < 3 ? nullptr : "quit box";
+        if (name) {
+            std::fprintf(stderr, "drumkit: %s %s\n", name, (open & bit) ? "shown" : "gone");
+        } else {
+            std::fprintf(stderr, "drumkit: panel %d %s\n", kPanels[i],
+                         (open & bit) ? "opened" : "closed");
+        }
+    }
+    m_loggedPanels = open;
 }
 
 void DesktopApp::logStartedSounds() {
@@ -222,6 +287,7 @@ void DesktopApp::frame() {
     if (m_midi) m_midi->poll();
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
+    if (m_options.logEvents) logPanels();
     m_keyHints.update(m_clock->nowSeconds());
     if (m_window) m_window->present(director());
 }
@@ -342,9 +408,15 @@ int DesktopApp::run() {
         engine::WindowLoop loop(*m_window, director(), *m_clock);
         loop.setBeforeFrame([this] {
             if (m_midi) m_midi->poll();
-            if (m_options.logEvents) logStartedSounds();
+            if (m_options.logEvents) {
+                logStartedSounds();
+                logPanels();
+            }
             m_keyHints.update(m_clock->nowSeconds());
         });
+        // A song's progress moves without anything else changing.
+        loop.setKeepAwake([this] { return audio().music().isPlaying(); });
+        if (m_options.drawInline) loop.setDrawing(engine::WindowLoop::Drawing::inlineEveryFrame);
         loop.run([] { return g_quitRequested.load(); });
     }
     finish();

@@ -8,6 +8,7 @@
 #include "desktop/KeyHints.h"
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
+#include "desktop/QuitPrompt.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/SyntheticFingers.h"
 #include "engine/runtime/EngineServices.h"
@@ -28,6 +29,7 @@ class AppDelegate;
 namespace desktop {
 
 class DesktopHost;
+class JackAudioOutput;
 namespace midi {
 class MidiDrums;
 }
@@ -73,6 +75,7 @@ class DesktopApp : public ScriptTarget {
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
     const KeyHints& keyHints() const { return m_keyHints; }
+    const QuitPrompt& quitPrompt() const { return m_quitPrompt; }
     // The MIDI drum input, when --midi-in opened one.
     midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
@@ -87,9 +90,13 @@ class DesktopApp : public ScriptTarget {
     void finish();
     void installEventLog();
     void logStartedSounds();
+    // With --log-events: a line when a panel of the play surface or the quit box comes or goes.
+    void logPanels();
 
     Options m_options;
     std::string m_resourceRoot;
+    // The back key's question; outlives every scene.
+    QuitPrompt m_quitPrompt{[] { DesktopApp::requestQuit(); }};
     std::unique_ptr<engine::Clock> m_clock;
     engine::VirtualClock* m_virtualClock = nullptr;
     // Destroyed bottom up: the app and the window first, then the host, then the scope (the
@@ -105,9 +112,11 @@ class DesktopApp : public ScriptTarget {
     PadKeyboard m_padKeyboard{m_fingers};
     KeyHints m_keyHints;
     std::unique_ptr<midi::MidiDrums> m_midi;
+    JackAudioOutput* m_jackOutput = nullptr;  // owned by the audio engine, when --jack
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;
     bool m_finished = false;
+    int m_loggedPanels = 0;  // bits: the three panels, the quit box
 };
 
 }  // namespace desktop

@@ -40,6 +40,10 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             o.headless = true;
         } else if (a == "--log-events") {
             o.logEvents = true;
+        } else if (a == "--draw-inline") {
+            o.drawInline = true;
+        } else if (a == "--jack") {
+            o.jackAudio = true;
         } else if (a == "--midi-list") {
             o.midiList = true;
         } else if (a == "--midi-in") {
@@ -140,10 +144,15 @@ std::string helpText() {
         "  --audio-capture FILE write everything the headless mixer plays to a WAV file\n"
         "  --run-seconds S      headless without a script: run S seconds of app time (default 5)\n"
         "  --log-events         log every touch phase (design points) and each sound it starts\n"
+        "                       (in a window with the monotonic clock's time of handling)\n"
+        "  --draw-inline        in a window, draw every frame and wait for it before handling\n"
+        "                       input again (to measure against; the default draws only\n"
+        "                       changed frames, on a thread of their own)\n"
         "  --midi-in NAME       play the pads from the MIDI input port whose name contains NAME\n"
         "                       (ALSA sequencer or JACK; by default no port is opened)\n"
         "  --midi-channel N     the MIDI channel of the drums, 1 to 16 or all (default 10)\n"
         "  --midi-list          list the MIDI input ports and the drum note of each pad\n"
+        "  --jack               play through a running JACK server (its period is the buffer)\n"
         "  --export NAME --midi FILE\n"
         "                       write the recording NAME as a Standard MIDI File\n"
         "  --export NAME --wav FILE [--no-song]\n"

@@ -21,9 +21,11 @@ struct Options {
     std::string audioCapturePath;  // --audio-capture FILE
     double runSeconds = 5.0;       // --run-seconds S: headless run without a script
     bool logEvents = false;        // --log-events: touches and started sounds on stderr
+    bool drawInline = false;       // --draw-inline: every frame drawn, the input thread waiting
     std::string midiIn;            // --midi-in NAME: play from the MIDI port with NAME in its name
     int midiChannel = 9;           // --midi-channel N (1 to 16, stored from 0) or all (-1)
     bool midiList = false;         // --midi-list
+    bool jackAudio = false;        // --jack: sound through a running JACK server
     std::string exportName;        // --export NAME: a recording of the library, written out
     std::string exportMidiPath;    // --midi FILE (with --export)
     std::string exportWavPath;     // --wav FILE (with --export)

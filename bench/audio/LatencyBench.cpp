@@ -370,10 +370,14 @@ int main(int argc, char** argv) {
     const Stats o = summarise(ours[128].latenciesMs);
     const Stats m128 = summarise(mixer[128].latenciesMs);
     const double target = (128 * 2 + margin) * ours[128].secondsPerFrame * 1000;
+    const Stats st = summarise(steady.latenciesMs);
+    const double steadyTarget = (128 * 2 + margin) * steady.secondsPerFrame * 1000;
     std::printf(
-        "\ngoal at 128 frames: sd under 0.25 ms (ours %.3f, SDL_mixer %.3f); p99 within L + "
-        "queue = %.2f ms (ours %.2f: %s)\n",
-        o.deviation, m128.deviation, target, o.p99, o.p99 <= target + 0.25 ? "met" : "NOT met");
+        "\ngoal at 128 frames, by the device clock: sd under 0.25 ms, p99 within L + queue\n"
+        "  dummy driver: ours sd %.3f, p99 %.2f (L + queue %.2f); SDL_mixer sd %.3f, "
+        "p99 %.2f\n"
+        "  steady stand-in: ours sd %.3f, p99 %.2f (L + queue %.2f)\n",
+        o.deviation, o.p99, target, m128.deviation, m128.p99, st.deviation, st.p99, steadyTarget);
     std::filesystem::remove_all(dir);
     return 0;
 }

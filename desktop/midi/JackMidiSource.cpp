@@ -90,7 +90,7 @@ int JackMidiSource::process(uint32_t frameCount, void* self) {
         if (jack_midi_event_get(&event, buffer, i) != 0) continue;
         const uint64_t frame = s->m_frameBase + start + event.time;
         const double frameSeconds = static_cast<double>(frame) / s->m_rate;
-        s->m_callback(event.buffer, event.size, frameSeconds, steady);
+        s->m_callback(event.buffer, event.size, frameSeconds, steady, start + event.time);
     }
     return 0;
 }

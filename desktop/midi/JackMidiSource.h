@@ -19,9 +19,10 @@ namespace desktop::midi {
 class JackMidiSource {
   public:
     // Runs on JACK's process thread: the message, the time of its frame on the server's frame
-    // clock in seconds, and when the period was processed on std::chrono::steady_clock.
+    // clock in seconds, when the period was processed on std::chrono::steady_clock, and the
+    // frame as JACK counts it (32 bits).
     using Callback = std::function<void(const uint8_t* bytes, size_t size, double frameSeconds,
-                                        double steadySeconds)>;
+                                        double steadySeconds, uint32_t frame)>;
 
     // The MIDI output ports of a running JACK server (empty without one).
     static std::vector<std::string> listPorts();

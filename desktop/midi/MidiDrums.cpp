@@ -52,10 +52,19 @@ void MidiDrums::poll() {
         // its gaps.
         for (const TimedPadHit& h : hits) m_toSampleClock.observe(h.sourceSeconds, seen);
         for (const TimedPadHit& h : hits) {
-            if (!surface) break;  // before the play surface exists a hit has nowhere to go
-            const int64_t sample = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate) +
-                                   m_audio.liveLatencyFrames();
-            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+            // Before the play surface exists a hit has nowhere to go.
+            if (!surface && !m_sink) break;
+            int64_t placed = 0;
+            if (h.jackFrame < 0 || !m_frameMapping ||
+                !m_frameMapping(static_cast<uint32_t>(h.jackFrame), placed)) {
+                placed = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate);
+            }
+            const int64_t sample = placed + m_audio.liveLatencyFrames();
+            if (m_sink) {
+                m_sink(h.hit.pad, h.hit.velocityShare, sample);
+            } else {
+                surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+            }
             ++m_played;
             if (m_observer) m_observer(h, sample);
         }

@@ -39,6 +39,14 @@ class MidiDrums {
     // Sees every hit handed to the play surface, with the sample it was given (tests).
     using Observer = std::function<void(const TimedPadHit& hit, int64_t sampleTime)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
+    // When the sound goes out through the same JACK server the notes come from: the mixer
+    // sample that goes out at a JACK frame. Hits from JACK are then placed by their frames
+    // exactly, not through the mapping of timestamps. Any thread may answer.
+    using FrameMapping = std::function<bool(uint32_t jackFrame, int64_t& sample)>;
+    void setFrameMapping(FrameMapping mapping) { m_frameMapping = std::move(mapping); }
+    // Sends the hits to `sink` instead of the play surface (a benchmark without the app).
+    using HitSink = std::function<void(int pad, float velocityShare, int64_t sampleTime)>;
+    void setHitSink(HitSink sink) { m_sink = std::move(sink); }
 
   private:
     engine::AudioEngine& m_audio;
@@ -48,6 +56,8 @@ class MidiDrums {
     bool m_reportedGone = false;
     long m_played = 0;
     Observer m_observer;
+    HitSink m_sink;
+    FrameMapping m_frameMapping;
 };
 
 }  // namespace desktop::midi

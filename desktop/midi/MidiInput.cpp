@@ -101,9 +101,8 @@ bool MidiInput::openJack(const std::string& nameFragment, std::string& error) {
         auto jack = std::make_unique<JackMidiSource>();
         const bool opened = jack->open(
             name,
-            [this](const uint8_t* bytes, size_t size, double frameSeconds, double steady) {
-                deliver(bytes, size, frameSeconds, steady);
-            },
+            [this](const uint8_t* bytes, size_t size, double frameSeconds, double steady,
+                   uint32_t frame) { deliver(bytes, size, frameSeconds, steady, frame); },
             error);
         if (!opened) return false;
         m_port = {"JACK", name};
@@ -131,18 +130,22 @@ void MidiInput::onMessage(double deltaSeconds, std::vector<unsigned char>* messa
     // RtMidi stamps each message with the time since the one before; their sum is the
     // sender's own clock.
     input->m_midiSeconds += deltaSeconds;
-    if (message)
-        input->deliver(message->data(), message->size(), input->m_midiSeconds, steadyNow());
+    if (message) {
+        input->deliver(message->data(), message->size(), input->m_midiSeconds, steadyNow(), -1);
+    }
 }
 
-void MidiInput::deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival) {
+void MidiInput::deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival,
+                        int64_t jackFrame) {
     const double played = m_mapper.map(sourceSeconds, arrival);
     const std::vector<PadHit> hits = m_filter.hits(bytes, size);
     void (*notify)() = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_received;
-        for (const PadHit& hit : hits) m_pending.push_back({hit, sourceSeconds, played});
+        for (const PadHit& hit : hits) {
+            m_pending.push_back({hit, sourceSeconds, played, jackFrame});
+        }
         notify = m_notify;
     }
     if (notify && !hits.empty()) notify();

@@ -30,6 +30,7 @@ struct TimedPadHit {
     PadHit hit;
     double sourceSeconds;  // its timestamp on the sender's clock (JACK: its frame / rate)
     double steadySeconds;  // when it was played, on std::chrono::steady_clock
+    int64_t jackFrame;     // its JACK frame (as JACK counts, 32 bits), or -1 when not from JACK
 };
 
 class MidiInput {
@@ -60,7 +61,8 @@ class MidiInput {
 
   private:
     static void onMessage(double deltaSeconds, std::vector<unsigned char>* message, void* self);
-    void deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival);
+    void deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival,
+                 int64_t jackFrame);
     bool openAlsa(const std::string& nameFragment, std::string& error);
     bool openJack(const std::string& nameFragment, std::string& error);
 

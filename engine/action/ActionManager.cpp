@@ -46,6 +46,12 @@ int ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
                       [target](const Entry& e) { return !e.removed && e.target == target; }));
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) {
+        return !e.removed && e.target && e.target->isRunning();
+    });
+}
+
 void ActionManager::update(double dt) {
     ++m_updateDepth;
     m_frameBegun = false;

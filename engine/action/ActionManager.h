@@ -28,6 +28,8 @@ class ActionManager {
     // Removes every action of a target.
     void removeAllActionsFromTarget(Node* target);
     int numberOfRunningActionsInTarget(const Node* target) const;
+    // True while an action of a running target has steps to take (a frame loop keeps going).
+    bool hasRunningActions() const;
     // The frame's clock has moved on: what starts from here until update starts now.
     void beginFrame() { m_frameBegun = true; }
     // Advances every action of every running target by dt.

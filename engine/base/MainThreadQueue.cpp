@@ -28,6 +28,11 @@ void MainThreadQueue::endTask() {
     m_changed.notify_all();
 }
 
+bool MainThreadQueue::hasWork() const {
+    std::lock_guard lock(m_mutex);
+    return !m_work.empty();
+}
+
 int MainThreadQueue::pendingTasks() const {
     std::lock_guard lock(m_mutex);
     return m_pendingTasks;

@@ -22,6 +22,8 @@ class MainThreadQueue {
     // Any thread: a background task has posted its completion.
     void endTask();
     int pendingTasks() const;
+    // True when work is queued and not yet run.
+    bool hasWork() const;
     // Main thread: blocks until no background task is running (headless determinism).
     void waitForTasks();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ class EventDispatcher {
     // The mouse wheel goes to mouse listeners, top-most node first, until one stops it.
     void dispatchMouseScroll(Vec2 location, float clicks);
 
+    // Where the mouse pointer is over the window, in design points (the platform reports it as
+    // it moves); nullopt before the first report. Keys that
+    // act on the control under the pointer read it.
+    void setPointerLocation(std::optional<Vec2> location) { m_pointer = location; }
+    std::optional<Vec2> getPointerLocation() const { return m_pointer; }
+
     // Gives one keyboard listener every key and all text (an edit box being edited); nullptr
     // gives the keys back to all listeners.
     void setKeyboardFocus(EventListenerKeyboard* listener);
@@ -73,6 +80,7 @@ class EventDispatcher {
     RefPtr<EventListenerKeyboard> m_keyboardFocus;
     std::set<KeyCode> m_keysPressedUnderFocus;
     TextInputHost* m_textInputHost = nullptr;
+    std::optional<Vec2> m_pointer;
     Node* m_sceneRoot = nullptr;
     long m_nextOrder = 0;
     int m_dispatchDepth = 0;

@@ -267,6 +267,10 @@ class Parser {
     Parser(std::string_view text, Dictionary& root)
         : m_p(text.data()), m_end(text.data() + text.size()), m_root(root) {
         m_repair = !isValidUtf8(text);
+        // Room for the entries of a document made of small dictionaries (a recording's entry
+        // takes about 170 bytes), so the scratch seldom has to move: at most a third of the
+        // input's size.
+        m_entries.reserve(text.size() / 128);
     }
 
     bool parseDocument();

@@ -57,6 +57,8 @@ void UserDefault::load() {
     const PlistReadResult result =
         PlistReader::readFile(path, *m_values, PlistDamage::keepReadable);
     if (result == PlistReadResult::ok || result == PlistReadResult::missing) return;
+    // The file was moved aside: the next flush writes every value held.
+    m_rewriteAll = true;
     if (result == PlistReadResult::unreadable) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         const int error = fd < 0 ? errno : EIO;
@@ -91,9 +93,18 @@ bool UserDefault::hasValueForKey(std::string_view key) {
     return m_values->objectForKey(key) != nullptr;
 }
 
-void UserDefault::setBoolForKey(std::string_view key, bool value) {
+void UserDefault::store(std::string_view key, std::string text) {
     load();
-    m_values->setValue(key, value ? "true" : "false");
+    if (Ref* old = m_values->objectForKey(key)) {
+        auto* oldText = dynamic_cast<String*>(old);
+        if (oldText && oldText->getString() == text) return;  // unchanged: nothing to write
+    }
+    m_values->setValue(key, text);
+    m_changed.insert(std::string(key));
+}
+
+void UserDefault::setBoolForKey(std::string_view key, bool value) {
+    store(key, value ? "true" : "false");
 }
 
 float UserDefault::getFloatForKey(std::string_view key) {
@@ -108,12 +119,28 @@ void UserDefault::setFloatForKey(std::string_view key, float value) {
     if (!std::isfinite(value)) value = 0.0f;
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    m_values->setValue(key, std::string(text, written.ptr));
+    store(key, std::string(text, written.ptr));
 }
 
 bool UserDefault::flush() {
     load();
-    return PlistWriter::writeFile(*m_values, filePath());
+    if (m_changed.empty() && !m_rewriteAll) return true;
+    // The file as it is now, with this run's changes on top: an edit made to the file while the
+    // program runs keeps every value the program did not change.
+    const std::string path = filePath();
+    RefPtr<Dictionary> onDisk = makeRef<Dictionary>();
+    if (!m_rewriteAll &&
+        PlistReader::readFile(path, *onDisk, PlistDamage::keepReadable) == PlistReadResult::ok) {
+        for (const std::string& key : m_changed) {
+            if (Ref* value = m_values->objectForKey(key))
+                onDisk->setObject(key, RefPtr<Ref>(value));
+        }
+        m_values = onDisk;
+    }
+    if (!PlistWriter::writeFile(*m_values, path)) return false;
+    m_changed.clear();
+    m_rewriteAll = false;
+    return true;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,10 @@ class UserDefault {
     // True when `key` holds a value (written, or read from the file).
     bool hasValueForKey(std::string_view key);
     void setFloatForKey(std::string_view key, float value);
-    // Writes every value to the file; false (logged) when the file could not be written, in
-    // which case the values stay in memory and a later flush tries again.
+    // Writes the values changed since the last flush into the file as it is now (values the
+    // program did not change keep what the file holds); nothing is written when no value
+    // changed. False (logged) when the file could not be written, in which case the values
+    // stay in memory and a later flush tries again.
     bool flush();
 
     // The file the settings live in.
@@ -50,11 +53,15 @@ class UserDefault {
 
   private:
     void load();
+    // Sets `key` to `text`, remembering it for the next flush when it changed.
+    void store(std::string_view key, std::string text);
 
     const FileUtils* m_files = nullptr;
     std::string m_filePath;
     std::string m_keptAside;
     RefPtr<Dictionary> m_values;
+    std::set<std::string, std::less<>> m_changed;
+    bool m_rewriteAll = false;  // the file was damaged and moved aside
 };
 
 }  // namespace engine

@@ -92,6 +92,12 @@ void Director::advanceFrame(float dt) {
     AutoreleasePool::drain();
 }
 
+bool Director::hasWorkAhead() const {
+    if (!m_animating) return false;
+    return m_nextScene || m_actionManager.hasRunningActions() || m_scheduler.hasTimedCallbacks() ||
+           m_mainThreadQueue.hasWork() || m_mainThreadQueue.pendingTasks() > 0;
+}
+
 void Director::render(Renderer& renderer) {
     if (m_runningScene)
         m_runningScene->visit(renderer, AffineTransform::identity(), 255, Color3B::white());

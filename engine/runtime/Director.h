@@ -70,6 +70,10 @@ class Director : public Stage {
     // Draws the stage as it is now, without advancing anything.
     void render(Renderer& renderer);
     int64_t getFrameCount() const { return m_frameCount; }
+    // True while the next frames will move something without any input: a scene switch is
+    // pending, an action runs, a timed callback counts, or background work is queued or running.
+    // A frame loop at rest (false) may wait for input instead of running frames.
+    bool hasWorkAhead() const;
 
     // --- Scenes ---
     Scene* getRunningScene() const { return m_runningScene.get(); }

@@ -46,6 +46,12 @@ bool Scheduler::isScheduled(const void* owner, const std::string& key) const {
     });
 }
 
+bool Scheduler::hasTimedCallbacks() const {
+    return std::any_of(m_timers.begin(), m_timers.end(), [](const Timer& t) {
+        return !t.removed && !t.paused && (t.intervalSeconds > 0 || t.remaining >= 0);
+    });
+}
+
 void Scheduler::setPaused(const void* owner, bool paused) {
     for (auto& timer : m_timers) {
         if (timer.owner == owner) timer.paused = paused;

@@ -23,6 +23,10 @@ class Scheduler {
     void unschedule(const void* owner, const std::string& key);
     void unscheduleAllForOwner(const void* owner);
     bool isScheduled(const void* owner, const std::string& key) const;
+    // True while a callback that is not paused runs at an interval or a set number of times (a
+    // clock, a countdown): a frame loop keeps going for it. Callbacks of every frame for ever
+    // only run in the frames that happen anyway.
+    bool hasTimedCallbacks() const;
     // Pauses or resumes every callback of an owner.
     void setPaused(const void* owner, bool paused);
 

@@ -43,129 +43,12 @@
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/MenuItem.h"
+#include "tests/midi/JackHarness.h"
 
 namespace {
 
 constexpr int kPeriodFrames = 1024;
 constexpr int kRate = 48000;
-
-// Waits for `ready` for up to `seconds` of wall time; only for things that happen outside the
-// program (a server starting, messages crossing it), never to judge how fast anything is.
-template <class F>
-bool waitFor(F ready, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// A JACK server of our own, with the dummy backend, stopped when the test ends.
-class JackServer {
-  public:
-    JackServer() : m_name("drumkit-test-" + std::to_string(::getpid())) {
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setpgid(0, 0);
-            const std::string period = std::to_string(kPeriodFrames);
-            const std::string rate = std::to_string(kRate);
-            std::freopen("/dev/null", "w", stdout);
-            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy",
-                    "-r", rate.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::setpgid(m_pid, m_pid);
-    }
-    ~JackServer() {
-        if (m_pid > 0) {
-            ::kill(-m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    const std::string& name() const { return m_name; }
-
-  private:
-    std::string m_name;
-    pid_t m_pid = -1;
-};
-
-// A JACK client with one MIDI output port that writes queued messages at their frames.
-class Sender {
-  public:
-    struct Message {
-        jack_nframes_t frame;  // absolute frame time
-        std::vector<uint8_t> bytes;
-    };
-
-    bool open() {
-        m_client = jack_client_open("drumsender", JackNoStartServer, nullptr);
-        if (!m_client) return false;
-        m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(m_client, &Sender::process, this);
-        jack_set_xrun_callback(m_client, &Sender::onXrun, this);
-        return m_port && jack_activate(m_client) == 0;
-    }
-    // Cycles the server ran too late for (their MIDI may be lost on the way).
-    int xruns() const { return m_xruns; }
-    void close() {
-        if (m_client) jack_client_close(m_client);
-        m_client = nullptr;
-    }
-    ~Sender() { close(); }
-
-    jack_nframes_t now() const { return jack_frame_time(m_client); }
-    jack_time_t timeOfFrame(jack_nframes_t frame) const {
-        return jack_frames_to_time(m_client, frame);
-    }
-    void send(std::vector<Message> messages) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue = std::move(messages);
-        m_writtenAt.assign(m_queue.size(), 0);
-        m_next = 0;
-    }
-    // The frame message `i` went out at: its own, or a later one when JACK ran late and the
-    // process call for its frame never came.
-    jack_nframes_t writtenAt(size_t i) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_writtenAt.at(i);
-    }
-
-  private:
-    static int onXrun(void* self) {
-        ++static_cast<Sender*>(self)->m_xruns;
-        return 0;
-    }
-    static int process(jack_nframes_t frames, void* self) {
-        auto* s = static_cast<Sender*>(self);
-        void* buffer = jack_port_get_buffer(s->m_port, frames);
-        jack_midi_clear_buffer(buffer);
-        std::unique_lock<std::mutex> lock(s->m_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) return 0;
-        const jack_nframes_t start = jack_last_frame_time(s->m_client);
-        while (s->m_next < s->m_queue.size()) {
-            const Message& m = s->m_queue[s->m_next];
-            if (static_cast<int32_t>(m.frame - (start + frames)) >= 0) break;
-            const jack_nframes_t offset =
-                static_cast<int32_t>(m.frame - start) > 0 ? m.frame - start : 0;
-            jack_midi_event_write(buffer, offset, m.bytes.data(), m.bytes.size());
-            s->m_writtenAt[s->m_next] = start + offset;
-            ++s->m_next;
-        }
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_port = nullptr;
-    std::mutex m_mutex;
-    std::vector<Message> m_queue;
-    std::vector<jack_nframes_t> m_writtenAt;
-    size_t m_next = 0;
-    std::atomic<int> m_xruns{0};
-};
 
 std::unique_ptr<desktop::DesktopApp> makeApp(const std::filesystem::path& dataDir) {
     desktop::Options options;
@@ -204,7 +87,7 @@ struct Observed {
 }  // namespace
 
 TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
-    JackServer server;
+    JackServer server(kPeriodFrames);
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
 
@@ -369,7 +252,7 @@ std::string newestRecording(const std::filesystem::path& folder) {
 }  // namespace
 
 TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
-    JackServer server;
+    JackServer server(kPeriodFrames);
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
     const auto dataDir =

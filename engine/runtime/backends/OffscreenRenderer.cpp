@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/DrawList.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/backends/PngWriter.h"
 #include "engine/runtime/backends/SdlRenderer.h"
@@ -24,9 +25,11 @@ OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
         return;
     }
     m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer);
+    m_list = std::make_unique<DrawList>();
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
+    m_list.reset();
     m_renderer.reset();  // drops its textures while the SDL renderer still exists
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     if (m_surface) SDL_FreeSurface(m_surface);
@@ -34,8 +37,20 @@ OffscreenRenderer::~OffscreenRenderer() {
 
 void OffscreenRenderer::renderStage(Director& director) {
     if (!m_renderer) return;
-    m_renderer->beginFrame(director.getOpenGLView());
-    director.render(*m_renderer);
+    {
+        DrawListRecorder recorder(
+            *m_list, SdlRenderer::mappingFor(director.getOpenGLView(), m_width, m_height));
+        director.render(recorder);
+    }
+    renderList(*m_list);
+    // Drawn: the list's references no longer keep the textures alive.
+    m_list->clear();
+}
+
+void OffscreenRenderer::renderList(const DrawList& list) {
+    if (!m_renderer) return;
+    m_renderer->watch(list);
+    m_renderer->draw(list);
     SDL_RenderFlush(m_sdlRenderer);
 }
 

@@ -175,7 +175,11 @@ void SdlInput::handleBatch(const std::vector<SDL_Event>& events) {
                 break;
             }
             case SDL_MOUSEMOTION:
-                if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+                if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+                m_director.getEventDispatcher().setPointerLocation(
+                    toDesign({static_cast<float>(event.motion.x) * mouseX,
+                              static_cast<float>(event.motion.y) * mouseY}));
+                if (!m_mouseDown) break;
                 add(pending, TouchPhase::Moved, 0,
                     {static_cast<float>(event.motion.x) * mouseX,
                      static_cast<float>(event.motion.y) * mouseY});

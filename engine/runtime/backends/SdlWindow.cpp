@@ -6,12 +6,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/Image.h"
+#include "engine/render/DrawList.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/backends/PngWriter.h"
+#include "engine/runtime/backends/RenderThread.h"
 #include "engine/runtime/backends/SdlRenderer.h"
 
 namespace engine {
@@ -21,6 +24,34 @@ namespace {
 // The event type of a wake, registered once SDL's events run; 0 until then.
 std::atomic<Uint32> g_wakeEvent{0};
 std::atomic<bool> g_wakePending{false};
+
+// Held by the render thread while it uses the renderer. SDL updates the renderer itself when a
+// window event is queued (on the main thread, inside the event pump): the event filter, which
+// runs before SDL's own watchers, takes the lock, and our watcher, added after the renderer's,
+// gives it back.
+std::mutex g_device;
+bool g_deviceHeld = false;  // main thread
+
+int SDLCALL holdDeviceForWindowEvent(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && !g_deviceHeld) {
+        g_device.lock();
+        g_deviceHeld = true;
+    }
+    return 1;
+}
+
+int SDLCALL releaseDeviceAfterWindowEvent(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && g_deviceHeld) {
+        g_deviceHeld = false;
+        g_device.unlock();
+    }
+    return 0;
+}
+
+void getPixelSize(SDL_Window* window, int& width, int& height) {
+    width = height = 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+}
 
 }  // namespace
 
@@ -99,7 +130,6 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Directo
     if (SDL_GetRendererInfo(window->m_sdlRenderer, &info) == 0) {
         window->m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
-    window->m_renderer = std::make_unique<SdlRenderer>(window->m_sdlRenderer);
     // After the renderer: making it may remake the native window, which forgets both.
     // Never below the minimum, nor below a smaller size asked for on purpose.
     SDL_SetWindowMinimumSize(window->m_window,
@@ -120,10 +150,23 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Directo
         }
     }
     window->updateSizes();
+    window->m_renderer = std::make_unique<SdlRenderer>(window->m_sdlRenderer, true);
+    window->m_current = std::make_unique<DrawList>();
+    SDL_SetEventFilter(holdDeviceForWindowEvent, nullptr);
+    SDL_AddEventWatch(releaseDeviceAfterWindowEvent, nullptr);
+    window->m_renderThread = std::make_unique<RenderThread>(window->m_window, window->m_sdlRenderer,
+                                                            *window->m_renderer, g_device);
     return window;
 }
 
 SdlWindow::~SdlWindow() {
+    m_renderThread.reset();
+    if (m_renderer) {
+        SDL_DelEventWatch(releaseDeviceAfterWindowEvent, nullptr);
+        SDL_SetEventFilter(nullptr, nullptr);
+    }
+    m_current.reset();
+    m_shown.reset();
     m_renderer.reset();
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     if (m_window) SDL_DestroyWindow(m_window);
@@ -132,14 +175,14 @@ SdlWindow::~SdlWindow() {
 
 Size SdlWindow::frameSizePixels() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+    getPixelSize(m_window, w, h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 void SdlWindow::updateSizes() {
     int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(m_sdlRenderer, &outputWidth, &outputHeight);
+    getPixelSize(m_window, outputWidth, outputHeight);
     m_input.setSizes(windowWidth, windowHeight, outputWidth, outputHeight);
 }
 
@@ -159,6 +202,11 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             followOutputSize();
+            m_redraw = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+            m_redraw = true;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Fingers still down will never report their release to us.
@@ -172,6 +220,7 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+            m_redraw = true;
             if (m_minimized) {
                 m_minimized = false;
                 if (m_visibilityCallback) m_visibilityCallback(true);
@@ -211,6 +260,7 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
             // Whatever arrived with it belongs to the same batch.
             while (SDL_PollEvent(&event)) batch.push_back(event);
         }
+        m_activity = true;
         std::vector<SDL_Event> input;
         input.reserve(batch.size());
         for (const SDL_Event& e : batch) {
@@ -236,21 +286,49 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
     }
 }
 
-void SdlWindow::draw(Director& director) {
+void SdlWindow::record(Director& director) {
     followOutputSize();
-    m_renderer->beginFrame(director.getOpenGLView());
-    director.render(*m_renderer);
+    int width = 0, height = 0;
+    getPixelSize(m_window, width, height);
+    if (!m_current) m_current = std::make_unique<DrawList>();
+    DrawListRecorder recorder(*m_current,
+                              SdlRenderer::mappingFor(director.getOpenGLView(), width, height));
+    director.render(recorder);
+    m_renderer->watch(*m_current);
 }
 
-void SdlWindow::present(Director& director) {
-    if (m_minimized) return;
-    draw(director);
-    SDL_RenderPresent(m_sdlRenderer);
+bool SdlWindow::present(Director& director) {
+    if (m_minimized) return false;
+    record(director);
+    if (!m_redraw && m_shown && m_current->sameDrawingAs(*m_shown)) return false;
+    m_redraw = false;
+    // The list shown stays here to compare the next frame with; the render thread draws a copy
+    // made in storage it gave back.
+    std::swap(m_current, m_shown);
+    std::unique_ptr<DrawList> copy = m_renderThread->takeSpareList();
+    if (!copy) copy = std::make_unique<DrawList>();
+    *copy = *m_shown;
+    m_renderThread->submit(std::move(copy));
+    return true;
+}
+
+void SdlWindow::waitUntilShown() {
+    m_renderThread->waitUntilShown();
+}
+
+int64_t SdlWindow::framesShown() const {
+    return m_renderThread->framesShown();
 }
 
 bool SdlWindow::screenshot(Director& director, const std::string& path) {
-    draw(director);
-    const std::optional<Image> image = m_renderer->readPixels();
+    record(director);
+    std::optional<Image> image;
+    m_renderThread->runAndWait([&] {
+        m_renderer->draw(*m_current);
+        image = m_renderer->readPixels();
+    });
+    // What the window shows is no longer what the renderer's buffer holds.
+    m_redraw = true;
     return image && writePng(*image, path);
 }
 

@@ -11,17 +11,22 @@ struct SDL_Window;
 struct SDL_Renderer;
 
 // The desktop window: a resizable SDL window with an SDL renderer (vsync when the driver offers
-// it), the input it receives, and drawing of the director's stage into it. A resize keeps the
+// it), the input it receives, and drawing of the director's stage into it. The window and the
+// renderer are made on the main thread; from then on only the window's render thread calls the
+// renderer: the main thread records the stage into a draw list and hands it over, and a frame
+// whose drawing is the same as the one shown is not drawn again. A resize keeps the
 // design size and letterboxes: the view switches to the ShowAll policy with the new frame size.
 // The frame size is always what the renderer really draws into, checked before every frame as
 // well as on resize events (a full-screen request without a window manager may leave the
 // window at its old size, or change it without an event).
-// Main thread only; one window per process.
+// Main thread only (apart from wake); one window per process.
 
 namespace engine {
 
 class Director;
+class RenderThread;
 class SdlRenderer;
+struct DrawList;
 
 struct WindowOptions {
     std::string title = "drumkit";
@@ -54,7 +59,6 @@ class SdlWindow {
     // The drawable size in pixels: the frame size to hand to the view.
     Size frameSizePixels() const;
     SdlInput& input() { return m_input; }
-    SdlRenderer& renderer() { return *m_renderer; }
     bool hasVsync() const { return m_vsync; }
 
     // Handles SDL events as they arrive for up to `maxWaitSeconds` (0: only those waiting now):
@@ -74,8 +78,23 @@ class SdlWindow {
         m_visibilityCallback = std::move(callback);
     }
 
-    // Draws the director's stage and shows it.
-    void present(Director& director);
+    // True when events were handled since the last call (input, a window change, a wake).
+    bool takeActivity() {
+        const bool had = m_activity;
+        m_activity = false;
+        return had;
+    }
+
+    // Records the director's stage and hands it to the render thread to draw and show, unless
+    // it draws exactly what was shown last (and nothing asked for a redraw since: a resize, an
+    // expose). Returns whether a new frame was handed over. Never waits for drawing.
+    bool present(Director& director);
+    // The next present draws even if the drawing is the same.
+    void requestRedraw() { m_redraw = true; }
+    // Waits until the render thread has shown every frame handed over.
+    void waitUntilShown();
+    // Frames the render thread has shown.
+    int64_t framesShown() const;
     // Draws the director's stage and writes it as a PNG (not shown); false (logged) on failure.
     bool screenshot(Director& director, const std::string& path);
 
@@ -85,14 +104,20 @@ class SdlWindow {
     void updateSizes();
     // Hands the renderer's output size to the view when it differs from the view's frame.
     void followOutputSize();
-    void draw(Director& director);
+    // Records the stage into m_current, for the output size of now.
+    void record(Director& director);
 
     Director& m_director;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
+    std::unique_ptr<RenderThread> m_renderThread;
+    std::unique_ptr<DrawList> m_current;  // recorded this frame
+    std::unique_ptr<DrawList> m_shown;    // the last handed over
     SdlInput m_input;
     bool m_vsync = false;
+    bool m_activity = false;
+    bool m_redraw = true;  // the next frame is drawn even if it looks the same
     bool m_quitRequested = false;
     bool m_minimized = false;
     bool m_videoStarted = false;

@@ -92,11 +92,12 @@ std::vector<std::string> entries(const fs::path& data) {
     return names;
 }
 
-// Settings as another tool might have laid them out: same values, other bytes, so the
-// program's save at the end writes new bytes.
+// Settings as another tool might have laid them out, volumes without the first-run marker: the
+// program keeps the volumes, adds the marker and saves new bytes at its start (a run that
+// changes no value writes nothing).
 const char* const kOldSettings =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-    "<key>isHaveSaveFileXml</key><true/><key>bgVolume</key><real>0.5</real>"
+    "<key>bgVolume</key><real>0.5</real>"
     "<key>drumVolume_0</key><real>0.25</real><key>drumVolume_1</key><real>1</real>"
     "<key>drumVolume_2</key><real>1</real><key>drumVolume_3</key><real>0.75</real>"
     "<key>drumVolume_4</key><real>1</real><key>drumVolume_5</key><real>1</real>"

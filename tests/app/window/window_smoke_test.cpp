@@ -151,7 +151,7 @@ std::string outputHolding(const std::string& display, const std::string& command
 
 }  // namespace
 
-TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
+TEST(WindowSmoke, MouseAndKeysPlayPadsOpenEachPanelAndQuitAfterAsking) {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("drumkit-window-" + std::to_string(::getpid()));
@@ -189,7 +189,35 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsAndEscapeQuits) {
     EXPECT_NE(readFile(log).find("showEnterAd"), std::string::npos);
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key e"), 0);
     EXPECT_TRUE(waitForText(log, "sound crash2.ogg", std::chrono::seconds(10))) << readFile(log);
+
+    // Each panel opens with a click on its menu-bar button and closes with a second click
+    // (design y 55 is pixel 665).
+    const struct {
+        int x;
+        const char* panel;
+    } panels[] = {{55, "panel 700"}, {1005, "panel 800"}, {1115, "panel 900"}};
+    for (const auto& p : panels) {
+        const std::string click =
+            "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " 665 click 1";
+        EXPECT_EQ(run(display, click), 0);
+        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " opened", std::chrono::seconds(10)))
+            << readFile(log);
+        EXPECT_EQ(run(display, click), 0);
+        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " closed", std::chrono::seconds(10)))
+            << readFile(log);
+    }
+
+    // A back key asks first; another one is Cancel; OK (pixel (502, 494)) quits.
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Escape"), 0);
+    ASSERT_TRUE(waitForText(log, "quit box shown", std::chrono::seconds(10))) << readFile(log);
+    EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Return"), 0);
+    ASSERT_TRUE(waitForText(log, "quit box gone", std::chrono::seconds(10))) << readFile(log);
+    EXPECT_EQ(app.wait(1), -1) << "a cancelled question must not quit";
+    EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key BackSpace"), 0);
+    EXPECT_TRUE(waitForText(log, "quit box shown", std::chrono::seconds(10))) << readFile(log);
+    // The box pops up over 0.2 s; its buttons take clicks once they are in place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 502 494 click 1"), 0);
     const int exitCode = app.wait(30);
 
     const std::string output = readFile(log);

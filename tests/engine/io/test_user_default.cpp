@@ -169,3 +169,41 @@ TEST_F(StoredSettings, AFailedFlushKeepsTheOldFileAndTheValuesInMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Replaces one value in the settings file, as someone editing it while the program runs does.
+void editFile(const std::string& path, const std::string& key, float value) {
+    engine::RefPtr<engine::Dictionary> values = engine::makeRef<engine::Dictionary>();
+    ASSERT_EQ(engine::PlistReader::readFile(path, *values), engine::PlistReadResult::ok);
+    UserDefault writer(path);
+    for (const auto& k : values->allKeys()) writer.setFloatForKey(k, writer.getFloatForKey(k));
+    writer.setFloatForKey(key, value);
+    ASSERT_TRUE(writer.flush());
+}
+
+}  // namespace
+
+// The file is only written when a value changed, and then only the changed values replace what
+// the file holds: an edit made to the file while the program runs survives the program's
+// flushes, and storing a value equal to the stored one writes nothing.
+TEST_F(StoredSettings, AFlushWritesOnlyChangedValuesOverTheFileAsItIsNow) {
+    UserDefault settings(m_files);
+    settings.setFloatForKey("drumVolume_4", 0.5f);
+    settings.setFloatForKey("drumVolume_6", 0.5f);
+    ASSERT_TRUE(settings.flush());
+
+    editFile(settingsFile(), "drumVolume_6", 0.2f);
+    const auto edited = std::filesystem::last_write_time(settingsFile());
+    settings.setFloatForKey("drumVolume_4", 0.5f);  // the same value: no change
+    ASSERT_TRUE(settings.flush());
+    EXPECT_EQ(std::filesystem::last_write_time(settingsFile()), edited);
+    EXPECT_EQ(UserDefault(settingsFile()).getFloatForKey("drumVolume_6"), 0.2f);
+
+    settings.setFloatForKey("drumVolume_4", 0.8f);
+    ASSERT_TRUE(settings.flush());
+    UserDefault reread(settingsFile());
+    EXPECT_EQ(reread.getFloatForKey("drumVolume_4"), 0.8f);
+    EXPECT_EQ(reread.getFloatForKey("drumVolume_6"), 0.2f);    // the edit is kept
+    EXPECT_EQ(settings.getFloatForKey("drumVolume_6"), 0.2f);  // and now read by the program
+}

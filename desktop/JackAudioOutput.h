@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioOutput.h"
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+// The mixer's sound through a JACK server: a client with two output ports, connected to the
+// server's first two playback ports, whose process callback renders each period. Its buffer
+// is the server's period; the server must run at the mixer's rate.
+
+namespace desktop {
+
+class JackAudioOutput final : public engine::AudioOutput {
+  public:
+    // Opens a client of the running server; nullptr (with the reason in `error`) without one,
+    // or when its rate is not `sampleRate`.
+    static std::unique_ptr<JackAudioOutput> open(int sampleRate, std::string& error,
+                                                 const char* clientName = "drumkit-out");
+    ~JackAudioOutput() override;
+
+    bool start(engine::RenderFunction render, void* user) override;
+    void stop() override;
+    int bufferFrames() const override;
+    int queuedFrames() const override;
+    std::string describe() const override;
+
+    // "client:port" of the left and right outputs.
+    std::string portName(int channel) const;
+    // The mixer sample that goes out at JACK frame `jackFrame` (32 bits, as JACK counts), by the
+    // period rendered last; false before the first. The mixer's clock counts the frames this
+    // output has rendered since it started. Any thread.
+    bool sampleForFrame(uint32_t jackFrame, int64_t& sample) const;
+
+  private:
+    JackAudioOutput() = default;
+    static int process(uint32_t frameCount, void* self);
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_ports[2] = {nullptr, nullptr};
+    engine::RenderFunction m_render = nullptr;
+    void* m_user = nullptr;
+    std::vector<float> m_interleaved;  // room for the largest period, made before the first
+    std::atomic<bool> m_running{false};
+    // The last period's first JACK frame and the mixer sample rendered into it, published under
+    // a sequence count so a reader never sees one without the other.
+    std::atomic<uint32_t> m_sequence{0};
+    std::atomic<uint32_t> m_periodFrame{0};
+    std::atomic<int64_t> m_periodSample{-1};
+    int64_t m_rendered = 0;  // process thread only
+};
+
+}  // namespace desktop
