@@ -139,7 +139,8 @@ struct Figures {
     int count = 0;
 };
 
-// Latency of each note: its first onset at or after its frame, before the next note.
+// Latency of each note: its first onset at or after its frame, within half the spacing (a note
+// lost on the way has none, rather than the next note's).
 // `lead`: frames of the sound before it first reaches the threshold.
 Figures latencies(const std::vector<jack_nframes_t>& notes,
                   const std::vector<jack_nframes_t>& onsets, int lead) {
@@ -147,7 +148,7 @@ Figures latencies(const std::vector<jack_nframes_t>& notes,
     for (jack_nframes_t note : notes) {
         for (jack_nframes_t onset : onsets) {
             const auto d = static_cast<int32_t>(onset - note) - lead;
-            if (d >= 0 && d < static_cast<int32_t>(kSpacing)) {
+            if (d >= 0 && d < static_cast<int32_t>(kSpacing / 2)) {
                 frames.push_back(d);
                 break;
             }
@@ -172,7 +173,8 @@ Figures latencies(const std::vector<jack_nframes_t>& notes,
 // `placeByFrames`: notes placed by their JACK frames on the output's own periods, as the
 // program does when it plays through JACK; else by their timestamps alone, as with another
 // sound device.
-bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, long& late) {
+bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, long& late,
+             int& xruns) {
     JackServer server(period);
     Sender sender;
     if (!waitFor([&] { return sender.open(); })) {
@@ -253,6 +255,7 @@ bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, l
     program = latencies(sent, probe.onsets(0), lead);
     floor = latencies(sent, probe.onsets(1), 0);
     late = static_cast<long>(audio.lateStarts());
+    xruns = sender.xruns();
     jack_client_close(wiring);
     drums.input().close();
     audio.close();
@@ -272,7 +275,11 @@ int main() {
         for (bool byFrames : {true, false}) {
             Figures program, floor;
             long late = 0;
-            if (!measure(period, byFrames, program, floor, late)) return 1;
+            int xruns = 0;
+            if (!measure(period, byFrames, program, floor, late, xruns)) return 1;
+            if (xruns > 0) {
+                std::printf("        (the server reported %d xruns in this run)\n", xruns);
+            }
             const char* how = byFrames ? "program, placed by JACK frame" : "program, by timestamp";
             for (const auto& [name, f] :
                  {std::pair<const char*, Figures>{how, program},
