@@ -30,8 +30,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kNotes = 30;
 constexpr jack_nframes_t kSpacing = kRate / 2;  // 0.5 s between notes: the kick has died away
-constexpr float kThreshold = 0.01f;
-constexpr jack_nframes_t kQuietFrames = kRate / 20;  // an onset needs 50 ms of quiet before it
+constexpr float kThreshold = Probe::kThreshold;
 
 // Answers every note with a one-sample click at the note's own frame.
 class FloorClient {
@@ -67,59 +66,6 @@ class FloorClient {
     jack_client_t* m_client = nullptr;
     jack_port_t* m_in = nullptr;
     jack_port_t* m_out = nullptr;
-};
-
-// Listens to two audio inputs and notes the frame of every onset on each.
-class Probe {
-  public:
-    static constexpr int kStreams = 2;
-
-    bool open() {
-        m_client = jack_client_open("probe", JackNoStartServer, nullptr);
-        if (!m_client) return false;
-        const char* names[] = {"program", "floor"};
-        for (int s = 0; s < kStreams; ++s) {
-            m_in[s] =
-                jack_port_register(m_client, names[s], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-            m_onsets[s].assign(4 * kNotes, 0);
-        }
-        jack_set_process_callback(m_client, &Probe::process, this);
-        return m_in[0] && m_in[1] && jack_activate(m_client) == 0;
-    }
-    ~Probe() {
-        if (m_client) jack_client_close(m_client);
-    }
-    std::string port(int stream) const { return jack_port_name(m_in[stream]); }
-    std::vector<jack_nframes_t> onsets(int stream) const {
-        return {m_onsets[stream].begin(), m_onsets[stream].begin() + m_count[stream].load()};
-    }
-
-  private:
-    static int process(jack_nframes_t frames, void* self) {
-        auto* p = static_cast<Probe*>(self);
-        const jack_nframes_t start = jack_last_frame_time(p->m_client);
-        for (int s = 0; s < kStreams; ++s) {
-            const auto* in = static_cast<const float*>(jack_port_get_buffer(p->m_in[s], frames));
-            for (jack_nframes_t i = 0; i < frames; ++i) {
-                if (std::fabs(in[i]) < kThreshold) {
-                    ++p->m_quiet[s];
-                    continue;
-                }
-                const int n = p->m_count[s].load();
-                if (p->m_quiet[s] >= kQuietFrames && n < static_cast<int>(p->m_onsets[s].size())) {
-                    p->m_onsets[s][static_cast<size_t>(n)] = start + i;
-                    p->m_count[s] = n + 1;
-                }
-                p->m_quiet[s] = 0;
-            }
-        }
-        return 0;
-    }
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_in[kStreams] = {nullptr, nullptr};
-    std::vector<jack_nframes_t> m_onsets[kStreams];
-    std::atomic<int> m_count[kStreams] = {0, 0};
-    jack_nframes_t m_quiet[kStreams] = {kQuietFrames, kQuietFrames};
 };
 
 std::mutex g_wakeMutex;
@@ -183,7 +129,7 @@ bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, l
     }
     FloorClient floorClient;
     Probe probe;
-    if (!floorClient.open() || !probe.open()) return false;
+    if (!floorClient.open() || !probe.open({"program", "floor"}, 4 * kNotes)) return false;
 
     engine::AudioEngine audio;
     audio.setPathResolver(
