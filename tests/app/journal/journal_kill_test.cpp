@@ -100,7 +100,11 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
         fs::temp_directory_path() / ("drumkit-journal-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    writeFile(root / "take.txt", takeScript("wait 86400\nquit\n"));
+    // After the hits the take runs on, idle, for longer than any test waits (idle frames are
+    // cheap: a day of app time passes in seconds).
+    std::string idle;
+    for (int day = 0; day < 1000; ++day) idle += "wait 86400\n";
+    writeFile(root / "take.txt", takeScript(idle + "quit\n"));
     writeFile(root / "take-ended.txt", takeScript("tap 895 55\nwait 0.2\nquit\n"));
 
     // The take ended by the record button: the recording every recovered one is a part of, and
