@@ -1,9 +1,8 @@
 // The music library opening over a folder of 5,000 Ogg Vorbis songs the host has not seen yet:
-// how long
-// "resetMusicData" holds the main thread (what a window would freeze for) when the host scans on
-// the calling thread, against the host scanning on its worker thread (the window's way), and
-// how long that worker takes until the list is handed over. Each round builds fresh hosts (no
-// cache of earlier scans); the two ways alternate, warm file system cache for both.
+// how long "resetMusicData" holds the main thread (what a window would freeze for) when the host
+// scans on the calling thread, against the host scanning on its worker thread (the window's
+// way), and how long that worker takes until the list is handed over. Each round builds fresh hosts
+// (no cache of earlier scans); the two ways alternate, warm file system cache for both.
 
 #include <sndfile.h>
 #include <unistd.h>
