@@ -9,9 +9,11 @@ baseline from the same run (runs interleaved):
                 the injector sent the press to the moment the app handled it (the monotonic
                 time --log-events prints; it includes the trip through the X server):
                 median, p90, p99, max
-  start-up      from exec to the first click that sounds a pad (clicks every 20 ms from exec)
+  start-up      from exec to the kit on stage (touch enabled), through the splash and the fade,
+                from the times --log-events prints; beside another build's drumkit when given
 
   window_bench.py BUILD_DIR [--rounds N] [--only idle|input|startup]
+                  [--startup-baseline OTHER_DRUMKIT]
 """
 import os
 import re
@@ -24,6 +26,7 @@ import time
 
 PADS = ["640,210", "460,360", "820,360", "370,530", "910,530", "280,230", "1000,230",
         "170,440", "1110,440"]
+STAGE = re.compile(r"scene (\w+) \(\w+\) on stage t=([0-9.]+)")
 TOUCH = re.compile(r"touch began id=\d+ at \(([0-9.]+), ([0-9.]+)\) t=([0-9.]+)")
 
 
@@ -148,30 +151,39 @@ class Bench:
                 100.0 * sum(1 for x in w if x > 1.0) / len(w),
                 "  (%d presses unmatched)" % missing[name] if missing[name] else ""))
 
-    def startup_once(self):
+    def startup_once(self, binary=None):
         with tempfile.TemporaryFile("w+") as log:
             t_exec = time.monotonic()
+            drumkit = self.drumkit
+            if binary:
+                self.drumkit = binary
             p = self.app(["--log-events"], log)
-            inject = subprocess.Popen([self.inject, "--count", "250", "--gap-ms", "18", "18",
-                                       "--hold-ms", "2", PADS[1]], env=self.env,
-                                      stdout=subprocess.DEVNULL)
-            inject.wait()
+            self.drumkit = drumkit
+            time.sleep(3.5)
             stop(p)
             log.seek(0)
-            last_touch = None
+            stages = {}
             for line in log:
-                m = TOUCH.search(line)
+                m = STAGE.search(line)
                 if m:
-                    last_touch = float(m.group(3))
-                elif "drumkit: sound " in line and last_touch is not None:
-                    return last_touch - t_exec
-        return float("nan")
+                    stages.setdefault(m.group(1), float(m.group(2)) - t_exec)
+        return stages.get("Scene"), stages.get("TransitionFade"), stages.get("GameScene")
 
-    def startup(self, rounds):
-        values = [self.startup_once() for _ in range(rounds)]
-        print("start-up under Xvfb: exec -> first click that sounds a pad (clicks every 20 ms)")
-        print("  median %.3f s  (all: %s), against the 2.5 s the preloading scene waits" % (
-            statistics.median(values), " ".join("%.3f" % v for v in values)))
+    def startup(self, rounds, baseline=None):
+        kinds = [("this build", None)] + ([("baseline " + baseline, baseline)] if baseline else [])
+        results = {name: [] for name, _ in kinds}
+        for _ in range(rounds):
+            for name, binary in kinds:
+                results[name].append(self.startup_once(binary))
+        print("start-up under Xvfb, seconds from exec (median of %d rounds): the splash on "
+              "stage, the fade to the kit starting (2.0 s after the last load), the kit on "
+              "stage (touch enabled)" % rounds)
+        print("  %-40s %8s %8s %8s %14s" % ("", "splash", "fade", "kit", "kit - 2.5 s"))
+        for name, values in results.items():
+            splash, fade, kit = (statistics.median(v[i] for v in values) for i in range(3))
+            print("  %-40s %8.3f %8.3f %8.3f %11.0f ms" % (name, splash, fade, kit,
+                                                         (kit - 2.5) * 1000))
+            print("  %-40s all kit: %s" % ("", " ".join("%.3f" % v[2] for v in values)))
 
 
 def main():
@@ -180,12 +192,15 @@ def main():
     build = sys.argv[1]
     rounds = 3
     only = None
+    baseline = None
     args = sys.argv[2:]
     for i, a in enumerate(args):
         if a == "--rounds":
             rounds = int(args[i + 1])
         if a == "--only":
             only = args[i + 1]
+        if a == "--startup-baseline":
+            baseline = args[i + 1]
     xvfb, display = start_xvfb()
     bench = Bench(build, display)
     try:
@@ -195,7 +210,7 @@ def main():
         if only in (None, "idle"):
             bench.idle(rounds)
         if only in (None, "startup"):
-            bench.startup(rounds)
+            bench.startup(rounds, baseline)
     finally:
         xvfb.terminate()
         xvfb.wait()
