@@ -11,6 +11,7 @@
 #include "HostActivity.h"
 #include "RV/RV_JniManage.h"
 #include "RV/RV_MusicManager.h"
+#include "RecordJournal.h"
 #include "RecordNames.h"
 #include "SettingsKeys.h"
 #include "TimeText.h"
@@ -87,7 +88,8 @@ GameLayer* GameLayer::create() {
 }
 
 GameLayer::GameLayer()
-    : m_replayOutput([this](int tag) { return dynamic_cast<DrumSprite*>(getChildByTag(tag)); }) {}
+    : m_journal(std::make_unique<RecordJournal>()),
+      m_replayOutput([this](int tag) { return dynamic_cast<DrumSprite*>(getChildByTag(tag)); }) {}
 
 GameLayer::~GameLayer() = default;
 
@@ -105,7 +107,15 @@ bool GameLayer::init() {
     addBanner();
     listenToTouches();
     schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
+    recoverTakes();
     return true;
+}
+
+void GameLayer::recoverTakes() {
+    const std::string folder = writableFolder();
+    if (folder.empty()) return;
+    const std::vector<RecoveredRecording> recovered = recoverRecordJournals(folder);
+    if (!recovered.empty()) addPromptMsg("Record Recovered, Save File", 3.0f);
 }
 
 void GameLayer::addBackground(Size visible) {
@@ -427,9 +437,13 @@ void GameLayer::beginRecord() {
     recordCount = 0;
     m_recordWriter.begin(start, kSampleRate);
     recordDic = m_recordWriter.dictionary();
+    if (!folder.empty()) m_journal->begin(folder, recordFileName);
     if (RV_MusicManager::isMusicPlaying()) {
-        m_recordWriter.setSong(RV_MusicManager::getMusicCurTimes(),
-                               RV_MusicManager::getCurMusicURL(), SettingsKeys::bgVolume());
+        const double songTime = RV_MusicManager::getMusicCurTimes();
+        const std::string url = RV_MusicManager::getCurMusicURL();
+        const float bgVolume = SettingsKeys::bgVolume();
+        m_recordWriter.setSong(songTime, url, bgVolume);
+        m_journal->addSong(songTime, url, bgVolume);
     } else {
         if (recordingItem) recordingItem->setVisible(true);
         if (localMusicItem) localMusicItem->setVisible(false);
@@ -442,7 +456,7 @@ void GameLayer::beginRecord() {
 }
 
 void GameLayer::recordEvent(int drumTag, double gapSeconds, float volume) {
-    m_recordWriter.addHitAfter(drumTag, gapSeconds, volume);
+    m_journal->addHit(drumTag, m_recordWriter.addHitAfter(drumTag, gapSeconds, volume), volume);
     recordCount = m_recordWriter.entryCount();
     lastEventTime = recordBeginTime + m_recordWriter.lastEventSeconds();
 }
@@ -483,6 +497,8 @@ void GameLayer::endRecord() {
     if (recordDic && !folder.empty()) saved = saveRecording(*recordDic, folder, recordFileName);
     recordFilePath = folder + recordFileName;
     recordDic = nullptr;
+    // A take that could not be saved keeps its journal: the next start tries again.
+    m_journal->finish(saved != RecordSaveResult::failed);
     if (saved == RecordSaveResult::saved) {
         addPromptMsg("Record End, Save File", 1.0f);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@ class Sprite;
 }  // namespace engine
 
 class DrumSprite;
+class RecordJournal;
 
 // Tags and z orders of the play surface's nodes. The pads are tagged with their pad index (0 to
 // 9); the menu bar holds the menu, whose items carry the item tags.
@@ -146,6 +148,8 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void addMusicTimeAndProgress(float width);
     void addBanner();
     void listenToTouches();
+    // Turns the journals of takes that never ended into recordings, with a prompt that says so.
+    void recoverTakes();
 
     // Whether a world point lies on a menu item that shows.
     bool isOnMenuItem(engine::Vec2 worldPoint) const;
@@ -183,6 +187,8 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     engine::ProgressBar* musicProgress = nullptr;
 
     RecordWriter m_recordWriter;
+    // The take in progress, kept on disk as it is made.
+    std::unique_ptr<RecordJournal> m_journal;
     RecordReplay m_replay;
     RecordPadOutput m_replayOutput;
     int64_t m_replayStartSample = 0;

@@ -79,10 +79,13 @@ double recordLengthSeconds(const Dictionary& root) {
     double total = 0;
     for (const auto& entry : root.entries()) {
         if (const Dictionary* fields = dynamic_cast<const Dictionary*>(entry.value.get())) {
-            total += engine::textToDouble(fields->valueForKey("time"));
+            // A negative gap is waited as 0 by a replay, so it shortens no length either.
+            const double gap = engine::textToDouble(fields->valueForKey("time"));
+            if (gap > 0) total += gap;
         }
     }
-    return total;
+    // Held where a replay holds it, so a file of huge gaps shows a finite length.
+    return std::min(total, kMaxRecordSeconds);
 }
 
 bool isValidRecording(const Dictionary& root) {

@@ -51,8 +51,13 @@ class RecordContent {
     std::vector<engine::Ref*> m_values;
 };
 
+// Seconds beyond which a recording's length is held (about 31,700 years): keeps lengths and
+// sample counts finite whatever a file says.
+inline constexpr double kMaxRecordSeconds = 1e12;
+
 // The recording's length in seconds: the sum of every root entry's "time" ("bgMusic" has none
-// and adds 0), summed in double so that hour-long recordings do not drift.
+// and adds 0), summed in double so that hour-long recordings do not drift. A negative gap adds
+// 0 and the sum is held at kMaxRecordSeconds, as a replay waits them.
 double recordLengthSeconds(const engine::Dictionary& root);
 
 // A recording file is kept only when its root has more than one key.

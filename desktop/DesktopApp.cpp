@@ -183,6 +183,10 @@ bool DesktopApp::launch() {
         m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
                                                m_resourceRoot + "/music", m_options.musicDirs,
                                                [this] { m_quitPrompt.onBackKey(); });
+        // The song folders are scanned on a worker thread; in virtual time the panel waits for
+        // the list (nothing can freeze), in a window at most a tenth of a second.
+        m_host->scanInBackground(m_services->mainThreadQueue(),
+                                 virtualTime ? DesktopHost::kWaitForever : 0.1);
     }
 
     engine::Director& director = m_services->director();

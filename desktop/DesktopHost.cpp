@@ -1,10 +1,16 @@
 #include "desktop/DesktopHost.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "HostActivity.h"
 #include "desktop/MusicFolders.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/runtime/HostMethodRegistry.h"
 
 namespace desktop {
@@ -20,7 +26,24 @@ DesktopHost::DesktopHost(engine::HostMethodRegistry& registry, engine::AudioEngi
     registerMethods();
 }
 
+// What the main thread and the scanning worker share.
+struct DesktopHost::Scan {
+    engine::MainThreadQueue* queue = nullptr;
+    double waitSeconds = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool running = false;
+    std::optional<std::vector<Song>> result;
+    DesktopHost* host = nullptr;    // main thread: null once the host has gone
+    std::atomic<bool> stop{false};  // the host is going: the worker ends its scan early
+};
+
 DesktopHost::~DesktopHost() {
+    if (m_scan) {
+        m_scan->host = nullptr;
+        m_scan->stop = true;
+    }
+    if (m_scanThread.joinable()) m_scanThread.join();
     m_player.stop();
     for (const auto& [name, signature] : m_registered) {
         m_registry.remove(kHostActivityClassPath, name, signature);
@@ -47,12 +70,19 @@ void DesktopHost::registerMethods() {
     add("getGiftNum", "()I", [] { return 0; });
     add("LinkVantoqApps", "()V", [] { engine::log("host: LinkVantoqApps (no promotion here)"); });
 
-    add("resetMusicData", "()V", [this] {
-        m_library.scan(musicFolders());
-        engine::log("host: %d songs found", static_cast<int>(m_library.songs().size()));
+    add("resetMusicData", "()V", [this] { resetMusicData(); });
+    add("getMusicName", "()[Ljava/lang/String;", [this] {
+        std::vector<std::string> names;
+        names.reserve(m_songs.size());
+        for (const Song& song : m_songs) names.push_back(song.name);
+        return names;
     });
-    add("getMusicName", "()[Ljava/lang/String;", [this] { return m_library.names(); });
-    add("getMusicURL", "()[Ljava/lang/String;", [this] { return m_library.locations(); });
+    add("getMusicURL", "()[Ljava/lang/String;", [this] {
+        std::vector<std::string> locations;
+        locations.reserve(m_songs.size());
+        for (const Song& song : m_songs) locations.push_back(song.location);
+        return locations;
+    });
     add("initPlayerWithURL", "(Ljava/lang/String;)V",
         [this](const std::string& location) { m_player.initWithLocation(location); });
     add("playMusic", "()V", [this] { m_player.play(); });
@@ -63,6 +93,67 @@ void DesktopHost::registerMethods() {
     add("getMusicTimes", "()D", [this] { return m_player.lengthSeconds(); });
     add("getMusicCurTimes", "()D", [this] { return m_player.positionSeconds(); });
     add("getCurMusicURL", "()Ljava/lang/String;", [this] { return m_player.location(); });
+}
+
+void DesktopHost::scanInBackground(engine::MainThreadQueue& queue, double waitSeconds) {
+    if (m_scan) return;
+    m_scan = std::make_shared<Scan>();
+    m_scan->queue = &queue;
+    m_scan->waitSeconds = waitSeconds;
+    m_scan->host = this;
+    startScan();
+}
+
+void DesktopHost::startScan() {
+    {
+        std::lock_guard lock(m_scan->mutex);
+        if (m_scan->running) return;
+        m_scan->running = true;
+    }
+    if (m_scanThread.joinable()) m_scanThread.join();  // finished: it has posted its list
+    m_scan->queue->beginTask();
+    m_scanThread = std::thread([scan = m_scan, library = &m_library, folders = musicFolders()] {
+        library->scan(folders, &scan->stop);
+        {
+            std::lock_guard lock(scan->mutex);
+            scan->result = library->songs();
+            scan->running = false;
+        }
+        scan->done.notify_all();
+        scan->queue->post([scan] {
+            if (scan->host) scan->host->takeScanResult();
+        });
+        scan->queue->endTask();
+    });
+}
+
+void DesktopHost::takeScanResult() {
+    std::lock_guard lock(m_scan->mutex);
+    if (!m_scan->result) return;
+    m_songs = std::move(*m_scan->result);
+    m_scan->result.reset();
+    engine::log("host: %d songs found", static_cast<int>(m_songs.size()));
+}
+
+void DesktopHost::resetMusicData() {
+    if (!m_scan) {
+        m_library.scan(musicFolders());
+        m_songs = m_library.songs();
+        engine::log("host: %d songs found", static_cast<int>(m_songs.size()));
+        return;
+    }
+    startScan();
+    {
+        std::unique_lock lock(m_scan->mutex);
+        const auto finished = [this] { return !m_scan->running; };
+        if (m_scan->waitSeconds >= kWaitForever) {
+            m_scan->done.wait(lock, finished);
+        } else {
+            m_scan->done.wait_for(lock, std::chrono::duration<double>(m_scan->waitSeconds),
+                                  finished);
+        }
+    }
+    takeScanResult();
 }
 
 }  // namespace desktop

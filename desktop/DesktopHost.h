@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 namespace engine {
 class AudioEngine;
 class HostMethodRegistry;
+class MainThreadQueue;
 }  // namespace engine
 
 namespace desktop {
@@ -31,18 +34,35 @@ class DesktopHost {
     DesktopHost(engine::HostMethodRegistry& registry, engine::AudioEngine* audio,
                 std::string demoSongsFolder, std::vector<std::string> musicDirs,
                 std::function<void()> quit);
-    // Stops the music and removes the methods it registered.
+    // Stops the music, waits for a scan in progress and removes the methods it registered.
     ~DesktopHost();
+
+    // Scans the music folders on a worker thread from now on (the first scan starts at once):
+    // the list is handed over through `queue` on the main thread, counted as a background task
+    // there. "resetMusicData" starts a new scan and waits for it at most `waitSeconds` (a
+    // large folder the cache has not seen yet does not stall the window; its list arrives at
+    // the next "resetMusicData" after the scan); until then the last list stands. Without this
+    // call "resetMusicData" scans on the calling thread. `queue` must outlive this object.
+    void scanInBackground(engine::MainThreadQueue& queue, double waitSeconds);
+    // A wait that ends only with the scan.
+    static constexpr double kWaitForever = 1e9;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
     // The folders "resetMusicData" scans, in order.
     std::vector<std::string> musicFolders() const;
-    const MusicLibrary& library() const { return m_library; }
+    // The song list the host methods report (main thread).
+    const std::vector<Song>& songs() const { return m_songs; }
     const MusicPlayer& player() const { return m_player; }
 
   private:
+    struct Scan;
     void registerMethods();
+    void resetMusicData();
+    // Starts a background scan unless one runs.
+    void startScan();
+    // Takes a finished scan's list, if one is waiting.
+    void takeScanResult();
     template <typename Function>
     void add(const char* name, const char* signature, Function function);
 
@@ -51,8 +71,11 @@ class DesktopHost {
     std::vector<std::string> m_musicDirs;
     std::function<void()> m_quit;
     std::vector<std::pair<const char*, const char*>> m_registered;  // name, signature
-    MusicLibrary m_library;
+    MusicLibrary m_library;  // the worker's while a background scan runs
+    std::vector<Song> m_songs;
     MusicPlayer m_player;
+    std::shared_ptr<Scan> m_scan;  // set by scanInBackground
+    std::thread m_scanThread;
 };
 
 }  // namespace desktop

@@ -13,6 +13,7 @@
 #include "RecordSchedule.h"
 #include "desktop/RecordTransfer.h"
 #include "desktop/ResourceLocation.h"
+#include "desktop/SongLocation.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Dictionary.h"
@@ -73,8 +74,8 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     audio.setOutputTap(&writeToWav, &sink);
     audio.open(std::make_unique<engine::HeadlessOutput>(), engine::AudioOptions{});
 
-    if (withSong && content.song() && content.song()->url != "" &&
-        audio.music().load(content.song()->url)) {
+    const std::string songPath = content.song() ? songPathForLocation(content.song()->url) : "";
+    if (withSong && !songPath.empty() && audio.music().load(songPath)) {
         audio.music().setVolume(content.song()->volume);
         audio.music().playAt(0, content.song()->beginTimeSeconds);
     }

@@ -30,8 +30,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kNotes = 30;
 constexpr jack_nframes_t kSpacing = kRate / 2;  // 0.5 s between notes: the kick has died away
-constexpr float kThreshold = 0.01f;
-constexpr jack_nframes_t kQuietFrames = kRate / 20;  // an onset needs 50 ms of quiet before it
+constexpr float kThreshold = Probe::kThreshold;
 
 // Answers every note with a one-sample click at the note's own frame.
 class FloorClient {
@@ -69,59 +68,6 @@ class FloorClient {
     jack_port_t* m_out = nullptr;
 };
 
-// Listens to two audio inputs and notes the frame of every onset on each.
-class Probe {
-  public:
-    static constexpr int kStreams = 2;
-
-    bool open() {
-        m_client = jack_client_open("probe", JackNoStartServer, nullptr);
-        if (!m_client) return false;
-        const char* names[] = {"program", "floor"};
-        for (int s = 0; s < kStreams; ++s) {
-            m_in[s] =
-                jack_port_register(m_client, names[s], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-            m_onsets[s].assign(4 * kNotes, 0);
-        }
-        jack_set_process_callback(m_client, &Probe::process, this);
-        return m_in[0] && m_in[1] && jack_activate(m_client) == 0;
-    }
-    ~Probe() {
-        if (m_client) jack_client_close(m_client);
-    }
-    std::string port(int stream) const { return jack_port_name(m_in[stream]); }
-    std::vector<jack_nframes_t> onsets(int stream) const {
-        return {m_onsets[stream].begin(), m_onsets[stream].begin() + m_count[stream].load()};
-    }
-
-  private:
-    static int process(jack_nframes_t frames, void* self) {
-        auto* p = static_cast<Probe*>(self);
-        const jack_nframes_t start = jack_last_frame_time(p->m_client);
-        for (int s = 0; s < kStreams; ++s) {
-            const auto* in = static_cast<const float*>(jack_port_get_buffer(p->m_in[s], frames));
-            for (jack_nframes_t i = 0; i < frames; ++i) {
-                if (std::fabs(in[i]) < kThreshold) {
-                    ++p->m_quiet[s];
-                    continue;
-                }
-                const int n = p->m_count[s].load();
-                if (p->m_quiet[s] >= kQuietFrames && n < static_cast<int>(p->m_onsets[s].size())) {
-                    p->m_onsets[s][static_cast<size_t>(n)] = start + i;
-                    p->m_count[s] = n + 1;
-                }
-                p->m_quiet[s] = 0;
-            }
-        }
-        return 0;
-    }
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_in[kStreams] = {nullptr, nullptr};
-    std::vector<jack_nframes_t> m_onsets[kStreams];
-    std::atomic<int> m_count[kStreams] = {0, 0};
-    jack_nframes_t m_quiet[kStreams] = {kQuietFrames, kQuietFrames};
-};
-
 std::mutex g_wakeMutex;
 std::condition_variable g_wake;
 bool g_woken = false;
@@ -139,7 +85,8 @@ struct Figures {
     int count = 0;
 };
 
-// Latency of each note: its first onset at or after its frame, before the next note.
+// Latency of each note: its first onset at or after its frame, within half the spacing (a note
+// lost on the way has none, rather than the next note's).
 // `lead`: frames of the sound before it first reaches the threshold.
 Figures latencies(const std::vector<jack_nframes_t>& notes,
                   const std::vector<jack_nframes_t>& onsets, int lead) {
@@ -147,7 +94,7 @@ Figures latencies(const std::vector<jack_nframes_t>& notes,
     for (jack_nframes_t note : notes) {
         for (jack_nframes_t onset : onsets) {
             const auto d = static_cast<int32_t>(onset - note) - lead;
-            if (d >= 0 && d < static_cast<int32_t>(kSpacing)) {
+            if (d >= 0 && d < static_cast<int32_t>(kSpacing / 2)) {
                 frames.push_back(d);
                 break;
             }
@@ -172,7 +119,8 @@ Figures latencies(const std::vector<jack_nframes_t>& notes,
 // `placeByFrames`: notes placed by their JACK frames on the output's own periods, as the
 // program does when it plays through JACK; else by their timestamps alone, as with another
 // sound device.
-bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, long& late) {
+bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, long& late,
+             int& xruns) {
     JackServer server(period);
     Sender sender;
     if (!waitFor([&] { return sender.open(); })) {
@@ -181,7 +129,7 @@ bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, l
     }
     FloorClient floorClient;
     Probe probe;
-    if (!floorClient.open() || !probe.open()) return false;
+    if (!floorClient.open() || !probe.open({"program", "floor"}, 4 * kNotes)) return false;
 
     engine::AudioEngine audio;
     audio.setPathResolver(
@@ -253,6 +201,7 @@ bool measure(int period, bool placeByFrames, Figures& program, Figures& floor, l
     program = latencies(sent, probe.onsets(0), lead);
     floor = latencies(sent, probe.onsets(1), 0);
     late = static_cast<long>(audio.lateStarts());
+    xruns = sender.xruns();
     jack_client_close(wiring);
     drums.input().close();
     audio.close();
@@ -272,7 +221,11 @@ int main() {
         for (bool byFrames : {true, false}) {
             Figures program, floor;
             long late = 0;
-            if (!measure(period, byFrames, program, floor, late)) return 1;
+            int xruns = 0;
+            if (!measure(period, byFrames, program, floor, late, xruns)) return 1;
+            if (xruns > 0) {
+                std::printf("        (the server reported %d xruns in this run)\n", xruns);
+            }
             const char* how = byFrames ? "program, placed by JACK frame" : "program, by timestamp";
             for (const auto& [name, f] :
                  {std::pair<const char*, Figures>{how, program},

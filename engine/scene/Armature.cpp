@@ -33,11 +33,15 @@ void setPoseValue(BonePose& pose, int i, float v) {
     *fields[i] = v;
 }
 
+// No position, angle, scale, opacity, depth or time of an animation comes near this; a larger
+// number would not fit a float, or would overflow when poses are blended, so it reads as absent.
+constexpr double kLargestNumber = 1e6;
+
 std::optional<float> number(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_number()) return std::nullopt;
     const double v = it->get<double>();
-    if (!std::isfinite(v)) return std::nullopt;
+    if (!std::isfinite(v) || std::fabs(v) > kLargestNumber) return std::nullopt;
     return static_cast<float>(v);
 }
 
@@ -123,7 +127,10 @@ std::optional<std::vector<ArmatureData>> parseArmatureExport(
                 error = "an animation that is not an object";
                 return std::nullopt;
             }
-            animation.name = m.value("name", std::string());
+            // A name that is not text reads as none (value() would throw on it).
+            if (auto name = m.find("name"); name != m.end() && name->is_string()) {
+                animation.name = name->get<std::string>();
+            }
             animation.durationSeconds = number(m, "durationSeconds").value_or(0);
             animation.loop =
                 m.contains("loop") && m["loop"].is_boolean() ? m["loop"].get<bool>() : true;

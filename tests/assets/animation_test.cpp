@@ -86,3 +86,56 @@ TEST_F(SongPlayingAnimation, StaysInsideItsMenuKeyAndLoopsSeamlessly) {
         EXPECT_NEAR(start.scaleY, end.scaleY, 1e-3);
     }
 }
+
+// Numbers too large for any pose (or for a float) read as absent, so every pose stays finite
+// however the keyframes are blended.
+TEST(AnimationExport, NumbersOutOfRangeReadAsAbsent) {
+    const std::string json = R"({"armatures": [{"name": "a",
+        "bones": [{"name": "b", "image": "b.png", "x": 1e300, "y": -3.5e38, "z": 1e30,
+                   "rotation": 45, "opacity": 1e7}],
+        "animations": [{"name": "m", "durationSeconds": 1,
+            "tracks": [{"bone": "b", "keyframes": [{"time": 0, "x": 3e38, "scaleX": 2},
+                                                   {"time": 1, "x": -3e38, "scaleX": -1e9}]}]}]}]})";
+    std::string error;
+    const auto parsed = engine::parseArmatureExport(
+        json, "/x/", [](const std::string& name) { return name; }, error);
+    ASSERT_TRUE(parsed) << error;
+    const engine::BoneData& bone = parsed->front().bones.front();
+    EXPECT_EQ(bone.rest.x, 0.0f);
+    EXPECT_EQ(bone.rest.y, 0.0f);
+    EXPECT_EQ(bone.z, 0);
+    EXPECT_EQ(bone.rest.rotation, 45.0f);
+    EXPECT_EQ(bone.rest.opacity, 255.0f);
+    const engine::AnimationData& animation = parsed->front().animations.front();
+    for (double t : {0.0, 0.25, 0.5, 1.0}) {
+        const engine::BonePose pose = engine::poseAt(bone, animation, 0, t);
+        for (float v : {pose.x, pose.y, pose.rotation, pose.scaleX, pose.scaleY, pose.opacity}) {
+            EXPECT_TRUE(std::isfinite(v)) << t;
+        }
+        EXPECT_EQ(pose.x, 0.0f) << t;
+        EXPECT_FLOAT_EQ(pose.scaleX, 2.0f - static_cast<float>(t) * 1.0f) << t;
+    }
+    // A keyframe time beyond the range has no time at all: the export is refused.
+    const std::string lateKey = R"({"armatures": [{"name": "a", "bones": [{"name": "b",
+        "image": "b.png"}], "animations": [{"name": "m", "durationSeconds": 1, "tracks":
+        [{"bone": "b", "keyframes": [{"time": 1e300}]}]}]}]})";
+    EXPECT_FALSE(engine::parseArmatureExport(
+        lateKey, "/x/", [](const std::string& name) { return name; }, error));
+}
+
+// Values of the wrong kind are refused or read as absent, never thrown out of the reader (an
+// escaped exception would end the program from the loader thread).
+TEST(AnimationExport, ValuesOfTheWrongKindDoNotThrow) {
+    for (const char* animation :
+         {R"({"name": true, "durationSeconds": 1})", R"({"name": 3, "durationSeconds": 1})",
+          R"({"name": null, "durationSeconds": "1"})", R"({"name": "m", "loop": 1,
+             "durationSeconds": 1, "tracks": [{"bone": "b", "keyframes": [{"time": "0"}]}]})"}) {
+        const std::string json = std::string(R"({"armatures": [{"name": "a", "bones": [{"name":
+            "b", "image": "b.png"}], "animations": [)") +
+                                 animation + "]}]}";
+        std::string error;
+        EXPECT_NO_THROW(engine::parseArmatureExport(
+            json, "/x/", [](const std::string& name) { return name; }, error))
+            << animation;
+    }
+}

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -137,4 +139,60 @@ class Sender {
     std::vector<jack_nframes_t> m_writtenAt;
     size_t m_next = 0;
     std::atomic<int> m_xruns{0};
+};
+
+// Listens to two audio inputs and notes the JACK frame of every onset on each: a sample of at
+// least kThreshold after kQuietFrames below it.
+class Probe {
+  public:
+    static constexpr int kStreams = 2;
+    static constexpr float kThreshold = 0.01f;
+    static constexpr jack_nframes_t kQuietFrames = 48000 / 20;
+
+    bool open(const char* const (&names)[kStreams], size_t capacity) {
+        m_client = jack_client_open("probe", JackNoStartServer, nullptr);
+        if (!m_client) return false;
+        for (int s = 0; s < kStreams; ++s) {
+            m_in[s] =
+                jack_port_register(m_client, names[s], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            m_onsets[s].assign(capacity, 0);
+        }
+        jack_set_process_callback(m_client, &Probe::process, this);
+        return m_in[0] && m_in[1] && jack_activate(m_client) == 0;
+    }
+    ~Probe() {
+        if (m_client) jack_client_close(m_client);
+    }
+    std::string port(int stream) const { return jack_port_name(m_in[stream]); }
+    int onsetCount(int stream) const { return m_count[stream].load(); }
+    std::vector<jack_nframes_t> onsets(int stream) const {
+        return {m_onsets[stream].begin(), m_onsets[stream].begin() + m_count[stream].load()};
+    }
+
+  private:
+    static int process(jack_nframes_t frames, void* self) {
+        auto* p = static_cast<Probe*>(self);
+        const jack_nframes_t start = jack_last_frame_time(p->m_client);
+        for (int s = 0; s < kStreams; ++s) {
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(p->m_in[s], frames));
+            for (jack_nframes_t i = 0; i < frames; ++i) {
+                if (std::fabs(in[i]) < kThreshold) {
+                    ++p->m_quiet[s];
+                    continue;
+                }
+                const int n = p->m_count[s].load();
+                if (p->m_quiet[s] >= kQuietFrames && n < static_cast<int>(p->m_onsets[s].size())) {
+                    p->m_onsets[s][static_cast<size_t>(n)] = start + i;
+                    p->m_count[s] = n + 1;
+                }
+                p->m_quiet[s] = 0;
+            }
+        }
+        return 0;
+    }
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_in[kStreams] = {nullptr, nullptr};
+    std::vector<jack_nframes_t> m_onsets[kStreams];
+    std::atomic<int> m_count[kStreams] = {0, 0};
+    jack_nframes_t m_quiet[kStreams] = {kQuietFrames, kQuietFrames};
 };

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -208,4 +209,56 @@ TEST_F(TransferTest, WavExportPutsEveryHitOnItsSampleAtItsVolume) {
     }
     EXPECT_LT(std::abs(frames[worst] - expected[worst]), 2e-6f)
         << "at frame " << worst / 2 << ": " << frames[worst] << " instead of " << expected[worst];
+}
+
+TEST_F(TransferTest, WavExportPlaysTheSongFromItsRecordedPositionUntilTheEnd) {
+    const std::string song = findResourceRoot(currentExecutablePath()) + "/music/night_drive.ogg";
+    SF_INFO songInfo{};
+    SNDFILE* songFile = sf_open(song.c_str(), SFM_READ, &songInfo);
+    ASSERT_NE(songFile, nullptr) << song;
+    ASSERT_EQ(songInfo.samplerate, 48000);
+    std::vector<float> songFrames(static_cast<size_t>(songInfo.frames) * songInfo.channels);
+    sf_readf_float(songFile, songFrames.data(), songInfo.frames);
+    sf_close(songFile);
+
+    // A recording made over the song from 2 s at volume 0.5, three seconds long, no hits.
+    RecordWriter writer;
+    writer.begin(0, 48000);
+    writer.setSong(2.0, song, 0.5f);
+    writer.addEnd(3 * 48000);
+    std::string fileName = "over.plist";
+    ASSERT_EQ(saveRecording(*writer.dictionary(), folder, fileName), RecordSaveResult::saved);
+
+    auto render = [&](bool withSong) {
+        const std::string wav = (dir / (withSong ? "song.wav" : "nosong.wav")).string();
+        EXPECT_EQ(exportRecordingToWav(folder, "over", wav, withSong).exitCode, 0);
+        SF_INFO info{};
+        SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+        std::vector<float> frames(file ? static_cast<size_t>(info.frames) * 2 : 0);
+        if (file) {
+            sf_readf_float(file, frames.data(), info.frames);
+            sf_close(file);
+        }
+        return frames;
+    };
+    const std::vector<float> with = render(true);
+    const std::vector<float> without = render(false);
+    ASSERT_EQ(with.size(), without.size());
+    EXPECT_TRUE(std::all_of(without.begin(), without.end(), [](float v) { return v == 0.0f; }))
+        << "--no-song leaves it out";
+    // From 0.5 s to 2.5 s (past the song's fade-in, before its fade-out) the file is the song
+    // from 2.5 s on at half volume.
+    double worst = 0;
+    const int channels = songInfo.channels;
+    for (size_t f = 24000; f < 120000; ++f) {
+        const size_t at = (96000 + f) * static_cast<size_t>(channels);
+        for (size_t c = 0; c < 2; ++c) {
+            const float s = songFrames[at + (channels == 2 ? c : 0)];
+            worst = std::max(worst, static_cast<double>(std::abs(with[f * 2 + c] - 0.5f * s)));
+        }
+    }
+    EXPECT_LT(worst, 1e-5);
+    // After the recording's end (and the song's short fade) there is silence.
+    EXPECT_TRUE(std::all_of(with.begin() + 2 * (3 * 48000 + 4800), with.end(),
+                            [](float v) { return v == 0.0f; }));
 }

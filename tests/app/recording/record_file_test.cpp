@@ -261,6 +261,15 @@ TEST(RecordFile, EntriesWithoutHitsAndBrokenEntries) {
         {"a song and the end", {{"1", "3.0"}}, true, 1, 3.0, true},
         {"nothing at all", {}, false, 0, 0.0, false},
         {"an entry that is text", {{"1", ""}, {"2", "1.5"}}, false, 2, 1.5, true},
+        // A negative gap is waited as 0: the length shown is the length a replay plays.
+        {"a negative end", {{"1", ""}, {"2", "-2.0"}}, false, 2, 0.0, true},
+        // A gap beyond any double: held where a replay holds it, finite.
+        {"a huge end",
+         {{"1", ""}, {"2", std::string(400, '9')}},
+         false,
+         2,
+         kMaxRecordSeconds,
+         true},
     };
     for (const auto& c : cases) {
         auto root = engine::makeRef<Dictionary>();

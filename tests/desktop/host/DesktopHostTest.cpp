@@ -13,6 +13,7 @@
 #include "desktop/DesktopHost.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "tests/desktop/host/SongFiles.h"
 
@@ -120,6 +121,41 @@ TEST_F(DesktopHostFixture, MusicDirsReplaceTheUserFolder) {
     EXPECT_TRUE(RV_MusicManager::getMusicName().empty());  // nothing before the first scan
     RV_MusicManager::resetMusicData();
     EXPECT_EQ(RV_MusicManager::getMusicName(), (std::vector<std::string>{"Demo Groove", "other"}));
+}
+
+// Scanning on a worker: the list comes at start-up through the main-thread queue (a task the
+// headless loop waits for); "resetMusicData" starts a new scan and, with a wait, returns with
+// its list; without one the list stands until the scan is handed over.
+TEST_F(DesktopHostFixture, ScansOnAWorkerAndHandsTheListOverOnTheMainThread) {
+    engine::MainThreadQueue queue;
+    makeHost();
+    host->scanInBackground(queue, 0.0);
+    queue.waitForTasks();
+    EXPECT_TRUE(RV_MusicManager::getMusicName().empty());  // not handed over yet
+    queue.drain();
+    EXPECT_EQ(RV_MusicManager::getMusicName(), (std::vector<std::string>{"Demo Groove", "mine"}));
+
+    ASSERT_FALSE(songs.song("user/new.wav", 0.5).empty());
+    RV_MusicManager::resetMusicData();
+    queue.waitForTasks();
+    queue.drain();
+    RV_MusicManager::resetMusicData();  // lists what the scan found
+    EXPECT_EQ(RV_MusicManager::getMusicName(),
+              (std::vector<std::string>{"Demo Groove", "mine", "new"}));
+    queue.waitForTasks();
+    queue.drain();
+
+    // Waiting for the scan returns with it.
+    host.reset();
+    makeHost();
+    host->scanInBackground(queue, desktop::DesktopHost::kWaitForever);
+    ASSERT_FALSE(songs.song("user/newer.wav", 0.5).empty());
+    RV_MusicManager::resetMusicData();
+    EXPECT_EQ(RV_MusicManager::getMusicName().size(), 4u);
+    // A host that goes while its list is queued leaves nothing to run on it.
+    host.reset();
+    queue.waitForTasks();
+    queue.drain();
 }
 
 // What the music library panel, the recorder and playback do with the host's player.

@@ -1,0 +1,115 @@
+// The program's sound through a JACK server of the test's own: notes from a JACK MIDI client,
+// placed by their JACK frames, come out of both output ports exactly the live delay after the
+// frame each note was written at.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "desktop/JackAudioOutput.h"
+#include "desktop/ResourceLocation.h"
+#include "desktop/midi/DrumMidiFilter.h"
+#include "desktop/midi/MidiDrums.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SoundLoader.h"
+#include "tests/midi/JackHarness.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPeriod = 256;
+constexpr int kNotes = 6;
+constexpr jack_nframes_t kSpacing = kRate / 2;
+
+}  // namespace
+
+TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
+    JackServer server(kPeriod);
+    Sender sender;
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    Probe probe;
+    ASSERT_TRUE(probe.open({"left", "right"}, 4 * kNotes));
+
+    const std::string sounds =
+        desktop::findResourceRoot(desktop::currentExecutablePath()) + "/sounds/";
+    engine::AudioEngine audio;
+    audio.setPathResolver([&sounds](const std::string& name) { return sounds + name; });
+    std::string error;
+    auto output = desktop::JackAudioOutput::open(kRate, error);
+    ASSERT_TRUE(output) << error;
+    desktop::JackAudioOutput* jack = output.get();
+    const std::string ports[] = {jack->portName(0), jack->portName(1)};
+    ASSERT_TRUE(audio.open(std::move(output), engine::AudioOptions{}));
+    EXPECT_EQ(audio.bufferFrames(), kPeriod);
+    ASSERT_TRUE(audio.preloadEffect("kick.ogg"));
+    const auto kick = engine::loadSound(sounds + "kick.ogg", kRate);
+    ASSERT_TRUE(kick);
+    int lead = 0;  // frames of the kick before it reaches the probe's threshold
+    while (std::fabs(kick->samples()[static_cast<size_t>(lead * kick->channelCount())]) <
+           Probe::kThreshold) {
+        ++lead;
+    }
+
+    desktop::midi::MidiDrums drums(audio);
+    ASSERT_TRUE(drums.open("drumsender:out", desktop::midi::kDrumChannel, error)) << error;
+    drums.setFrameMapping(
+        [jack](uint32_t frame, int64_t& sample) { return jack->sampleForFrame(frame, sample); });
+    drums.setHitSink([&audio](int, float, int64_t sample) {
+        audio.setEffectsVolume(1.0f);
+        audio.playEffectAt("kick.ogg", sample);
+    });
+    jack_client_t* wiring = jack_client_open("wiring", JackNoStartServer, nullptr);
+    ASSERT_NE(wiring, nullptr);
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(jack_connect(wiring, ports[c].c_str(), probe.port(c).c_str()), 0) << ports[c];
+    }
+
+    // A run the server or the machine disturbed (an xrun, a hit that came too late for its
+    // sample) says nothing about the program: it is played again.
+    bool clean = false;
+    std::vector<jack_nframes_t> sent;
+    std::mt19937 random(3);
+    for (int attempt = 0; attempt < 5 && !clean; ++attempt) {
+        const int xruns = sender.xruns();
+        const int64_t late = audio.lateStarts();
+        const int heard[] = {probe.onsetCount(0), probe.onsetCount(1)};
+        const jack_nframes_t first = sender.now() + kRate / 4;
+        std::vector<Sender::Message> messages;
+        for (int i = 0; i < kNotes; ++i) {
+            messages.push_back({first + static_cast<jack_nframes_t>(i) * kSpacing +
+                                    static_cast<jack_nframes_t>(random() % kPeriod),
+                                {0x99, 36, 127}});
+        }
+        sender.send(messages);
+        const bool all = waitFor([&] {
+            drums.poll();
+            return (probe.onsetCount(0) - heard[0] >= kNotes &&
+                    probe.onsetCount(1) - heard[1] >= kNotes) ||
+                   sender.xruns() != xruns;
+        });
+        clean = all && sender.xruns() == xruns && audio.lateStarts() == late;
+        sent.clear();
+        for (size_t i = 0; i < messages.size(); ++i) sent.push_back(sender.writtenAt(i));
+        if (clean) {
+            for (int c = 0; c < 2; ++c) {
+                const std::vector<jack_nframes_t> onsets = probe.onsets(c);
+                ASSERT_GE(onsets.size(), static_cast<size_t>(heard[c] + kNotes));
+                for (int i = 0; i < kNotes; ++i) {
+                    const auto latency =
+                        static_cast<int32_t>(onsets[static_cast<size_t>(heard[c] + i)] - sent[i]) -
+                        lead;
+                    EXPECT_EQ(latency, audio.liveLatencyFrames()) << "port " << c << ", note " << i;
+                }
+            }
+        } else {
+            std::printf("the JACK server or the machine ran late; playing the notes again\n");
+        }
+    }
+    EXPECT_TRUE(clean) << "the JACK server kept running late";
+    jack_client_close(wiring);
+    drums.input().close();
+    audio.close();
+}
