@@ -8,8 +8,8 @@ class Label;
 class Node;
 }  // namespace engine
 
-// What the two list panels (local music, recordings) share: their row layout tags, their buttons
-// made from two sprite frames, the slide in and out, and the mark on the row that plays.
+// What the list panels (local music, recordings, settings) share: their row layout tags, their
+// buttons made from two sprite frames, the slide in and out, and the mark on the row that plays.
 // Main thread only.
 namespace listpanel {
 
