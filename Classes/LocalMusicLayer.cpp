@@ -150,10 +150,8 @@ void LocalMusicLayer::onExit() {
 void LocalMusicLayer::resetMusicLibrary() {
     RV_MusicManager::resetMusicData();
     musicURLByName.clear();
-    musicNames.clear();
-    musicURLs.clear();
     musicNames = RV_MusicManager::getMusicName();
-    musicURLs = RV_MusicManager::getMusicURL();
+    const std::vector<std::string> musicURLs = RV_MusicManager::getMusicURL();
     musicCount = static_cast<int>(musicNames.size());
     // A later song of the same name takes the name's location; a name without one gets none.
     for (size_t i = 0; i < musicNames.size() && i < musicURLs.size(); ++i) {

@@ -79,7 +79,6 @@ class LocalMusicLayer : public engine::Layer,
     listpanel::PlayingRow playing;
     int musicCount = kMinRows;
     std::vector<std::string> musicNames;
-    std::vector<std::string> musicURLs;
     std::unordered_map<std::string, engine::RefPtr<engine::String>> musicURLByName;
     playMusicDelegate* musicDelegate = nullptr;
 };
