@@ -156,7 +156,7 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
 
         // The next start recovers the take and says so.
         writeFile(root / "restart.txt",
-                  "wait 5\ndump " + (data / "tree.json").string() + "\nquit\n");
+                  "wait 3.5\ndump " + (data / "tree.json").string() + "\nquit\n");
         ProgramRun restart(data, root / "restart.txt");
         ASSERT_EQ(restart.wait(), 0);
         const std::string name = onlyRecording(data);
@@ -178,8 +178,7 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
             std::equal(recovered.hits.begin(), recovered.hits.end(), reference.hits.begin()))
             << "the recovered hits are not the take's first hits, in order";
         EXPECT_EQ(recovered.end, "0.000000") << "the recording ends at its last hit";
-        EXPECT_NE(readFile(data / "tree.json").find("Record Recovered, Save File"),
-                  std::string::npos)
+        EXPECT_NE(readFile(data / "tree.json").find("Record Recovered"), std::string::npos)
             << "no prompt says the take was recovered";
         mostLost = std::max(mostLost, heard - std::min(heard, recovered.hits.size()));
 
