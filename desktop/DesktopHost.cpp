@@ -1,5 +1,6 @@
 #include "desktop/DesktopHost.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -33,11 +34,15 @@ struct DesktopHost::Scan {
     std::condition_variable done;
     bool running = false;
     std::optional<std::vector<Song>> result;
-    DesktopHost* host = nullptr;  // main thread: null once the host has gone
+    DesktopHost* host = nullptr;    // main thread: null once the host has gone
+    std::atomic<bool> stop{false};  // the host is going: the worker ends its scan early
 };
 
 DesktopHost::~DesktopHost() {
-    if (m_scan) m_scan->host = nullptr;
+    if (m_scan) {
+        m_scan->host = nullptr;
+        m_scan->stop = true;
+    }
     if (m_scanThread.joinable()) m_scanThread.join();
     m_player.stop();
     for (const auto& [name, signature] : m_registered) {
@@ -108,7 +113,7 @@ void DesktopHost::startScan() {
     if (m_scanThread.joinable()) m_scanThread.join();  // finished: it has posted its list
     m_scan->queue->beginTask();
     m_scanThread = std::thread([scan = m_scan, library = &m_library, folders = musicFolders()] {
-        library->scan(folders);
+        library->scan(folders, &scan->stop);
         {
             std::lock_guard lock(scan->mutex);
             scan->result = library->songs();

@@ -54,19 +54,24 @@ std::optional<Song> MusicLibrary::probe(const fs::path& path) {
     return song;
 }
 
-void MusicLibrary::scan(const std::vector<std::string>& folders) {
+void MusicLibrary::scan(const std::vector<std::string>& folders, const std::atomic<bool>* stop) {
+    m_stop = stop;
     m_songs.clear();
     m_walkedFolders.clear();
     m_listedFiles.clear();
     for (const std::string& folder : folders) {
         if (!folder.empty()) walk(fs::path(folder), 0);
     }
+    const bool stopped = m_stop && m_stop->load();
+    m_stop = nullptr;
+    if (stopped) return;  // the cache keeps what it had: a later scan sees the rest
     // Forget files that are gone, so the cache never outgrows the folders.
     std::erase_if(m_probed,
                   [this](const auto& entry) { return !m_listedFiles.contains(entry.first); });
 }
 
 void MusicLibrary::walk(const fs::path& folder, int depth) {
+    if (m_stop && m_stop->load(std::memory_order_relaxed)) return;
     std::error_code error;
     if (!fs::is_directory(folder, error)) return;
     const std::string key = canonicalKey(folder);
@@ -93,7 +98,10 @@ void MusicLibrary::walk(const fs::path& folder, int depth) {
     };
     std::sort(files.begin(), files.end(), byName);
     std::sort(subfolders.begin(), subfolders.end(), byName);
-    for (const fs::path& file : files) addFile(file);
+    for (const fs::path& file : files) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) return;
+        addFile(file);
+    }
     if (depth >= kMaxDepth) return;
     for (const fs::path& subfolder : subfolders) walk(subfolder, depth + 1);
 }

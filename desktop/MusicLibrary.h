@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,7 +31,9 @@ class MusicLibrary {
     // files and folders (names starting with ".") are skipped, as are files that are not
     // regular, folders already walked and files already listed. A folder that cannot be read
     // adds nothing.
-    void scan(const std::vector<std::string>& folders);
+    // With `stop`, the scan ends early once it reads true (any thread may set it); the list
+    // then holds what was found so far.
+    void scan(const std::vector<std::string>& folders, const std::atomic<bool>* stop = nullptr);
 
     const std::vector<Song>& songs() const { return m_songs; }
     // The song names, in list order.
@@ -59,6 +62,7 @@ class MusicLibrary {
     // During a scan: canonical paths of the folders walked and the files listed.
     std::unordered_set<std::string> m_walkedFolders;
     std::unordered_set<std::string> m_listedFiles;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 }  // namespace desktop

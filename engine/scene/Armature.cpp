@@ -127,7 +127,10 @@ std::optional<std::vector<ArmatureData>> parseArmatureExport(
                 error = "an animation that is not an object";
                 return std::nullopt;
             }
-            animation.name = m.value("name", std::string());
+            // A name that is not text reads as none (value() would throw on it).
+            if (auto name = m.find("name"); name != m.end() && name->is_string()) {
+                animation.name = name->get<std::string>();
+            }
             animation.durationSeconds = number(m, "durationSeconds").value_or(0);
             animation.loop =
                 m.contains("loop") && m["loop"].is_boolean() ? m["loop"].get<bool>() : true;

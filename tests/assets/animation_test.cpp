@@ -122,3 +122,20 @@ TEST(AnimationExport, NumbersOutOfRangeReadAsAbsent) {
     EXPECT_FALSE(engine::parseArmatureExport(
         lateKey, "/x/", [](const std::string& name) { return name; }, error));
 }
+
+// Values of the wrong kind are refused or read as absent, never thrown out of the reader (an
+// escaped exception would end the program from the loader thread).
+TEST(AnimationExport, ValuesOfTheWrongKindDoNotThrow) {
+    for (const char* animation :
+         {R"({"name": true, "durationSeconds": 1})", R"({"name": 3, "durationSeconds": 1})",
+          R"({"name": null, "durationSeconds": "1"})", R"({"name": "m", "loop": 1,
+             "durationSeconds": 1, "tracks": [{"bone": "b", "keyframes": [{"time": "0"}]}]})"}) {
+        const std::string json = std::string(R"({"armatures": [{"name": "a", "bones": [{"name":
+            "b", "image": "b.png"}], "animations": [)") +
+                                 animation + "]}]}";
+        std::string error;
+        EXPECT_NO_THROW(engine::parseArmatureExport(
+            json, "/x/", [](const std::string& name) { return name; }, error))
+            << animation;
+    }
+}

@@ -112,6 +112,14 @@ TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
     const fs::path root =
         fs::temp_directory_path() / ("drumkit-kill-" + std::to_string(::getpid()));
     fs::remove_all(root);
+    // Removed however the test ends, a failed assertion included.
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } cleanup{root};
 
     // The two starting points: a first run (no settings yet) and settings from elsewhere; for
     // each, the bytes an uninterrupted run leaves, and how long such a run takes.

@@ -202,6 +202,14 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsOpenEachPanelAndQuitAfterAsking) {
         EXPECT_EQ(run(display, click), 0);
         EXPECT_TRUE(waitForText(log, std::string(p.panel) + " opened", std::chrono::seconds(10)))
             << readFile(log);
+        if (std::string(p.panel) == "panel 900") {
+            // Down on the snare's fader under the mouse (design (1085, 335)) sets 0.9 and plays
+            // the snare at it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the slide up
+            EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 1085 385"), 0);
+            EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Down"), 0);
+            EXPECT_TRUE(waitForText(log, "gain 0.900", std::chrono::seconds(10))) << readFile(log);
+        }
         EXPECT_EQ(run(display, click), 0);
         EXPECT_TRUE(waitForText(log, std::string(p.panel) + " closed", std::chrono::seconds(10)))
             << readFile(log);

@@ -141,3 +141,14 @@ TEST(MusicLibraryProbe, ATitleThatIsNotUtf8IsRepaired) {
 }
 
 }  // namespace
+
+// A scan told to stop ends at once with what it found so far; the next scan lists everything.
+TEST_F(MusicLibraryScan, AStoppedScanEndsEarlyAndTheNextOneListsEverything) {
+    std::atomic<bool> stop{true};
+    library.scan({demo(), user()}, &stop);
+    EXPECT_TRUE(library.names().empty());
+    stop = false;
+    library.scan({demo(), user()}, &stop);
+    EXPECT_EQ(library.names(),
+              (std::vector<std::string>{"Café Groove 鼓", "b_untitled", "c", "d"}));
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+// The real program run from a test: started headless in script mode on a data folder, its stderr
+// read line by line as it comes (each started sound noted with the moment its line arrived),
+// killed or waited for. And a recording's entries as written, read from its file's text.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace programrun {
+
+using Clock = std::chrono::steady_clock;
+
+// A run of the program whose stderr is read line by line as it comes; each started sound is
+// noted with the moment its line arrived.
+class ProgramRun {
+  public:
+    ProgramRun(const std::filesystem::path& data, const std::filesystem::path& script) {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        const std::string dataText = data.string(), scriptText = script.string();
+        const char* argv[] = {DRUMKIT_EXECUTABLE, "--headless", "--log-events",     "--data-dir",
+                              dataText.c_str(),   "--script",   scriptText.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+        if (::posix_spawn(&m_pid, DRUMKIT_EXECUTABLE, &actions, nullptr, const_cast<char**>(argv),
+                          environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        m_reader = std::thread([this, fd = pipeEnds[0]] { read(fd); });
+    }
+    ~ProgramRun() {
+        if (m_pid > 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            wait();
+        }
+        if (m_reader.joinable()) m_reader.join();
+    }
+
+    bool started() const { return m_pid > 0; }
+    void kill() { ::kill(m_pid, SIGKILL); }
+    // The exit code, or -1 when killed.
+    int wait() {
+        int status = 0;
+        if (m_pid <= 0 || ::waitpid(m_pid, &status, 0) != m_pid) return -1;
+        m_reaped = true;
+        if (m_reader.joinable()) m_reader.join();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    size_t soundCount() {
+        std::lock_guard lock(m_mutex);
+        return m_sounds.size();
+    }
+    // Sounds whose line had arrived by `moment`.
+    size_t soundsBy(Clock::time_point moment) {
+        std::lock_guard lock(m_mutex);
+        return std::upper_bound(m_sounds.begin(), m_sounds.end(), moment) - m_sounds.begin();
+    }
+    std::optional<Clock::time_point> soundAt(size_t index) {
+        std::lock_guard lock(m_mutex);
+        if (index >= m_sounds.size()) return std::nullopt;
+        return m_sounds[index];
+    }
+
+  private:
+    void read(int fd) {
+        std::string line;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            const auto now = Clock::now();
+            for (ssize_t i = 0; i < got; ++i) {
+                if (buffer[i] != '\n') {
+                    line += buffer[i];
+                    continue;
+                }
+                if (line.rfind("drumkit: sound ", 0) == 0) {
+                    std::lock_guard lock(m_mutex);
+                    m_sounds.push_back(now);
+                }
+                line.clear();
+            }
+        }
+        ::close(fd);
+    }
+
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::vector<Clock::time_point> m_sounds;
+};
+
+// A recording's hit entries (key order), each "tag time volume" as written, and its end time.
+struct Take {
+    std::vector<std::string> hits;
+    std::string end;
+};
+
+Take readTake(const std::string& xml) {
+    std::map<int, std::map<std::string, std::string>> entries;
+    const std::regex entry(
+        R"(<key>(\d+)</key>\s*<dict>((?:\s*<key>\w+</key>\s*<string>[^<]*</string>)*)\s*</dict>)");
+    const std::regex field(R"(<key>(\w+)</key>\s*<string>([^<]*)</string>)");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[2];
+        auto& fields = entries[std::stoi((*it)[1])];
+        for (auto f = std::sregex_iterator(body.begin(), body.end(), field);
+             f != std::sregex_iterator(); ++f)
+            fields[(*f)[1]] = (*f)[2];
+    }
+    Take take;
+    for (const auto& [key, fields] : entries) {
+        if (!fields.count("drumTag")) {
+            take.end = fields.count("time") ? fields.at("time") : "";
+            continue;
+        }
+        take.hits.push_back(fields.at("drumTag") + " " + fields.at("time") + " " +
+                            fields.at("volume"));
+    }
+    return take;
+}
+
+}  // namespace programrun
