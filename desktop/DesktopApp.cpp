@@ -352,6 +352,10 @@ void DesktopApp::wheel(engine::Vec2 designPoint, float clicks) {
     engine::AutoreleasePool::drain();
 }
 
+void DesktopApp::pointer(engine::Vec2 designPoint) {
+    director().getEventDispatcher().setPointerLocation(designPoint);
+}
+
 void DesktopApp::text(const std::string& text) {
     director().getEventDispatcher().dispatchText(text);
     engine::AutoreleasePool::drain();

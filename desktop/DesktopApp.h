@@ -63,6 +63,7 @@ class DesktopApp : public ScriptTarget {
     void key(const std::string& name) override;
     void text(const std::string& text) override;
     void wheel(engine::Vec2 designPoint, float clicks) override;
+    void pointer(engine::Vec2 designPoint) override;
     bool screenshot(const std::string& path, std::string& error) override;
     bool dump(const std::string& path, std::string& error) override;
     bool isQuitting() const override;
