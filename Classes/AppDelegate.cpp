@@ -59,6 +59,11 @@ void AppDelegate::applicationWillTerminate() {
     }
 }
 
+void AppDelegate::startLoadingEarly() {
+    setResourceSearchResolution();
+    LoadScene::startLoading();
+}
+
 void AppDelegate::setResourceSearchResolution() {
     if (FileUtils* files = context().fileUtils) {
         files->setSearchPaths(

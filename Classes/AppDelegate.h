@@ -15,4 +15,8 @@ class AppDelegate : public engine::Application {
 
     // Hands the resource folder order to the file lookup, replacing any earlier list.
     void setResourceSearchResolution();
+    // Starts the preloading scene's loads before the program has a window: the host calls it
+    // first thing, so decoding runs while the window and the sound device open, and the scene
+    // finds its loads done or under way.
+    void startLoadingEarly();
 };

@@ -89,6 +89,21 @@ void LoadScene::preloadResource() {
         [self](float progress) { self->preloadArmatureCallBack(progress); });
 }
 
+void LoadScene::startLoading() {
+    if (AudioEngine* audio = context().audio) {
+        std::vector<std::string> names;
+        for (int i = 0; i < currentPadCount(); ++i) {
+            for (int take = 0; take < kPadSoundTakes; ++take)
+                names.push_back(padSoundTakeFile(padSoundFile[padTableIndex(i)], take));
+        }
+        audio->prefetchEffects(names);
+    }
+    for (int i = 0; i < kAtlasCount; ++i) {
+        context().textureCache->addImageAsync(preloadAtlasName[i] + ".pvr.ccz", [](Texture*) {});
+    }
+    context().armatureData->addArmatureFileInfoAsync(preloadArmatureFile[0], [](float) {});
+}
+
 void LoadScene::preloadPlistCallBack(Texture* texture, int atlasIndex) {
     context().spriteFrameCache->addSpriteFramesWithFile(preloadAtlasName[atlasIndex] + ".plist",
                                                         texture);

@@ -21,6 +21,10 @@ class LoadScene : public engine::Layer {
     void isHaveSaveFile();
     // Starts every load.
     void preloadResource();
+    // Starts decoding what preloadResource loads (sounds on several threads, atlases and the
+    // animation export on their loaders) without a scene to report to; preloadResource then
+    // takes the results as they come instead of loading again.
+    static void startLoading();
     void preloadPlistCallBack(engine::Texture* texture, int atlasIndex);
     void preloadArmatureCallBack(float progress);
     // Moves on once all loads have reported.

@@ -147,6 +147,10 @@ bool DesktopApp::launch() {
     m_services = std::make_unique<engine::EngineServices>(*m_clock, setup);
     m_services->setTextRenderer(std::make_unique<engine::SdlTextRenderer>(&m_services->files()));
     m_scope.emplace(*m_services);
+    m_app = std::make_unique<AppDelegate>();
+    // On the wall clock the loads start now and run while the window and the sound device
+    // open (in virtual time the scene's own loads keep every run's timeline the same).
+    if (!virtualTime) m_app->startLoadingEarly();
 
     if (!m_options.headless && !openWindow()) return false;
 
@@ -220,7 +224,6 @@ bool DesktopApp::launch() {
     }
     // The first run is the one that finds no first-run defaults written yet.
     m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
-    m_app = std::make_unique<AppDelegate>();
     m_app->initGLContextAttrs();
     return m_app->applicationDidFinishLaunching();
 }
@@ -349,6 +352,10 @@ void DesktopApp::wheel(engine::Vec2 designPoint, float clicks) {
     engine::AutoreleasePool::drain();
 }
 
+void DesktopApp::pointer(engine::Vec2 designPoint) {
+    director().getEventDispatcher().setPointerLocation(designPoint);
+}
+
 void DesktopApp::text(const std::string& text) {
     director().getEventDispatcher().dispatchText(text);
     engine::AutoreleasePool::drain();
@@ -414,6 +421,22 @@ int DesktopApp::run() {
             }
             m_keyHints.update(m_clock->nowSeconds());
         });
+        if (m_options.logEvents) {
+            // The moment each scene comes on stage, on the monotonic clock (start-up timing).
+            loop.setAfterAdvance(
+                [this, shown = static_cast<const engine::Scene*>(nullptr)]() mutable {
+                    const engine::Scene* scene = director().getRunningScene();
+                    if (scene == shown || !scene) return;
+                    shown = scene;
+                    const engine::Node* top =
+                        scene->getChildren().empty() ? scene : scene->getChildren().front().get();
+                    std::fprintf(stderr, "drumkit: scene %s (%s) on stage t=%.6f\n",
+                                 scene->typeName(), top->typeName(),
+                                 std::chrono::duration<double>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+                });
+        }
         // A song's progress moves without anything else changing.
         loop.setKeepAwake([this] { return audio().music().isPlaying(); });
         if (m_options.drawInline) loop.setDrawing(engine::WindowLoop::Drawing::inlineEveryFrame);

@@ -63,6 +63,7 @@ class DesktopApp : public ScriptTarget {
     void key(const std::string& name) override;
     void text(const std::string& text) override;
     void wheel(engine::Vec2 designPoint, float clicks) override;
+    void pointer(engine::Vec2 designPoint) override;
     bool screenshot(const std::string& path, std::string& error) override;
     bool dump(const std::string& path, std::string& error) override;
     bool isQuitting() const override;
@@ -74,6 +75,8 @@ class DesktopApp : public ScriptTarget {
     engine::Director& director();
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
+    // The window; nullptr headless.
+    engine::SdlWindow* window() { return m_window.get(); }
     const KeyHints& keyHints() const { return m_keyHints; }
     const QuitPrompt& quitPrompt() const { return m_quitPrompt; }
     // The MIDI drum input, when --midi-in opened one.

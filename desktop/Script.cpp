@@ -65,6 +65,8 @@ std::optional<ScriptKey> keyForName(const std::string& name) {
         {"Delete", {KeyCode::Delete, 0}},
         {"Left", {KeyCode::Left, 0}},
         {"Right", {KeyCode::Right, 0}},
+        {"Up", {KeyCode::Up, 0}},
+        {"Down", {KeyCode::Down, 0}},
         {"Home", {KeyCode::Home, 0}},
         {"End", {KeyCode::End, 0}},
     };
@@ -114,12 +116,12 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
                                       : ScriptCommand::Kind::Up;
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
-        } else if (verb == "tap") {
+        } else if (verb == "tap" || verb == "pointer") {
             double x = 0, y = 0;
             if (args.size() != 2 || !parseCoordinate(args[0], x) || !parseCoordinate(args[1], y)) {
-                return fail("tap needs X Y in design points (-100000 to 100000)");
+                return fail(verb + " needs X Y in design points (-100000 to 100000)");
             }
-            c.kind = ScriptCommand::Kind::Tap;
+            c.kind = verb == "tap" ? ScriptCommand::Kind::Tap : ScriptCommand::Kind::Pointer;
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
         } else if (verb == "wheel") {
@@ -137,7 +139,7 @@ std::variant<std::vector<ScriptCommand>, ScriptError> parseScript(const std::str
             if (args.size() != 1 || !keyForName(args[0])) {
                 return fail(
                     "key needs one key name: Escape, Back, Backspace, Return, Enter, Space, Menu, "
-                    "Tab, F1, Delete, Left, Right, Home, End, or a letter or digit");
+                    "Tab, F1, Delete, Left, Right, Up, Down, Home, End, or a letter or digit");
             }
             c.kind = ScriptCommand::Kind::Key;
             c.text = args[0];

@@ -9,7 +9,7 @@
 
 // The script mode's language: one command a line, `#` starts a comment.
 //   wait SECONDS | down ID X Y | move ID X Y | up ID X Y | tap X Y | key NAME | text STRING
-//   wheel X Y CLICKS
+//   wheel X Y CLICKS | pointer X Y
 //   screenshot FILE.png | dump FILE.json | quit
 // Coordinates are design points (origin bottom left). Parsing checks every line before anything
 // runs, so a bad line never leaves a half-run script.
@@ -17,12 +17,25 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Down, Move, Up, Tap, Key, Text, Wheel, Screenshot, Dump, Quit };
+    enum class Kind {
+        Wait,
+        Down,
+        Move,
+        Up,
+        Tap,
+        Key,
+        Text,
+        Wheel,
+        Pointer,
+        Screenshot,
+        Dump,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     double seconds = 0;  // wait; the clicks of wheel
     int id = 0;          // down, move, up
-    float x = 0, y = 0;  // down, move, up, tap, wheel
+    float x = 0, y = 0;  // down, move, up, tap, wheel, pointer
     std::string text;    // key name, text, file name
 };
 
@@ -42,7 +55,7 @@ struct ScriptKey {
 };
 
 // The key for a name `key` accepts: Escape, Back, Backspace, Return, Enter, Space, Menu, Tab,
-// Delete, Left, Right, Home, End, or one letter or digit; nullopt for any other name.
+// Delete, Left, Right, Up, Down, Home, End, or one letter or digit; nullopt for any other name.
 std::optional<ScriptKey> keyForName(const std::string& name);
 
 // Reads and parses a script file; a file that cannot be read is an error on line 0.

@@ -36,6 +36,9 @@ ScriptOutcome runScript(const std::vector<ScriptCommand>& commands, ScriptTarget
             case Kind::Wheel:
                 target.wheel({c.x, c.y}, static_cast<float>(c.seconds));
                 break;
+            case Kind::Pointer:
+                target.pointer({c.x, c.y});
+                break;
             case Kind::Text:
                 target.text(c.text);
                 break;

@@ -30,6 +30,8 @@ class ScriptTarget {
     virtual void text(const std::string& text) = 0;
     // Turns the mouse wheel with the pointer at a design point (clicks > 0: away from the user).
     virtual void wheel(engine::Vec2 /*designPoint*/, float /*clicks*/) {}
+    // Moves the mouse pointer (no button down) to a design point.
+    virtual void pointer(engine::Vec2 /*designPoint*/) {}
     // False (with a message) when the file could not be written.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     virtual bool dump(const std::string& path, std::string& error) = 0;

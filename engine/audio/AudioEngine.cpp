@@ -1,8 +1,10 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/audio/DenormalGuard.h"
 #include "engine/audio/HeadlessOutput.h"
@@ -114,8 +116,14 @@ std::shared_ptr<const Sound> AudioEngine::findOrLoad(const std::string& name, bo
     if (found != m_effects.end() && (found->second.sound || !retryFailed)) {
         return found->second.sound;
     }
-    const std::string path = m_resolvePath ? m_resolvePath(name) : name;
-    std::shared_ptr<const Sound> sound = loadSound(path.empty() ? name : path, kSampleRate);
+    std::shared_ptr<const Sound> sound;
+    if (auto ahead = m_prefetched.find(name); ahead != m_prefetched.end()) {
+        sound = ahead->second.get();
+        m_prefetched.erase(ahead);
+    } else {
+        const std::string path = m_resolvePath ? m_resolvePath(name) : name;
+        sound = loadSound(path.empty() ? name : path, kSampleRate);
+    }
     if (found == m_effects.end()) {
         const auto tag = static_cast<uint32_t>(m_effectNames.size());
         m_effectNames.push_back(name);
@@ -128,6 +136,34 @@ std::shared_ptr<const Sound> AudioEngine::findOrLoad(const std::string& name, bo
 
 bool AudioEngine::preloadEffect(const std::string& name) {
     return findOrLoad(name, true) != nullptr;
+}
+
+void AudioEngine::prefetchEffects(const std::vector<std::string>& names) {
+    struct Job {
+        std::string path;
+        std::promise<std::shared_ptr<const Sound>> result;
+    };
+    auto jobs = std::make_shared<std::vector<Job>>();
+    for (const std::string& name : names) {
+        if (m_prefetched.count(name)) continue;
+        if (auto found = m_effects.find(name); found != m_effects.end() && found->second.sound)
+            continue;
+        const std::string path = m_resolvePath ? m_resolvePath(name) : name;
+        jobs->push_back({path.empty() ? name : path, {}});
+        m_prefetched.emplace(name, jobs->back().result.get_future().share());
+    }
+    if (jobs->empty()) return;
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    const size_t workers = std::min<size_t>(
+        jobs->size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    for (size_t w = 0; w < workers; ++w) {
+        m_prefetchWorkers.push_back(std::async(std::launch::async, [jobs, next] {
+            for (size_t i = (*next)++; i < jobs->size(); i = (*next)++) {
+                Job& job = (*jobs)[i];
+                job.result.set_value(loadSound(job.path, kSampleRate));
+            }
+        }));
+    }
 }
 
 void AudioEngine::setEffectsVolume(float volume) {

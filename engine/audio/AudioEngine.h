@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -98,6 +99,11 @@ class AudioEngine {
     void setPathResolver(std::function<std::string(const std::string&)> resolver);
     // Decodes the named sound now, unless it is already loaded; false (logged) if it cannot.
     bool preloadEffect(const std::string& name);
+    // Starts decoding the named sounds on worker threads, several at once, and returns at once;
+    // a later preload or play of one of them takes its decoded sound (waiting for the decode
+    // if it is still running) instead of decoding it again. Start-up overlaps its loads with
+    // opening the window and the device this way.
+    void prefetchEffects(const std::vector<std::string>& names);
     // Sets the effects volume, 0 to 1, that every later play multiplies its gain by.
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return m_effectsVolume; }
@@ -191,6 +197,10 @@ class AudioEngine {
     uint32_t m_nextGroup = 1;
     std::deque<StartedVoice> m_startLog;
     int64_t m_startLogDropped = 0;
+    // Sounds being decoded ahead, by name, and the workers decoding them (declared last: they
+    // finish before anything else goes).
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const Sound>>> m_prefetched;
+    std::vector<std::future<void>> m_prefetchWorkers;
 };
 
 }  // namespace engine

@@ -27,7 +27,10 @@ RenderThread::~RenderThread() {
 }
 
 void RenderThread::loop() {
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+    // Below the main thread: waking a thread the scheduler favours hands it the processor at
+    // once, and the main thread would wait for the drawing it gave away (measured on a busy
+    // machine: 1 to 5 ms per hand-over at normal or high priority, none at low).
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || m_pending || m_task; });

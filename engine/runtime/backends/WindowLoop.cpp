@@ -53,6 +53,7 @@ long WindowLoop::run(const std::function<bool()>& stop) {
         m_director.advanceFrame(static_cast<float>(frameStep(now - last, interval)));
         last = now;
         ++frames;
+        if (m_afterAdvance) m_afterAdvance();
         if (everyFrame) m_window.requestRedraw();
         const bool drawn = m_window.present(m_director);
         if (drawn) {

@@ -40,6 +40,8 @@ class WindowLoop {
 
     // Called before each frame is advanced (quit checks, logging).
     void setBeforeFrame(std::function<void()> hook) { m_beforeFrame = std::move(hook); }
+    // Called after each frame has been advanced, before it is shown.
+    void setAfterAdvance(std::function<void()> hook) { m_afterAdvance = std::move(hook); }
     // Asked before resting: true keeps frames running (a song's progress moving).
     void setKeepAwake(std::function<bool()> keepAwake) { m_keepAwake = std::move(keepAwake); }
     void setDrawing(Drawing drawing) { m_drawing = drawing; }
@@ -56,6 +58,7 @@ class WindowLoop {
     Director& m_director;
     const Clock& m_clock;
     std::function<void()> m_beforeFrame;
+    std::function<void()> m_afterAdvance;
     std::function<bool()> m_keepAwake;
     Drawing m_drawing = Drawing::threaded;
     long m_framesDrawn = 0;

@@ -173,7 +173,8 @@ TEST(Journey, PlayAlongRecordSetAVolumeReplayAndStop) {
               engine::PlistReadResult::ok);
     const float snareVolume = std::stof(settings->valueForKey("drumVolume_4"));
     EXPECT_NEAR(snareVolume, 0.25f, 0.01f);
-    EXPECT_EQ(std::stof(settings->valueForKey("drumVolume_0")), 1.0f);
+    EXPECT_FLOAT_EQ(std::stof(settings->valueForKey("drumVolume_0")), 0.9f);  // the Down key
+    EXPECT_EQ(std::stof(settings->valueForKey("drumVolume_6")), 1.0f);
 
     // The node tree at each step.
     const json recordingTree = readJson(dir / "1-recording.json");
@@ -194,15 +195,18 @@ TEST(Journey, PlayAlongRecordSetAVolumeReplayAndStop) {
     const json stopped = readJson(dir / "5-stopped.json");
     EXPECT_EQ(barItem(stopped, 55).value("tag", 0), 100);
 
-    // The sounds: four hits recorded at full volume, the preview of the snare at its new volume,
-    // the replay's hits with the recorded gaps until the stop, then a snare at the new volume.
+    // The sounds: four hits recorded at full volume, the previews of the snare and the bass drum
+    // at their new volumes, the replay's hits with the recorded gaps until the stop, then a
+    // snare at its new volume.
     const std::vector<Sound> sounds = soundsOf(output);
-    ASSERT_GE(sounds.size(), 8u) << output;
+    ASSERT_GE(sounds.size(), 9u) << output;
     const std::vector<Sound> recordedHits(sounds.begin(), sounds.begin() + 4);
     for (const Sound& s : recordedHits) EXPECT_FLOAT_EQ(s.gain, 1.0f) << s.name;
     EXPECT_EQ(sounds[4].name.rfind("snare", 0), 0u);
     EXPECT_NEAR(sounds[4].gain, snareVolume, 0.002f);
-    const std::vector<Sound> replayed(sounds.begin() + 5, sounds.end() - 1);
+    EXPECT_EQ(sounds[5].name.rfind("kick", 0), 0u);
+    EXPECT_NEAR(sounds[5].gain, 0.9f, 0.002f);
+    const std::vector<Sound> replayed(sounds.begin() + 6, sounds.end() - 1);
     ASSERT_GE(replayed.size(), 2u);
     ASSERT_LT(replayed.size(), 4u);  // stopped before the end
     for (size_t i = 1; i < replayed.size(); ++i) {

@@ -117,6 +117,8 @@ TEST(ScriptParse, ReadsTheWheelAndTheEditingKeys) {
     EXPECT_FLOAT_EQ((*commands)[0].x, 330);
     EXPECT_DOUBLE_EQ((*commands)[0].seconds, -2.5);
     EXPECT_EQ(desktop::keyForName("Delete")->code, engine::KeyCode::Delete);
+    EXPECT_EQ(desktop::keyForName("Up")->code, engine::KeyCode::Up);
+    EXPECT_EQ(desktop::keyForName("Down")->code, engine::KeyCode::Down);
     EXPECT_EQ(desktop::keyForName("Home")->code, engine::KeyCode::Home);
 }
 

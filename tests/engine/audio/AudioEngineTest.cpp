@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -169,6 +170,45 @@ TEST_F(HeadlessAudio, UnloadedSoundIsLoadedAtItsFirstPlayAndAMissingOneIsLoggedO
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].sound, "tick.wav");
     EXPECT_FALSE(m_audio.preloadEffect("missing.ogg"));  // preloading tries again
+}
+
+// Sounds decoded ahead on worker threads play exactly as sounds decoded on demand; a missing one
+// fails the same way, logged once; an engine that goes while decodes run waits for them.
+TEST_F(HeadlessAudio, PrefetchedSoundsPlayLikeSoundsLoadedOnDemand) {
+    ::testing::internal::CaptureStderr();
+    m_audio.prefetchEffects({"level.wav", "tick.wav", "missing.ogg", "level.wav"});
+    EXPECT_TRUE(m_audio.preloadEffect("tick.wav"));
+    EXPECT_FALSE(m_audio.preloadEffect("missing.ogg"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(audioLogLines(log), 1) << log;
+    openHeadless();
+    m_audio.setEffectsVolume(1.0f);
+    ASSERT_EQ(m_audio.playEffect("level.wav"), kLive);  // taken from the prefetch at its play
+    ASSERT_EQ(m_audio.playEffect("tick.wav", false, 1.0f, 0.0f, 1.0f), kLive);
+    const std::vector<float> prefetched = pullFrames(kFrame);
+
+    AudioEngine onDemand;
+    onDemand.setPathResolver([this](const std::string& name) { return (m_dir / name).string(); });
+    AudioOptions options;
+    options.headless = true;
+    options.capturePath = (m_dir / "on-demand.wav").string();
+    ASSERT_TRUE(onDemand.open(options));
+    onDemand.setEffectsVolume(1.0f);
+    ASSERT_EQ(onDemand.playEffect("level.wav"), kLive);
+    ASSERT_EQ(onDemand.playEffect("tick.wav", false, 1.0f, 0.0f, 1.0f), kLive);
+    onDemand.pull(kFrame);
+    onDemand.close();
+    const std::vector<float> loaded = tonefile::read(m_dir / "on-demand.wav");
+    ASSERT_EQ(prefetched.size(), loaded.size());
+    EXPECT_EQ(prefetched, loaded);
+    EXPECT_GT(*std::max_element(prefetched.begin(), prefetched.end()), 0.6f)
+        << "the tick's peaks over the level";
+
+    // Going with decodes under way.
+    auto leaving = std::make_unique<AudioEngine>();
+    leaving->setPathResolver([this](const std::string& name) { return (m_dir / name).string(); });
+    leaving->prefetchEffects({"level.wav", "tick.wav"});
+    leaving.reset();
 }
 
 TEST_F(HeadlessAudio, PullAndPlayNeedAnOpenEngine) {
