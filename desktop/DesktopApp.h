@@ -75,6 +75,8 @@ class DesktopApp : public ScriptTarget {
     engine::Director& director();
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
+    // The window; nullptr headless.
+    engine::SdlWindow* window() { return m_window.get(); }
     const KeyHints& keyHints() const { return m_keyHints; }
     const QuitPrompt& quitPrompt() const { return m_quitPrompt; }
     // The MIDI drum input, when --midi-in opened one.

@@ -7,5 +7,11 @@ bash scripts/build.sh build
 for b in build/bench/*/bench_*; do
   [ -x "$b" ] || continue
   echo "== $b"
-  (cd "$(dirname "$b")" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "./$(basename "$b")")
+  if [ "$(basename "$b")" = bench_render ] && command -v xvfb-run >/dev/null; then
+    # The app's frame in a real window.
+    (cd "$(dirname "$b")" && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
+      "./$(basename "$b")")
+  else
+    (cd "$(dirname "$b")" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "./$(basename "$b")")
+  fi
 done

@@ -1,105 +1,116 @@
-// Frame time of a play-surface-sized scene (30 sprites and 10 labels at 1280 x 720) in the
-// software renderer, beside the time of one full-screen blit of the same size in the same run.
+// The app's real frame in its real window: the desktop program started as usual (the preloading
+// scene, then the play surface with the background, the kit and the bar), pads kept bouncing by
+// a touch every frame, each frame recorded on the main thread and drawn and shown by the window's
+// render thread. Beside it, in the same window and the same run, interleaved frame by frame: a
+// frame of nothing (clear and present), the least any frame costs there.
+//
+// Run it with a display (xvfb-run -a bench_render); under SDL's dummy driver it measures the
+// dummy framebuffer. Vsync is off unless SDL_RENDER_VSYNC says otherwise: with it every frame
+// waits for the display's next refresh and both rows read 16.7 ms. Resources: DRUMKIT_RESOURCES
+// or the build's resources folder.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-#include "DemoPictures.h"
-#include "engine/base/Context.h"
+#include "DrumKitTables.h"
+#include "desktop/DesktopApp.h"
+#include "desktop/Options.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/EngineServices.h"
-#include "engine/runtime/HeadlessLoop.h"
-#include "engine/runtime/backends/OffscreenRenderer.h"
-#include "engine/runtime/backends/SdlTextRenderer.h"
-#include "engine/scene/Label.h"
+#include "engine/runtime/backends/SdlWindow.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
-
-using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+using Clock = std::chrono::steady_clock;
 
-// Milliseconds per frame, the best of several rounds (the least disturbed by the machine).
-double frameMilliseconds(OffscreenRenderer& offscreen, Director& director, int frames) {
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) offscreen.renderStage(director);
-        const std::chrono::duration<double, std::milli> spent =
-            std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count() / frames);
-    }
-    return best;
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
 }
+
+struct Figures {
+    std::vector<double> values;
+    double at(double q) {
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, static_cast<size_t>(q * values.size()))];
+    }
+};
 
 }  // namespace
 
 int main() {
-    VirtualClock clock;
-    EngineServices services(clock, {});
-    services.setTextRenderer(std::make_unique<SdlTextRenderer>());
-    ServicesScope scope(services);
-    Director& director = services.director();
-    director.setOpenGLView(std::make_unique<View>("bench", Size(kWidth, kHeight)));
-    director.getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::NoBorder);
-    HeadlessLoop loop(director, clock);
-
-    OffscreenRenderer offscreen(kWidth, kHeight);
-    if (!offscreen.isValid()) {
-        std::fprintf(stderr, "bench_render: no software renderer\n");
+    if (!std::getenv("DRUMKIT_RESOURCES")) setenv("DRUMKIT_RESOURCES", DRUMKIT_RESOURCES, 1);
+    if (!std::getenv("SDL_RENDER_VSYNC")) setenv("SDL_RENDER_VSYNC", "0", 1);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("bench-render-" + std::to_string(getpid()));
+    desktop::Options options;
+    options.dataDir = data.string();
+    options.musicDirs = {(data / "no-music").string()};
+    desktop::DesktopApp app(options);
+    if (!app.start() || !app.window()) {
+        std::fprintf(stderr, "bench_render: the window could not be opened\n");
+        return 1;
+    }
+    engine::SdlWindow& window = *app.window();
+    engine::Director& director = app.director();
+    const float dt = 1.0f / 60.0f;
+    auto step = [&] {
+        window.pumpEvents(0);
+        director.advanceFrame(dt);
+    };
+    // Through the preloading scene and the fly-in, frames as fast as they go.
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
+    for (int frames = 0; frames < 60 * 5 && Clock::now() < giveUp;) {
+        step();
+        if (window.present(director)) window.waitUntilShown();
+        const engine::Scene* scene = director.getRunningScene();
+        if (scene && std::string(scene->typeName()) == "GameScene") ++frames;
+    }
+    if (std::string(director.getRunningScene()->typeName()) != "GameScene") {
+        std::fprintf(stderr, "bench_render: the play surface never came\n");
         return 1;
     }
 
-    // Baseline: one full-screen picture.
-    Scene* blitScene = Scene::create();
-    RefPtr<Texture> background = demo::gradient(kWidth, kHeight);
-    Sprite* full = Sprite::createWithTexture(background.get());
-    full->setAnchorPoint({0, 0});
-    blitScene->addChild(full);
-    director.runWithScene(blitScene);
-    loop.stepFrame();
-    offscreen.renderStage(director);  // uploads outside the timing
-    const double blitMs = frameMilliseconds(offscreen, director, 60);
-
-    // The scene: 30 translucent discs of pad size and 10 labels. Like the play surface, the
-    // pads stand upright and a third are scaled (a pad bouncing); a second round turns every pad,
-    // which takes the software renderer's slower triangle path.
-    std::vector<RefPtr<Texture>> pictures;
-    for (int i = 0; i < 30; ++i) {
-        pictures.push_back(
-            demo::disc(200 + (i % 4) * 30, uint8_t(80 + i * 5), 120, uint8_t(200 - i * 4)));
+    Figures recordApp, shownApp, shownBlank;
+    int pad = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            // A pad hit every frame keeps the kit busy: bouncing pads, a changed frame.
+            const engine::Vec2 at = padPosition[padTableIndex(pad++ % currentPadCount())];
+            app.touch(engine::TouchPhase::Began, 1, at);
+            app.touch(engine::TouchPhase::Ended, 1, at);
+            step();
+            const auto t0 = Clock::now();
+            window.requestRedraw();
+            window.present(director);
+            const auto t1 = Clock::now();
+            window.waitUntilShown();
+            const auto t2 = Clock::now();
+            window.presentBlank();
+            window.waitUntilShown();
+            const auto t3 = Clock::now();
+            if (round == 0) continue;  // warm-up
+            recordApp.values.push_back(ms(t1 - t0));
+            shownApp.values.push_back(ms(t2 - t0));
+            shownBlank.values.push_back(ms(t3 - t2));
+        }
     }
-    auto sceneMilliseconds = [&](bool turned) {
-        Scene* scene = Scene::create();
-        for (int i = 0; i < 30; ++i) {
-            Sprite* pad = Sprite::createWithTexture(pictures[i].get());
-            pad->setPosition(60.0f + (i % 10) * 125.0f, 130.0f + (i / 10) * 220.0f);
-            if (turned) pad->setRotation(static_cast<float>(5 + i * 12));
-            pad->setScale(i % 3 == 0 ? 1.08f : 1.0f);
-            scene->addChild(pad);
-        }
-        for (int i = 0; i < 10; ++i) {
-            Label* label =
-                Label::createWithSystemFont("Label " + std::to_string(i) + ": 03:15", "Arial", 40);
-            label->setPosition(200.0f + (i % 2) * 700.0f, 60.0f + i * 65.0f);
-            scene->addChild(label);
-        }
-        director.replaceScene(scene);
-        loop.stepFrame();
-        offscreen.renderStage(director);  // uploads and text rasterising outside the timing
-        return frameMilliseconds(offscreen, director, 30);
+    std::printf("render: the app's frame in its window, 1280x720, %s\n",
+                window.driverName().c_str());
+    std::printf("  %-56s %8s %8s %8s\n", "ms per frame (5 x 60 frames, interleaved)", "median",
+                "p90", "p99");
+    auto row = [](const char* name, Figures& f) {
+        std::printf("  %-56s %8.3f %8.3f %8.3f\n", name, f.at(0.5), f.at(0.9), f.at(0.99));
     };
-    const double sceneMs = sceneMilliseconds(false);
-    const double turnedMs = sceneMilliseconds(true);
-
-    std::printf("render 1280x720, software renderer (best of 5 rounds)\n");
-    std::printf("  baseline: one full-screen blit              %8.3f ms/frame\n", blitMs);
-    std::printf("  scene: 30 sprites + 10 labels               %8.3f ms/frame\n", sceneMs);
-    std::printf("  ratio scene / blit                          %8.2f\n", sceneMs / blitMs);
-    std::printf("  same scene with every sprite turned         %8.3f ms/frame (ratio %.2f)\n",
-                turnedMs, turnedMs / blitMs);
-
+    row("baseline: a frame of nothing, cleared and shown", shownBlank);
+    row("app frame: recorded, drawn and shown", shownApp);
+    row("  of which the main thread's part (record, hand over)", recordApp);
+    std::printf("  ratio app / nothing (medians)                            %8.2f\n",
+                shownApp.at(0.5) / shownBlank.at(0.5));
+    app.director().end();
+    std::filesystem::remove_all(data);
     return 0;
 }

@@ -50,6 +50,19 @@ namespace {
 constexpr int kPeriodFrames = 1024;
 constexpr int kRate = 48000;
 
+// A data folder of the test's own, removed however the test ends.
+struct TempFolder {
+    explicit TempFolder(const std::string& prefix)
+        : path(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::filesystem::path path;
+};
+
 std::unique_ptr<desktop::DesktopApp> makeApp(const std::filesystem::path& dataDir) {
     desktop::Options options;
     options.headless = true;
@@ -91,9 +104,8 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
 
-    const auto dataDir =
-        std::filesystem::temp_directory_path() / ("drumkit-midi-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dataDir);
+    const TempFolder folderOwner("drumkit-midi-");
+    const std::filesystem::path& dataDir = folderOwner.path;
     auto app = makeApp(dataDir);
     ASSERT_TRUE(app->start());
     desktop::midi::MidiDrums* midi = app->midiDrums();
@@ -198,7 +210,6 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     ASSERT_EQ(touched.size(), 1u);
     EXPECT_TRUE(isTakeOf(touched[0].sound, "snare.ogg"));
     app.reset();
-    std::filesystem::remove_all(dataDir);
 }
 
 namespace {
@@ -255,9 +266,8 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
     JackServer server(kPeriodFrames);
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
-    const auto dataDir =
-        std::filesystem::temp_directory_path() / ("drumkit-take-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dataDir);
+    const TempFolder folderOwner("drumkit-take-");
+    const std::filesystem::path& dataDir = folderOwner.path;
     auto app = makeApp(dataDir);
     ASSERT_TRUE(app->start());
     desktop::midi::MidiDrums* midi = app->midiDrums();
@@ -417,5 +427,4 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
     }
     EXPECT_LT(worst, 1e-5) << "at frame " << worstAt;
     app.reset();
-    std::filesystem::remove_all(dataDir);
 }

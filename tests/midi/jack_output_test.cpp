@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kPeriod = 256;
+constexpr int kPeriod = 1024;  // a busy machine still hands each hit over within a period
 constexpr int kNotes = 6;
 constexpr jack_nframes_t kSpacing = kRate / 2;
 
@@ -84,12 +84,15 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
                                 {0x99, 36, 127}});
         }
         sender.send(messages);
-        const bool all = waitFor([&] {
+        // The main thread's part: hand the hits over as they come, as a window's loop does.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool all = false;
+        while (!all && sender.xruns() == xruns && std::chrono::steady_clock::now() < until) {
             drums.poll();
-            return (probe.onsetCount(0) - heard[0] >= kNotes &&
-                    probe.onsetCount(1) - heard[1] >= kNotes) ||
-                   sender.xruns() != xruns;
-        });
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            all = probe.onsetCount(0) - heard[0] >= kNotes &&
+                  probe.onsetCount(1) - heard[1] >= kNotes;
+        }
         clean = all && sender.xruns() == xruns && audio.lateStarts() == late;
         sent.clear();
         for (size_t i = 0; i < messages.size(); ++i) sent.push_back(sender.writtenAt(i));

@@ -312,6 +312,22 @@ bool SdlWindow::present(Director& director) {
     return true;
 }
 
+void SdlWindow::presentBlank() {
+    std::unique_ptr<DrawList> blank = m_renderThread->takeSpareList();
+    if (!blank) blank = std::make_unique<DrawList>();
+    blank->clear();
+    m_renderThread->submit(std::move(blank));
+    m_redraw = true;  // what is shown is no longer the stage
+}
+
+std::string SdlWindow::driverName() const {
+    const char* video = SDL_GetCurrentVideoDriver();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_sdlRenderer, &info);
+    return std::string(video ? video : "?") + ", " + (info.name ? info.name : "?") +
+           (m_vsync ? " (vsync)" : " (no vsync)");
+}
+
 void SdlWindow::waitUntilShown() {
     m_renderThread->waitUntilShown();
 }

@@ -89,6 +89,10 @@ class SdlWindow {
     // it draws exactly what was shown last (and nothing asked for a redraw since: a resize, an
     // expose). Returns whether a new frame was handed over. Never waits for drawing.
     bool present(Director& director);
+    // Hands the render thread a frame of nothing (cleared and shown), the least a frame costs.
+    void presentBlank();
+    // The names of the video driver and the renderer in use.
+    std::string driverName() const;
     // The next present draws even if the drawing is the same.
     void requestRedraw() { m_redraw = true; }
     // Waits until the render thread has shown every frame handed over.
