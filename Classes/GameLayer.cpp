@@ -9,7 +9,6 @@
 #include "DrumSprite.h"
 #include "GameDataManager.h"
 #include "HostActivity.h"
-#include "RV/RV_JniManage.h"
 #include "RV/RV_MusicManager.h"
 #include "RecordJournal.h"
 #include "RecordNames.h"
@@ -60,12 +59,6 @@ SoundClock soundClock() {
 std::string writableFolder() {
     FileUtils* files = context().fileUtils;
     return files ? files->getWritablePath() : std::string();
-}
-
-// The host's gift count ("getGiftNum"; 0 when the host lacks it).
-int hostGiftCount() {
-    return RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
-                                                                  "getGiftNum");
 }
 
 MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
