@@ -115,7 +115,7 @@ void GameLayer::recoverTakes() {
     const std::string folder = writableFolder();
     if (folder.empty()) return;
     const std::vector<RecoveredRecording> recovered = recoverRecordJournals(folder);
-    if (!recovered.empty()) addPromptMsg("Record Recovered, Save File", 3.0f);
+    if (!recovered.empty()) addPromptMsg("Record Recovered", 3.0f);
 }
 
 void GameLayer::addBackground(Size visible) {

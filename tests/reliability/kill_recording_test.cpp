@@ -1,6 +1,7 @@
 // Kills the real program (headless, in script mode) with SIGKILL at random moments while it
 // records a take of 3,000 hits, saves it as a recording when the record button ends it, and saves
-// its first-run settings: a few hundred times ($DRUMKIT_KILLS sets how many). One kill in three
+// its first-run settings: 200 times (50 under the address sanitizer; $DRUMKIT_KILLS sets how
+// many). One kill in three
 // comes at any moment of the run; the others within 0.6 ms after the settings' save or the
 // recording's has created its temporary file (seen through inotify), so that most land inside a
 // save. After every kill each file is
@@ -88,7 +89,13 @@ std::string takeScript(int hits) {
 }  // namespace
 
 TEST(KillDuringSaves, RecordingsAndSettingsStayWholeAndTheNextStartLeavesOneRecording) {
-    const int kills = std::getenv("DRUMKIT_KILLS") ? std::atoi(std::getenv("DRUMKIT_KILLS")) : 200;
+#if defined(__SANITIZE_ADDRESS__)
+    const int usual = 50;  // the program runs about ten times slower there
+#else
+    const int usual = 200;
+#endif
+    const int kills =
+        std::getenv("DRUMKIT_KILLS") ? std::atoi(std::getenv("DRUMKIT_KILLS")) : usual;
     const fs::path root =
         fs::temp_directory_path() / ("drumkit-kill-rec-" + std::to_string(::getpid()));
     fs::remove_all(root);

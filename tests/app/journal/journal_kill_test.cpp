@@ -5,7 +5,7 @@
 // holds every hit heard a second before the kill (more may be there), exactly as the recorder
 // would have saved them, in order, say so in its prompt, and leave no journal behind; the
 // recovered recording then replays from the library. $DRUMKIT_JOURNAL_KILLS sets how many
-// kills (default 6).
+// kills (default 6, 3 under the address sanitizer).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -73,9 +73,16 @@ std::string onlyRecording(const fs::path& data) {
 // Pads in the order the take hits them: every pad of the kit, each with its own finger.
 const int kPads[][2] = {{640, 255}, {460, 360}, {820, 360},  {370, 135}, {910, 135},
                         {640, 510}, {170, 280}, {1110, 280}, {280, 490}, {1000, 490}};
-// Ten a second for 50 minutes of app time: a few seconds on the wall clock, so that kills come
-// more than a second after the first hits.
-constexpr int kHits = 30000;
+// The program built with the address sanitizer runs about ten times slower: a shorter take
+// lasts as long on the wall clock there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// Ten a second for 50 minutes of app time (5 under the sanitizer): a few seconds on the wall
+// clock, so that kills come more than a second after the first hits.
+constexpr int kHits = kSanitized ? 3000 : 30000;
 
 // The script of a take: the record button, the hits, then `tail`.
 std::string takeScript(const std::string& tail) {
@@ -95,7 +102,7 @@ std::string takeScript(const std::string& tail) {
 
 TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
     const char* asked = std::getenv("DRUMKIT_JOURNAL_KILLS");
-    const int kills = std::max(1, asked ? std::atoi(asked) : 6);
+    const int kills = std::max(1, asked ? std::atoi(asked) : kSanitized ? 3 : 6);
     const fs::path root =
         fs::temp_directory_path() / ("drumkit-journal-" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -156,7 +163,7 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
 
         // The next start recovers the take and says so.
         writeFile(root / "restart.txt",
-                  "wait 5\ndump " + (data / "tree.json").string() + "\nquit\n");
+                  "wait 3.5\ndump " + (data / "tree.json").string() + "\nquit\n");
         ProgramRun restart(data, root / "restart.txt");
         ASSERT_EQ(restart.wait(), 0);
         const std::string name = onlyRecording(data);
@@ -178,16 +185,15 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
             std::equal(recovered.hits.begin(), recovered.hits.end(), reference.hits.begin()))
             << "the recovered hits are not the take's first hits, in order";
         EXPECT_EQ(recovered.end, "0.000000") << "the recording ends at its last hit";
-        EXPECT_NE(readFile(data / "tree.json").find("Record Recovered, Save File"),
-                  std::string::npos)
+        EXPECT_NE(readFile(data / "tree.json").find("Record Recovered"), std::string::npos)
             << "no prompt says the take was recovered";
         mostLost = std::max(mostLost, heard - std::min(heard, recovered.hits.size()));
 
         if (k == 0) {
             EXPECT_EQ(recovered.hits.size(), static_cast<size_t>(kHits));
             // The recovered recording replays from the library: every hit sounds again.
-            writeFile(root / "replay.txt",
-                      "wait 4.5\ntap 1005 55\nwait 0.6\ntap 166 482\nwait 3010\nquit\n");
+            writeFile(root / "replay.txt", "wait 4.5\ntap 1005 55\nwait 0.6\ntap 166 482\nwait " +
+                                               std::to_string(kHits / 10 + 10) + "\nquit\n");
             ProgramRun replay(data, root / "replay.txt");
             ASSERT_EQ(replay.wait(), 0);
             EXPECT_EQ(replay.soundCount(), recovered.hits.size());
