@@ -6,7 +6,6 @@
 #include "RV/RV_Menu.h"
 #include "RV/RV_MusicManager.h"
 #include "SettingsKeys.h"
-#include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/runtime/Director.h"
@@ -16,40 +15,19 @@
 #include "engine/ui/MenuItem.h"
 
 using namespace engine;
+using listpanel::kButtonMenuTag;
+using listpanel::kNameLabelTagBase;
+using listpanel::kRowMenuTag;
+using listpanel::makeItem;
+using listpanel::nameLabelOf;
 
 namespace {
 
 constexpr const char* kEndEvent = "bgmusic_end_event";
 constexpr int kBackgroundTag = 888;
 constexpr int kSliderTag = 555;
-constexpr int kRowMenuTag = 999;
-constexpr int kButtonMenuTag = 1000;
-constexpr int kNameLabelTagBase = 10000;
 constexpr float kCellWidth = 540;
 constexpr float kCellHeight = 86;
-constexpr Color3B kYellow{255, 255, 0};
-
-MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    if (!normalImage) return nullptr;
-    return MenuItem::create(normalImage, Sprite::createWithSpriteFrameName(selected),
-                            std::move(callback));
-}
-
-void showPressed(MenuItem* item, bool pressed) {
-    if (!item) return;
-    if (Node* normal = item->getNormalImage()) normal->setVisible(!pressed);
-    if (Node* selected = item->getSelectedImage()) selected->setVisible(pressed);
-}
-
-// The name label of a row: cell, its row menu (999), the row background (tag row), the label.
-Label* nameLabelOf(Node* cell, int row) {
-    if (!cell) return nullptr;
-    Node* rowMenu = cell->getChildByTag(kRowMenuTag);
-    Node* background = rowMenu ? rowMenu->getChildByTag(row) : nullptr;
-    return background ? dynamic_cast<Label*>(background->getChildByTag(row + kNameLabelTagBase))
-                      : nullptr;
-}
 
 }  // namespace
 
@@ -125,11 +103,7 @@ bool LocalMusicLayer::init() {
     Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
                                                                                          this);
 
-    setCascadeOpacityEnabled(true);
-    setOpacity(0);
-    setPosition(0, -H);
-    runAction(
-        Spawn::create({EaseIn::create(MoveTo::create(0.4f, {0, 0}), 0.4f), FadeIn::create(0.4f)}));
+    listpanel::slideIn(*this, H);
 
     Sprite* track = Sprite::createWithSpriteFrameName("volume_set_bg.png");
     RV_ControlSlider* slider =
@@ -176,10 +150,8 @@ void LocalMusicLayer::onExit() {
 void LocalMusicLayer::resetMusicLibrary() {
     RV_MusicManager::resetMusicData();
     musicURLByName.clear();
-    musicNames.clear();
-    musicURLs.clear();
     musicNames = RV_MusicManager::getMusicName();
-    musicURLs = RV_MusicManager::getMusicURL();
+    const std::vector<std::string> musicURLs = RV_MusicManager::getMusicURL();
     musicCount = static_cast<int>(musicNames.size());
     // A later song of the same name takes the name's location; a name without one gets none.
     for (size_t i = 0; i < musicNames.size() && i < musicURLs.size(); ++i) {
@@ -188,11 +160,7 @@ void LocalMusicLayer::resetMusicLibrary() {
 }
 
 void LocalMusicLayer::removeLayerAtion() {
-    stopAllActions();
-    runAction(Sequence::create(
-        {Spawn::create({EaseOut::create(MoveTo::create(0.4f, {0, -getContentSize().height}), 0.4f),
-                        FadeOut::create(0.4f)}),
-         CallFunc::create([this] { removeNode(this); })}));
+    listpanel::slideOut(*this, [this] { removeNode(this); });
 }
 
 void LocalMusicLayer::removeNode(Node* node) {
@@ -306,21 +274,15 @@ void LocalMusicLayer::menuCloseCallback(Ref*) {
 void LocalMusicLayer::menuNotingCallback(Ref*) {}
 
 void LocalMusicLayer::resetPlayItem(MenuItem* item) {
-    showPressed(playingItem.get(), false);
-    showPressed(item, true);
-    playingItem = item;
+    playing.pressItem(item);
 }
 
 void LocalMusicLayer::resetLabelNameColor(Label* label) {
-    if (playingNameLabel) playingNameLabel->setColor(Color3B::white());
-    if (!label) return;
-    label->setColor(kYellow);
-    playingNameLabel = label;
+    playing.markName(label);
 }
 
 void LocalMusicLayer::resumePlayState(Event*) {
-    showPressed(playingItem.get(), false);
-    if (playingNameLabel) playingNameLabel->setColor(Color3B::white());
+    playing.clear();
 }
 
 void LocalMusicLayer::slideCallback(Ref* sender, ControlEvent) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ListPanel.h"
 #include "PlayDelegates.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
@@ -67,19 +68,17 @@ class LocalMusicLayer : public engine::Layer,
     engine::TableView* getTableView() const { return tableView; }
     const std::vector<std::string>& getMusicNames() const { return musicNames; }
     int getMusicCount() const { return musicCount; }
-    engine::MenuItem* getPlayingItem() const { return playingItem.get(); }
-    engine::Label* getPlayingNameLabel() const { return playingNameLabel.get(); }
+    engine::MenuItem* getPlayingItem() const { return playing.item(); }
+    engine::Label* getPlayingNameLabel() const { return playing.nameLabel(); }
     const char* typeName() const override { return "LocalMusicLayer"; }
 
   private:
     void playRow(int row, engine::Label* nameLabel, engine::MenuItem* playButton);
 
     engine::TableView* tableView = nullptr;
-    engine::RefPtr<engine::MenuItem> playingItem;
-    engine::RefPtr<engine::Label> playingNameLabel;
+    listpanel::PlayingRow playing;
     int musicCount = kMinRows;
     std::vector<std::string> musicNames;
-    std::vector<std::string> musicURLs;
     std::unordered_map<std::string, engine::RefPtr<engine::String>> musicURLByName;
     playMusicDelegate* musicDelegate = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "RV/RV_Menu.h"
 #include "RecordNames.h"
 #include "TimeText.h"
-#include "engine/action/Actions.h"
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -20,13 +19,15 @@
 #include "engine/ui/MenuItem.h"
 
 using namespace engine;
+using listpanel::kButtonMenuTag;
+using listpanel::kNameLabelTagBase;
+using listpanel::kRowMenuTag;
+using listpanel::makeItem;
+using listpanel::nameLabelOf;
 
 namespace {
 
 constexpr const char* kEndEvent = "recordmusic_end_event";
-constexpr int kRowMenuTag = 999;
-constexpr int kButtonMenuTag = 1000;
-constexpr int kNameLabelTagBase = 10000;
 constexpr float kCellWidth = 1028;
 constexpr float kCellHeight = 80;
 
@@ -35,24 +36,10 @@ std::string writableFolder() {
     return files ? files->getWritablePath() : std::string();
 }
 
-MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    Sprite* selectedImage = Sprite::createWithSpriteFrameName(selected);
-    if (!normalImage) return nullptr;
-    return MenuItem::create(normalImage, selectedImage, std::move(callback));
-}
-
 // A row's index, as its buttons carry it in their tag.
 int rowOf(Ref* sender) {
     auto* node = dynamic_cast<Node*>(sender);
     return node ? node->getTag() : -1;
-}
-
-// Shows an item pressed (selected picture) or normal.
-void showPressed(MenuItem* item, bool pressed) {
-    if (!item) return;
-    if (Node* normal = item->getNormalImage()) normal->setVisible(!pressed);
-    if (Node* selected = item->getSelectedImage()) selected->setVisible(pressed);
 }
 
 }  // namespace
@@ -148,11 +135,7 @@ bool RecordMusicLayer::init() {
     Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
                                                                                          this);
 
-    setCascadeOpacityEnabled(true);
-    setOpacity(0);
-    setPosition(0, -H);
-    runAction(
-        Spawn::create({EaseIn::create(MoveTo::create(0.4f, {0, 0}), 0.4f), FadeIn::create(0.4f)}));
+    listpanel::slideIn(*this, H);
     return true;
 }
 
@@ -169,11 +152,7 @@ void RecordMusicLayer::onExit() {
 }
 
 void RecordMusicLayer::removeLayerAtion() {
-    stopAllActions();
-    runAction(Sequence::create(
-        {Spawn::create({EaseOut::create(MoveTo::create(0.4f, {0, -getContentSize().height}), 0.4f),
-                        FadeOut::create(0.4f)}),
-         CallFunc::create([this] { removeNode(this); })}));
+    listpanel::slideOut(*this, [this] { removeNode(this); });
 }
 
 void RecordMusicLayer::removeNode(Node* node) {
@@ -281,35 +260,19 @@ TableViewCell* RecordMusicLayer::tableCellAtIndex(TableView&, int index) {
 void RecordMusicLayer::tableCellTouched(TableView&, TableViewCell& cell) {
     const int row = cell.getIndex();
     if (row < 0 || row >= fileCount) return;
-    Label* nameLabel = nullptr;
-    MenuItem* playButton = nullptr;
-    if (Node* rowMenu = cell.getChildByTag(kRowMenuTag)) {
-        if (Node* background = rowMenu->getChildByTag(row)) {
-            nameLabel = dynamic_cast<Label*>(background->getChildByTag(row + kNameLabelTagBase));
-        }
-    }
-    if (Node* buttons = cell.getChildByTag(kButtonMenuTag)) {
-        playButton = dynamic_cast<MenuItem*>(buttons->getChildByTag(row));
-    }
-    playRow(row, nameLabel, playButton);
+    Node* buttons = cell.getChildByTag(kButtonMenuTag);
+    playRow(row, nameLabelOf(&cell, row),
+            buttons ? dynamic_cast<MenuItem*>(buttons->getChildByTag(row)) : nullptr);
 }
 
 void RecordMusicLayer::menuStartCallback(Ref* sender) {
     const int row = rowOf(sender);
     if (row < 0 || row >= fileCount) return;
     auto* playButton = dynamic_cast<MenuItem*>(sender);
-    Label* nameLabel = nullptr;
     // The play button's menu hangs on the cell, which also holds the row's background.
-    if (Node* cell = playButton && playButton->getParent() ? playButton->getParent()->getParent()
-                                                           : nullptr) {
-        if (Node* rowMenu = cell->getChildByTag(kRowMenuTag)) {
-            if (Node* background = rowMenu->getChildByTag(row)) {
-                nameLabel =
-                    dynamic_cast<Label*>(background->getChildByTag(row + kNameLabelTagBase));
-            }
-        }
-    }
-    playRow(row, nameLabel, playButton);
+    Node* cell =
+        playButton && playButton->getParent() ? playButton->getParent()->getParent() : nullptr;
+    playRow(row, nameLabelOf(cell, row), playButton);
 }
 
 void RecordMusicLayer::playRow(int row, Label* nameLabel, MenuItem* playButton) {
@@ -323,22 +286,15 @@ void RecordMusicLayer::playRow(int row, Label* nameLabel, MenuItem* playButton) 
 }
 
 void RecordMusicLayer::resetPlayItem(MenuItem* item) {
-    showPressed(playingItem.get(), false);
-    showPressed(item, true);
-    playingItem = item;
+    playing.pressItem(item);
 }
 
 void RecordMusicLayer::resetLabelNameColor(Label* label) {
-    if (playingNameLabel) playingNameLabel->setColor(Color3B::white());
-    if (label) {
-        label->setColor(Color3B{255, 255, 0});
-        playingNameLabel = label;
-    }
+    playing.markName(label);
 }
 
 void RecordMusicLayer::resumePlayState(Event*) {
-    showPressed(playingItem.get(), false);
-    if (playingNameLabel) playingNameLabel->setColor(Color3B::white());
+    playing.clear();
 }
 
 void RecordMusicLayer::menuNotingCallback(Ref*) {}

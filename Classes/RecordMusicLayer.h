@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ListPanel.h"
 #include "PlayDelegates.h"
 #include "RecordLibrary.h"
 #include "engine/base/RefPtr.h"
@@ -88,8 +89,7 @@ class RecordMusicLayer : public engine::Layer,
     std::vector<std::string> fileNames;
     int fileCount = 5;
     engine::Label* countLabel = nullptr;
-    engine::RefPtr<engine::MenuItem> playingItem;
-    engine::RefPtr<engine::Label> playingNameLabel;
+    listpanel::PlayingRow playing;
     std::string selectedFileName;
     engine::RefPtr<engine::EditBox> renameEditBox;
     playRecordDelegate* delegator = nullptr;

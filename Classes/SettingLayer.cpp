@@ -5,6 +5,7 @@
 
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
+#include "ListPanel.h"
 #include "RV/RV_ControlSlider.h"
 #include "SettingsKeys.h"
 #include "engine/action/Actions.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/MenuItem.h"
 
 using namespace engine;
+using listpanel::makeItem;
 
 namespace {
 
@@ -31,13 +33,6 @@ int plateTag(int padId) {
 }
 int numberTag(int padId) {
     return (padId + 1) * 100;
-}
-
-MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
-    Sprite* normalImage = Sprite::createWithSpriteFrameName(normal);
-    if (!normalImage) return nullptr;
-    return MenuItem::create(normalImage, Sprite::createWithSpriteFrameName(selected),
-                            std::move(callback));
 }
 
 // The extra x offset of a row's group.

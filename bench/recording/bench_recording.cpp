@@ -33,6 +33,7 @@
 #include "RecordMusicLayer.h"
 #include "RecordSchedule.h"
 #include "desktop/DesktopApp.h"
+#include "desktop/PadKeyboard.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
@@ -45,15 +46,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRate = engine::AudioEngine::kSampleRate;
-
-GameLayer* playSurface(desktop::DesktopApp& app) {
-    engine::Scene* scene = app.director().getRunningScene();
-    if (!scene || std::string(scene->typeName()) != "GameScene") return nullptr;
-    for (const auto& child : scene->getChildren()) {
-        if (auto* surface = dynamic_cast<GameLayer*>(child.get())) return surface;
-    }
-    return nullptr;
-}
 
 // A recording of `hits` hits spread over `seconds`, at uneven gaps that are no whole number of
 // microseconds, over `song` from `beginTime`; written as the recorder writes it.
@@ -117,7 +109,7 @@ int main(int argc, char** argv) {
     GameLayer* layer = nullptr;
     for (int i = 0; i < 600 && !layer; ++i) {
         app->advanceFrame();
-        layer = playSurface(*app);
+        layer = desktop::findPlaySurface();
     }
     if (!layer) {
         std::fprintf(stderr, "bench_recording: the play surface never came\n");

@@ -98,7 +98,7 @@ class Bench:
                 c1, t1 = cpu_seconds(p.pid), time.monotonic()
                 stop(p)
                 results[name].append(100.0 * (c1 - c0) / (t1 - t0))
-        print("idle CPU under Xvfb, % of one core over 5 s at rest (median of %d rounds, all)"
+        print("idle CPU under Xvfb, %% of one core over 5 s at rest (median of %d rounds, all)"
               % rounds)
         for name, values in results.items():
             print("  %-52s %7.1f %%   %s" % (name, statistics.median(values),
@@ -117,18 +117,20 @@ class Bench:
             # (design x, design y, time); the window fills the 1280 x 720 screen.
             handled = [(round(float(m.group(1))), round(720 - float(m.group(2))),
                         float(m.group(3))) for m in TOUCH.finditer(log.read())]
-        sent = [float(line.split()[1]) for line in out.splitlines() if line.startswith("press")]
+        # (sent, taken): before the press was sent, and when the X server had taken it.
+        presses = [(float(line.split()[1]), float(line.split()[2])) for line in out.splitlines()
+                   if line.startswith("press")]
         # Each press is the first touch handled after it was sent at its point (consecutive
         # presses go to different pads, so a lost one cannot shift the others).
         waits, used = [], set()
-        for k, s in enumerate(sent):
+        for k, (s, taken) in enumerate(presses):
             x, y = (int(v) for v in PADS[k % len(PADS)].split(","))
             for j, (hx, hy, t) in enumerate(handled):
                 if j not in used and t >= s and abs(hx - x) <= 1 and abs(hy - y) <= 1:
                     used.add(j)
-                    waits.append((t - s) * 1000.0)
+                    waits.append(((t - s) * 1000.0, max(0.0, t - taken) * 1000.0))
                     break
-        return waits, len(sent)
+        return waits, len(presses)
 
     def input(self, rounds, clicks=200):
         kinds = [("render thread (default)", []), ("--draw-inline (the old loop)",
@@ -140,16 +142,20 @@ class Bench:
                 waits, sent = self.input_waits(extra, clicks)
                 results[name] += waits
                 missing[name] += sent - len(waits)
-        print("input wait under Xvfb: press sent -> app handled it, ms "
-              "(%d rounds x %d clicks, pads bouncing)" % (rounds, clicks))
-        print("  %-30s %8s %8s %8s %8s %8s" % ("", "median", "p90", "p99", "max", ">1ms"))
-        for name, w in results.items():
-            w.sort()
-            pick = lambda q: w[min(len(w) - 1, int(q * len(w)))]
-            print("  %-30s %8.3f %8.3f %8.3f %8.3f %7.1f%%%s" % (
-                name, statistics.median(w), pick(0.90), pick(0.99), w[-1],
-                100.0 * sum(1 for x in w if x > 1.0) / len(w),
-                "  (%d presses unmatched)" % missing[name] if missing[name] else ""))
+        print("input wait under Xvfb, ms (%d rounds x %d clicks, pads bouncing); from the press "
+              "sent, and from the X server's reply that it had taken it (XSync returned: the "
+              "event was on its way to the window; a busy X server's own delay is left out)"
+              % (rounds, clicks))
+        print("  %-36s %8s %8s %8s %8s %8s" % ("", "median", "p90", "p99", "max", ">1ms"))
+        for name, pairs in results.items():
+            for column, label in ((0, "from sent"), (1, "from taken")):
+                w = sorted(p[column] for p in pairs)
+                pick = lambda q: w[min(len(w) - 1, int(q * len(w)))]
+                print("  %-36s %8.3f %8.3f %8.3f %8.3f %7.1f%%%s" % (
+                    name + ", " + label, statistics.median(w), pick(0.90), pick(0.99), w[-1],
+                    100.0 * sum(1 for x in w if x > 1.0) / len(w),
+                    "  (%d presses unmatched)" % missing[name]
+                    if missing[name] and column == 0 else ""))
 
     def startup_once(self, binary=None):
         with tempfile.TemporaryFile("w+") as log:

@@ -16,6 +16,7 @@
 #include "GameLayer.h"
 #include "RecordMusicLayer.h"
 #include "desktop/DesktopApp.h"
+#include "desktop/PadKeyboard.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -59,14 +60,7 @@ class RecordJourney : public ::testing::Test {
         std::filesystem::remove_all(root);
     }
 
-    GameLayer* playSurface() {
-        engine::Scene* scene = app->director().getRunningScene();
-        if (!scene || std::string(scene->typeName()) != "GameScene") return nullptr;
-        for (const auto& child : scene->getChildren()) {
-            if (auto* surface = dynamic_cast<GameLayer*>(child.get())) return surface;
-        }
-        return nullptr;
-    }
+    GameLayer* playSurface() { return desktop::findPlaySurface(); }
 
     // The first node under `node` (depth first) that `match` accepts.
     static engine::Node* find(engine::Node* node, const std::function<bool(engine::Node*)>& match) {

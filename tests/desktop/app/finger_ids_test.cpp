@@ -7,6 +7,7 @@
 
 #include "GameLayer.h"
 #include "desktop/DesktopApp.h"
+#include "desktop/PadKeyboard.h"
 #include "desktop/SyntheticFingers.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -52,10 +53,7 @@ TEST(SyntheticFingers, AScriptFingerAndAKeyHoldTwoPads) {
         app.setHostInstaller([](engine::HostMethodRegistry&) {});
         ASSERT_TRUE(app.start());
         app.advance(6.0);
-        GameLayer* layer = nullptr;
-        for (const auto& child : app.director().getRunningScene()->getChildren()) {
-            if (auto* found = dynamic_cast<GameLayer*>(child.get())) layer = found;
-        }
+        GameLayer* layer = desktop::findPlaySurface();
         ASSERT_NE(layer, nullptr);
 
         app.handleKey(' ', 0, true, false);  // the bass drum
