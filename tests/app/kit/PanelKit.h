@@ -17,6 +17,7 @@
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/MenuItem.h"
+#include "support/FindNode.h"
 
 // Text one point wide per byte and as high as its size: label widths a test can choose.
 class ByteWideText final : public engine::TextRenderer {
@@ -100,12 +101,7 @@ class PanelKit : public ::testing::Test {
 
     // The first node under `node` (depth first) that `match` accepts.
     static engine::Node* find(engine::Node* node, const std::function<bool(engine::Node*)>& match) {
-        if (!node) return nullptr;
-        for (const auto& child : node->getChildren()) {
-            if (match(child.get())) return child.get();
-            if (engine::Node* found = find(child.get(), match)) return found;
-        }
-        return nullptr;
+        return testsupport::findNode(node, match);
     }
     // A menu bar item by its tag.
     engine::MenuItem* barItem(int tag) {

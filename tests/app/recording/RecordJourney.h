@@ -21,6 +21,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/MenuItem.h"
+#include "support/FindNode.h"
 
 // The whole program headless in virtual time with the desktop host (its demo songs, no other
 // music), a data folder of its own, and helpers to touch what is on screen and to read what
@@ -64,12 +65,7 @@ class RecordJourney : public ::testing::Test {
 
     // The first node under `node` (depth first) that `match` accepts.
     static engine::Node* find(engine::Node* node, const std::function<bool(engine::Node*)>& match) {
-        if (!node) return nullptr;
-        for (const auto& child : node->getChildren()) {
-            if (match(child.get())) return child.get();
-            if (engine::Node* found = find(child.get(), match)) return found;
-        }
-        return nullptr;
+        return testsupport::findNode(node, match);
     }
     // A menu bar item by its tag.
     engine::MenuItem* barItem(int tag) {
