@@ -9,7 +9,6 @@
 #include "DrumSprite.h"
 #include "GameDataManager.h"
 #include "HostActivity.h"
-#include "RV/RV_JniManage.h"
 #include "RV/RV_MusicManager.h"
 #include "RecordJournal.h"
 #include "RecordNames.h"
@@ -24,6 +23,7 @@
 #include "engine/base/String.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveFailures.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Armature.h"
 #include "engine/scene/ClipNode.h"
@@ -62,12 +62,6 @@ std::string writableFolder() {
     return files ? files->getWritablePath() : std::string();
 }
 
-// The host's gift count ("getGiftNum"; 0 when the host lacks it).
-int hostGiftCount() {
-    return RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
-                                                                  "getGiftNum");
-}
-
 MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
     return MenuItem::create(Sprite::createWithSpriteFrameName(normal),
                             Sprite::createWithSpriteFrameName(selected), std::move(callback));
@@ -91,7 +85,12 @@ GameLayer::GameLayer()
     : m_journal(std::make_unique<RecordJournal>()),
       m_replayOutput([this](int tag) { return dynamic_cast<DrumSprite*>(getChildByTag(tag)); }) {}
 
-GameLayer::~GameLayer() = default;
+GameLayer::~GameLayer() {
+    if (m_alive) {
+        *m_alive = nullptr;
+        setSaveFailureListener({});
+    }
+}
 
 bool GameLayer::init() {
     if (!Layer::init()) return false;
@@ -108,7 +107,26 @@ bool GameLayer::init() {
     listenToTouches();
     schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
     recoverTakes();
+    listenToSaveFailures();
     return true;
+}
+
+// A save that fails (settings, a recording, on whatever thread) is told once per folder and
+// reason in the prompt, besides the line on stderr.
+void GameLayer::listenToSaveFailures() {
+    const auto promptText = [](const SaveFailure& failure) {
+        return "Cannot save in \"" + failure.folder + "\": " + failure.reason;
+    };
+    m_alive = std::make_shared<GameLayer*>(this);
+    MainThreadQueue* mainThread = &Director::getInstance()->getMainThreadQueue();
+    setSaveFailureListener([alive = m_alive, mainThread, promptText](const SaveFailure& failure) {
+        mainThread->post([alive, text = promptText(failure)] {
+            if (GameLayer* layer = *alive) layer->addPromptMsg(text.c_str(), 5.0f);
+        });
+    });
+    // A save may have failed before the play surface existed (the first-run settings).
+    if (const std::optional<SaveFailure> earlier = lastSaveFailure())
+        addPromptMsg(promptText(*earlier).c_str(), 5.0f);
 }
 
 void GameLayer::recoverTakes() {
@@ -660,6 +678,9 @@ void GameLayer::addPromptMsg(const char* text, float fadeSeconds) {
     label->setPosition(background->getContentSize().width / 2,
                        background->getContentSize().height / 2);
     label->setColor(Color3B::white());
+    // A long message (a folder's name) shrinks to fit its box.
+    const float room = background->getContentSize().width - 24;
+    if (label->getContentSize().width > room) label->setScale(room / label->getContentSize().width);
     background->addChild(label, 0, GameLayerTag::kPromptLabel);
     background->runAction(
         Sequence::create({FadeOut::create(fadeSeconds),

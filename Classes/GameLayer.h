@@ -150,6 +150,7 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void listenToTouches();
     // Turns the journals of takes that never ended into recordings, with a prompt that says so.
     void recoverTakes();
+    void listenToSaveFailures();
 
     // Whether a world point lies on a menu item that shows.
     bool isOnMenuItem(engine::Vec2 worldPoint) const;
@@ -189,6 +190,9 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     RecordWriter m_recordWriter;
     // The take in progress, kept on disk as it is made.
     std::unique_ptr<RecordJournal> m_journal;
+    // Points at this layer while it lives; a failed save on any thread posts a prompt that
+    // checks it on the main thread.
+    std::shared_ptr<GameLayer*> m_alive;
     RecordReplay m_replay;
     RecordPadOutput m_replayOutput;
     int64_t m_replayStartSample = 0;

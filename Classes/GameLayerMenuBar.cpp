@@ -125,8 +125,7 @@ void GameLayer::layerLogic() {
 
 void GameLayer::numUpdate(float) {
     if (!giftNumLabel) return;
-    const int gifts = RV_JniManage::sharedManage()->getStaticMethodWithInt_R(kHostActivityClassPath,
-                                                                             "getGiftNum");
+    const int gifts = hostGiftCount();
     giftNumLabel->setString(std::to_string(gifts));
     if (Node* badge = giftNumLabel->getParent()) badge->setVisible(gifts != 0);
 }

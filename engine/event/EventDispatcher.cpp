@@ -228,70 +228,61 @@ EventListenerKeyboard* EventDispatcher::getKeyboardFocus() const {
     return focus;
 }
 
+template <typename Deliver>
+void EventDispatcher::deliverToFocus(EventListenerKeyboard& focus, Deliver deliver) {
+    RefPtr<EventListenerKeyboard> keep(&focus);
+    RefPtr<Node> node(focus.m_node);
+    Event event;
+    event.m_currentTarget = node.get();
+    ++m_dispatchDepth;
+    deliver(focus, event);
+    --m_dispatchDepth;
+    sweepRemoved();
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     if (!m_enabled) return;
     EventListenerKeyboard* focus = getKeyboardFocus();
     const bool pressedUnderFocus = m_keysPressedUnderFocus.count(code) != 0;
     if (pressed && focus) m_keysPressedUnderFocus.insert(code);
     if (!pressed && pressedUnderFocus) m_keysPressedUnderFocus.erase(code);
+    auto deliver = [&](EventListenerKeyboard& listener, Event& e) {
+        auto& handler = pressed ? listener.onKeyPressed : listener.onKeyReleased;
+        if (handler) handler(code, &e);
+    };
     if (focus || (!pressed && pressedUnderFocus)) {
         if (!focus || !(pressed ? focus->onKeyPressed : focus->onKeyReleased)) return;
-        RefPtr<EventListenerKeyboard> keep(focus);
-        RefPtr<Node> node(focus->m_node);
-        Event event;
-        event.m_currentTarget = node.get();
-        ++m_dispatchDepth;
-        (pressed ? focus->onKeyPressed : focus->onKeyReleased)(code, &event);
-        --m_dispatchDepth;
-        sweepRemoved();
+        deliverToFocus(*focus, deliver);
         return;
     }
     Event event;
-    visitInOrder<EventListenerKeyboard>(
-        EventListener::Type::Keyboard, event, [&](EventListenerKeyboard& listener, Event& e) {
-            auto& handler = pressed ? listener.onKeyPressed : listener.onKeyReleased;
-            if (handler) handler(code, &e);
-        });
+    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event, deliver);
 }
 
 void EventDispatcher::dispatchText(const std::string& text) {
     if (!m_enabled) return;
-    Event event;
+    auto deliver = [&](EventListenerKeyboard& listener, Event& e) {
+        if (listener.onTextEntered) listener.onTextEntered(text, &e);
+    };
     if (EventListenerKeyboard* focus = getKeyboardFocus()) {
-        RefPtr<EventListenerKeyboard> keep(focus);
-        RefPtr<Node> node(focus->m_node);
-        event.m_currentTarget = node.get();
-        ++m_dispatchDepth;
-        if (focus->onTextEntered) focus->onTextEntered(text, &event);
-        --m_dispatchDepth;
-        sweepRemoved();
+        deliverToFocus(*focus, deliver);
         return;
     }
-    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event,
-                                        [&](EventListenerKeyboard& listener, Event& e) {
-                                            if (listener.onTextEntered)
-                                                listener.onTextEntered(text, &e);
-                                        });
+    Event event;
+    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event, deliver);
 }
 
 void EventDispatcher::dispatchTextEditing(const std::string& text, int cursor) {
     if (!m_enabled) return;
-    Event event;
+    auto deliver = [&](EventListenerKeyboard& listener, Event& e) {
+        if (listener.onTextEditing) listener.onTextEditing(text, cursor, &e);
+    };
     if (EventListenerKeyboard* focus = getKeyboardFocus()) {
-        RefPtr<EventListenerKeyboard> keep(focus);
-        RefPtr<Node> node(focus->m_node);
-        event.m_currentTarget = node.get();
-        ++m_dispatchDepth;
-        if (focus->onTextEditing) focus->onTextEditing(text, cursor, &event);
-        --m_dispatchDepth;
-        sweepRemoved();
+        deliverToFocus(*focus, deliver);
         return;
     }
-    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event,
-                                        [&](EventListenerKeyboard& listener, Event& e) {
-                                            if (listener.onTextEditing)
-                                                listener.onTextEditing(text, cursor, &e);
-                                        });
+    Event event;
+    visitInOrder<EventListenerKeyboard>(EventListener::Type::Keyboard, event, deliver);
 }
 
 void EventDispatcher::dispatchMouseScroll(Vec2 location, float clicks) {

@@ -74,6 +74,9 @@ class EventDispatcher {
     // Runs `visit` on every live listener of a type in priority order until one stops the event.
     template <typename Listener, typename Visit>
     void visitInOrder(EventListener::Type type, Event& event, Visit visit);
+    // Runs `deliver` on the keyboard focus alone, with the focus and its node held meanwhile.
+    template <typename Deliver>
+    void deliverToFocus(EventListenerKeyboard& focus, Deliver deliver);
     void sweepRemoved();
 
     std::vector<RefPtr<EventListener>> m_listeners;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DrumSprite.h"
 #include "KitFixture.h"
+#include "engine/io/SaveFailures.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/MenuItem.h"
 
@@ -133,4 +137,32 @@ TEST(PlaySurface, GiftBadgeFollowsTheHostCount) {
     kit.giftCount = -2;
     kit.advanceFrame();
     EXPECT_TRUE(badge->isVisible());
+}
+
+// A save that failed before the play surface existed (the first-run settings) is told in its
+// prompt, naming the folder and the reason; so is one that fails later, on any thread.
+TEST(PlaySurface, FailedSavesAreToldInThePrompt) {
+    engine::resetSaveFailures();
+    KitFixture kit(1280, 720, {}, false);
+    engine::reportSaveFailure("/media/stick/UserDefault.xml", "Read-only file system");
+    GameLayer* layer = kit.surfaceAlone();
+    ASSERT_NE(layer, nullptr);
+    const auto promptText = [&]() -> std::string {
+        engine::Node* prompt = layer->getChildByTag(GameLayerTag::kPrompt);
+        if (!prompt) return {};
+        auto* label =
+            dynamic_cast<engine::Label*>(prompt->getChildByTag(GameLayerTag::kPromptLabel));
+        return label ? label->getString() : std::string();
+    };
+    EXPECT_EQ(promptText(), "Cannot save in \"/media/stick\": Read-only file system");
+    kit.advance(5.5);
+    EXPECT_EQ(promptText(), "");
+
+    std::thread([] {
+        engine::reportSaveFailure("/full/disk/a.plist", "No space left on device");
+    }).join();
+    EXPECT_EQ(promptText(), "");  // posted to the main thread
+    kit.advanceFrame();
+    EXPECT_EQ(promptText(), "Cannot save in \"/full/disk\": No space left on device");
+    engine::resetSaveFailures();
 }

@@ -413,7 +413,8 @@ TEST_F(RecordingLibrary, TheEndPromptSaysWhetherTheRecordingWasSaved) {
     } cases[] = {
         {"a hit", true, false, "Record End, Save File", 1},
         {"no hit, no song", false, false, "Record End", 0},
-        {"a hit, the save fails", true, true, "Record End", 0},
+        // A failed save says why, naming the data folder, in place of "Record End".
+        {"a hit, the save fails", true, true, "Cannot save in \"", 0},
     };
     for (const auto& c : cases) {
         for (const std::string& name : recordingFiles()) std::filesystem::remove(dataPath(name));
@@ -431,9 +432,15 @@ TEST_F(RecordingLibrary, TheEndPromptSaysWhetherTheRecordingWasSaved) {
         auto* text =
             dynamic_cast<engine::Label*>(prompt->getChildByTag(GameLayerTag::kPromptLabel));
         ASSERT_NE(text, nullptr) << c.what;
-        EXPECT_EQ(text->getString(), c.prompt) << c.what;
+        if (c.diskFull) {
+            const std::string folder = std::filesystem::path(dataPath("x")).parent_path().string();
+            EXPECT_EQ(text->getString().rfind(c.prompt + folder + "\": ", 0), 0u)
+                << text->getString();
+        } else {
+            EXPECT_EQ(text->getString(), c.prompt) << c.what;
+        }
         EXPECT_EQ(recordingFiles().size(), c.files) << c.what;
-        app->advance(1.2);
+        app->advance(c.diskFull ? 5.2 : 1.2);
         EXPECT_EQ(layer->getChildByTag(GameLayerTag::kPrompt), nullptr) << c.what;
     }
 }

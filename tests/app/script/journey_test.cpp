@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RunDrumkit.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
 
@@ -29,17 +30,12 @@ namespace {
 
 constexpr int kRate = 48000;
 
-std::string runDrumkit(const std::string& args, const fs::path& cwd, int& exitCode) {
-    const std::string command = "cd '" + cwd.string() +
-                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                DRUMKIT_EXECUTABLE + "' " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
+// The recordings (".plist" files) in `folder`.
+std::vector<fs::path> recordingsIn(const fs::path& folder) {
+    std::vector<fs::path> recordings;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".plist") recordings.push_back(entry.path());
+    return recordings;
 }
 
 json readJson(const fs::path& path) {
@@ -148,16 +144,13 @@ TEST(Journey, PlayAlongRecordSetAVolumeReplayAndStop) {
     fs::create_directories(dir);
     fs::copy_file(fs::path(DRUMKIT_SOURCE_DIR) / "examples/play-along-journey.txt",
                   dir / "journey.txt");
-    int exitCode = -1;
-    const std::string output = runDrumkit(
+    const auto [exitCode, output] = runDrumkit(
         "--headless --log-events --data-dir data --script journey.txt --audio-capture journey.wav",
-        dir, exitCode);
+        dir);
     ASSERT_EQ(exitCode, 0) << output;
 
     // Files: one recording, over the first demo song, and the snare's new volume stored.
-    std::vector<fs::path> recordings;
-    for (const auto& entry : fs::directory_iterator(dir / "data"))
-        if (entry.path().extension() == ".plist") recordings.push_back(entry.path());
+    const std::vector<fs::path> recordings = recordingsIn(dir / "data");
     ASSERT_EQ(recordings.size(), 1u);
     auto recording = engine::makeRef<engine::Dictionary>();
     ASSERT_EQ(engine::PlistReader::readFile(recordings[0].string(), *recording),
@@ -249,17 +242,13 @@ TEST(Journey, TheBackKeyAsksAndQuittingSavesTheRecordingInProgress) {
                                        "key Escape\nwait 0.4\ndump box.json\nkey Backspace\n"
                                        "wait 0.2\ndump cancelled.json\nkey Return\nwait 0.4\n"
                                        "tap 502 226\nwait 1\nscreenshot never.png\n";
-    int exitCode = -1;
-    const std::string output =
-        runDrumkit("--headless --data-dir data --script quit.txt", dir, exitCode);
+    const auto [exitCode, output] = runDrumkit("--headless --data-dir data --script quit.txt", dir);
     EXPECT_EQ(exitCode, 0) << output;
     EXPECT_TRUE(hasType(readJson(dir / "box.json"), "MsgBoxManager"));
     EXPECT_TRUE(hasText(readJson(dir / "box.json"), "Quit drumkit?"));
     EXPECT_FALSE(hasType(readJson(dir / "cancelled.json"), "MsgBoxManager"));
     EXPECT_FALSE(fs::exists(dir / "never.png"));  // OK ended the run there
-    std::vector<fs::path> recordings;
-    for (const auto& entry : fs::directory_iterator(dir / "data"))
-        if (entry.path().extension() == ".plist") recordings.push_back(entry.path());
+    const std::vector<fs::path> recordings = recordingsIn(dir / "data");
     ASSERT_EQ(recordings.size(), 1u);
     auto recording = engine::makeRef<engine::Dictionary>();
     ASSERT_EQ(engine::PlistReader::readFile(recordings[0].string(), *recording),

@@ -16,29 +16,12 @@
 #include <vector>
 
 #include "DrumKitTables.h"
+#include "RunDrumkit.h"
 #include "engine/audio/AudioEngine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int exitCode;
-    std::string output;
-};
-
-// Runs the program with arguments in a fresh folder; exit code and everything it printed.
-RunResult runDrumkit(const std::string& args, const fs::path& cwd) {
-    const std::string command = "cd '" + cwd.string() +
-                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                DRUMKIT_EXECUTABLE + "' " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 class ScriptRunTest : public ::testing::Test {
   protected:
