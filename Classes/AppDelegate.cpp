@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "LoadScene.h"
 #include "engine/base/Context.h"
 #include "engine/io/FileUtils.h"
@@ -51,12 +52,7 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    Director* director = Director::getInstance();
-    Scene* scene = director ? director->getRunningScene() : nullptr;
-    if (!scene) return;
-    for (const auto& child : scene->getChildren()) {
-        if (auto* surface = dynamic_cast<GameLayer*>(child.get())) surface->endRecord();
-    }
+    if (GameLayer* surface = GameScene::findPlaySurface()) surface->endRecord();
 }
 
 void AppDelegate::startLoadingEarly() {

@@ -27,3 +27,13 @@ bool GameScene::init() {
                                                                                          this);
     return true;
 }
+
+GameLayer* GameScene::findPlaySurface() {
+    Director* director = Director::getInstance();
+    Scene* scene = director ? director->getRunningScene() : nullptr;
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
+    }
+    return nullptr;
+}

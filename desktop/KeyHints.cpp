@@ -2,6 +2,7 @@
 
 #include "DrumKitTables.h"
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "desktop/PadKeyboard.h"
 #include "engine/action/Actions.h"
 #include "engine/scene/Label.h"
@@ -10,7 +11,7 @@
 namespace desktop {
 
 void KeyHints::update(double nowSeconds) {
-    GameLayer* surface = findPlaySurface();
+    GameLayer* surface = GameScene::findPlaySurface();
     if (surface != m_surface) {
         m_surface = surface;
         m_caps.clear();

@@ -4,6 +4,7 @@
 
 #include "DrumKitTables.h"
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -26,16 +27,6 @@ constexpr KeyPad kLayout[] = {
 };
 
 }  // namespace
-
-GameLayer* findPlaySurface() {
-    engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
-    }
-    return nullptr;
-}
 
 std::string keyCapForPad(int pad) {
     for (const KeyPad& k : kLayout) {
@@ -76,7 +67,7 @@ bool PadKeyboard::handleKey(char key, bool pressed, bool repeat) {
     using Source = SyntheticFingers::Source;
     if (pressed) {
         if (m_downKeys.count(lower)) return true;
-        GameLayer* surface = findPlaySurface();
+        GameLayer* surface = GameScene::findPlaySurface();
         engine::Node* node = surface ? surface->getChildByTag(pad) : nullptr;
         if (!node) return true;
         const engine::Rect box = node->getWorldBoundingBox();

@@ -6,8 +6,6 @@
 #include "desktop/SyntheticFingers.h"
 #include "engine/base/Geometry.h"
 
-class GameLayer;
-
 // Playing the pads from the keyboard: each pad has a key laid out like the pads on screen.
 // A key going down is a finger landing on the pad's centre; the key coming up lifts it; the
 // keyboard's auto-repeat is ignored. The fingers go through the normal touch dispatch.
@@ -23,9 +21,6 @@ std::string keyboardLayoutText();
 
 // The key that plays a pad, as printed on a key cap ("E", "Space"); "" for no pad.
 std::string keyCapForPad(int pad);
-
-// The play surface of the running scene, or nullptr before it is on stage.
-GameLayer* findPlaySurface();
 
 class PadKeyboard {
   public:

@@ -27,13 +27,13 @@
 #include "DrumKitTables.h"
 #include "GameDataManager.h"
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "RV/RV_MusicManager.h"
 #include "RecordFile.h"
 #include "RecordLibrary.h"
 #include "RecordMusicLayer.h"
 #include "RecordSchedule.h"
 #include "desktop/DesktopApp.h"
-#include "desktop/PadKeyboard.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Context.h"
 #include "engine/base/Dictionary.h"
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     GameLayer* layer = nullptr;
     for (int i = 0; i < 600 && !layer; ++i) {
         app->advanceFrame();
-        layer = desktop::findPlaySurface();
+        layer = GameScene::findPlaySurface();
     }
     if (!layer) {
         std::fprintf(stderr, "bench_recording: the play surface never came\n");

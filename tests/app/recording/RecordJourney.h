@@ -14,9 +14,9 @@
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "RecordMusicLayer.h"
 #include "desktop/DesktopApp.h"
-#include "desktop/PadKeyboard.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -60,7 +60,7 @@ class RecordJourney : public ::testing::Test {
         std::filesystem::remove_all(root);
     }
 
-    GameLayer* playSurface() { return desktop::findPlaySurface(); }
+    GameLayer* playSurface() { return GameScene::findPlaySurface(); }
 
     // The first node under `node` (depth first) that `match` accepts.
     static engine::Node* find(engine::Node* node, const std::function<bool(engine::Node*)>& match) {

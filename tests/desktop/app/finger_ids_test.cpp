@@ -6,8 +6,8 @@
 #include <string>
 
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "desktop/DesktopApp.h"
-#include "desktop/PadKeyboard.h"
 #include "desktop/SyntheticFingers.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -53,7 +53,7 @@ TEST(SyntheticFingers, AScriptFingerAndAKeyHoldTwoPads) {
         app.setHostInstaller([](engine::HostMethodRegistry&) {});
         ASSERT_TRUE(app.start());
         app.advance(6.0);
-        GameLayer* layer = desktop::findPlaySurface();
+        GameLayer* layer = GameScene::findPlaySurface();
         ASSERT_NE(layer, nullptr);
 
         app.handleKey(' ', 0, true, false);  // the bass drum
