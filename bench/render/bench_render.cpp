@@ -10,6 +10,7 @@
 // or the build's resources folder.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,10 @@
 #include "DrumKitTables.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/Options.h"
+#include "engine/base/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/backends/SdlWindow.h"
+#include "engine/runtime/backends/WindowLoop.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -110,6 +113,33 @@ int main() {
     row("  of which the main thread's part (record, hand over)", recordApp);
     std::printf("  ratio app / nothing (medians)                            %8.2f\n",
                 shownApp.at(0.5) / shownBlank.at(0.5));
+
+    // The window's own frame loop for 3 s with a pad hit every frame: frames per second and
+    // how late each frame starts against its slot on the 60 Hz grid.
+    engine::SystemClock wallClock;
+    engine::WindowLoop loop(window, director, wallClock);
+    std::vector<double> starts;
+    loop.setBeforeFrame([&] {
+        starts.push_back(wallClock.nowSeconds());
+        const engine::Vec2 at = padPosition[padTableIndex(pad++ % currentPadCount())];
+        app.touch(engine::TouchPhase::Began, 1, at);
+        app.touch(engine::TouchPhase::Ended, 1, at);
+    });
+    const double begin = wallClock.nowSeconds();
+    loop.run([&] { return wallClock.nowSeconds() - begin >= 3.0; });
+    if (starts.size() > 2) {
+        const double interval = director.getAnimationInterval();
+        Figures late;
+        for (double t : starts) {
+            const double slots = (t - starts.front()) / interval;
+            late.values.push_back((slots - std::floor(slots)) * interval * 1000.0);
+        }
+        const double span = starts.back() - starts.front();
+        std::printf(
+            "  window loop, 3 s with a pad hit every frame: %.2f frames/s (the grid: %.2f);"
+            " frame start after its slot: median %.3f ms, p99 %.3f ms\n",
+            (starts.size() - 1) / span, 1.0 / interval, late.at(0.5), late.at(0.99));
+    }
     app.director().end();
     std::filesystem::remove_all(data);
     return 0;
