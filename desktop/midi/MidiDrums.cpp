@@ -6,9 +6,8 @@
 #include <cstdio>
 
 #include "GameLayer.h"
+#include "GameScene.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/runtime/Director.h"
-#include "engine/scene/Scene.h"
 
 namespace desktop::midi {
 
@@ -19,16 +18,6 @@ constexpr double kPortCheckSeconds = 1.0;
 double steadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-GameLayer* findPlaySurface() {
-    engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<GameLayer*>(child.get())) return layer;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -45,7 +34,7 @@ void MidiDrums::poll() {
     if (!m_input.isOpen()) return;
     const std::vector<TimedPadHit> hits = m_input.takeHits();
     if (!hits.empty()) {
-        GameLayer* surface = findPlaySurface();
+        GameLayer* surface = GameScene::findPlaySurface();
         const double rate = m_audio.sampleRate();
         const double seen = static_cast<double>(m_audio.mixPosition()) / rate;
         // Every hit of the batch informs the mapping before any is placed, so one batch keeps
