@@ -19,6 +19,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
+#include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
 
 namespace {
@@ -37,18 +38,6 @@ std::string numberText(Number value) {
 // "<bytes> <text>": a text that may hold any byte, spaces and line breaks included.
 std::string sizedText(const std::string& text) {
     return std::to_string(text.size()) + " " + text;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
 }
 
 // Reads the fields of one journal line in turn; any field that does not parse fails the line.
@@ -127,7 +116,7 @@ bool RecordJournal::begin(const std::string& folder, const std::string& fileName
     m_pending.clear();
     // The first lines go at once (one small write, flushed with the first hits), so the file is
     // a journal from the start.
-    if (!writeAll(fd, std::string(kHeader) + "\n" + "name " + sizedText(fileName) + "\n")) {
+    if (!engine::writeAll(fd, std::string(kHeader) + "\n" + "name " + sizedText(fileName) + "\n")) {
         engine::log("recording: cannot write the journal \"%s\": %s", path.c_str(),
                     std::strerror(errno));
     }
@@ -169,7 +158,7 @@ void RecordJournal::run() {
         const bool stopping = m_stop;
         lock.unlock();
         if (!batch.empty()) {
-            const bool written = writeAll(m_fd, batch) && ::fdatasync(m_fd) == 0;
+            const bool written = engine::writeAll(m_fd, batch) && ::fdatasync(m_fd) == 0;
             if (!written && !m_writeFailed) {
                 m_writeFailed = true;
                 engine::log(

@@ -49,18 +49,6 @@ std::string temporaryName(const std::string& path, unsigned attempt) {
     return folderOf(path) + "/." + baseNameOf(path) + suffix;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 void flushFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -145,6 +133,18 @@ bool mayBeInUse(pid_t pid, const struct stat& file) {
     return started <= static_cast<long long>(file.st_mtime) + 1;
 }
 }  // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
 
 int removeStaleTemporaryFiles(const std::string& folder) {
     DIR* directory = ::opendir(folder.c_str());

@@ -22,6 +22,10 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // after the file was written. Those of running saves stay. Returns how many were removed.
 int removeStaleTemporaryFiles(const std::string& folder);
 
+// Writes all of `bytes` to the open descriptor `fd`, going on after short writes and
+// interruptions. False when a write fails (errno tells why).
+bool writeAll(int fd, std::string_view bytes);
+
 // Called after the temporary file is written and flushed and before it is renamed; returning
 // false makes the save fail at that point, for the reason left in errno (EIO when none). Tests
 // use it to stand in for a crash or a full disk.
