@@ -4,6 +4,7 @@
 
 #include "PlistTestSupport.h"
 #include "engine/io/FileUtils.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -82,30 +83,6 @@ TEST_F(ResourceLookup, AbsolutePathsAndReading) {
     ASSERT_TRUE(m_files.getDataFromFile("empty.txt").has_value());
     EXPECT_EQ(*m_files.getDataFromFile("empty.txt"), "");
 }
-
-// Sets an environment variable for one scope and restores it after.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(WritablePath, DefaultFollowsXdgDataHomeElseHome) {
     ScopedEnv home("HOME", "/home/tester");
