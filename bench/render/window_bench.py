@@ -133,7 +133,7 @@ class Bench:
         return waits, len(presses)
 
     def input(self, rounds, clicks=200):
-        kinds = [("render thread (default)", []), ("--draw-inline (the old loop)",
+        kinds = [("render thread (default)", []), ("--draw-inline (draw and wait)",
                                                     ["--draw-inline"])]
         results = {name: [] for name, _ in kinds}
         missing = {name: 0 for name, _ in kinds}

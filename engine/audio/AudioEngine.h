@@ -33,7 +33,7 @@
 //
 // Recording and replay:
 //   const int64_t at = audio.playEffect("snare.ogg");  // a live hit; store `at` with the hit
-//   // replay: one group per replay, its start on the sample clock, hits fed a second ahead
+//   // replay: one group per replay, its start on the sample clock, hits fed 0.2 s ahead
 //   const uint32_t group = audio.newGroup();
 //   const int64_t start = audio.mixPosition() + audio.liveLatencyFrames();
 //   audio.music().playAt(start, songSeconds);  // the song from where the take began

@@ -61,7 +61,7 @@ long WindowLoop::run(const std::function<bool()>& stop) {
             lastChange = now;
         }
         if (everyFrame) {
-            // The old way: nothing else happens until the frame is on screen.
+            // Inline drawing: nothing else happens until the frame is on screen.
             m_window.waitUntilShown();
         }
         now = m_clock.nowSeconds();

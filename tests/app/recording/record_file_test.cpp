@@ -60,8 +60,8 @@ std::string runPython(const RecordTestFolder& folder, const std::string& script,
     return output;
 }
 
-// The original sort: a bubble sort carrying the smallest value to the front, each pass ending
-// at the last exchange of the pass before. What sortRecordKeys must agree with.
+// The reference order: a bubble sort carrying the smallest value to the front, each pass ending
+// at the last exchange of the pass before. What sortRecordKeys must agree with, ties included.
 void bubbleSortByValue(std::vector<std::string>& keys) {
     const size_t n = keys.size();
     size_t first = 0;
@@ -78,7 +78,7 @@ void bubbleSortByValue(std::vector<std::string>& keys) {
     }
 }
 
-TEST(RecordFile, TheWorkedExampleHasItsKeysTextsAndLength) {
+TEST(RecordFile, ATwoHitTakeOverASongHasItsKeysTextsAndLength) {
     // Over a song 12.3 s in: pad 3 after 1.25 s, pad 0 half a second later, the end 2 s after.
     const int64_t start = 777;
     auto root =

@@ -30,7 +30,7 @@ TEST(ReplaySchedule, GapsAreSummedFromTheirTextsAndRoundedOnce) {
         std::vector<int64_t> hitOffsets;
         int64_t length;
     } cases[] = {
-        {"the worked example",
+        {"two hits and the end",
          {hit(3, "1.250000"), hit(0, "0.500000"), end("2.000000")},
          {60000, 84000},
          180000},
