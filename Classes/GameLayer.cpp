@@ -9,11 +9,14 @@
 #include "DrumSprite.h"
 #include "GameDataManager.h"
 #include "HostActivity.h"
+#include "ListPanel.h"
 #include "RV/RV_MusicManager.h"
 #include "RecordJournal.h"
 #include "RecordNames.h"
 #include "SettingsKeys.h"
+#include "SoundClock.h"
 #include "TimeText.h"
+#include "WritableFolder.h"
 #include "engine/action/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Array.h"
@@ -39,42 +42,6 @@ namespace {
 
 constexpr int kSampleRate = AudioEngine::kSampleRate;
 
-// The sound clock: where the next buffer will be mixed, what is heard now, and where a live hit
-// made now sounds. Without a sound engine, the director's clock stands in for all three.
-struct SoundClock {
-    int64_t mixed;
-    int64_t heard;
-    int64_t live;
-};
-
-SoundClock soundClock() {
-    if (AudioEngine* audio = context().audio) {
-        return {audio->sampleClock(), audio->heardSample(),
-                audio->mixPosition() + audio->liveLatencyFrames()};
-    }
-    const auto now = static_cast<int64_t>(
-        std::llround(Director::getInstance()->getClock().nowSeconds() * kSampleRate));
-    return {now, now, now};
-}
-
-std::string writableFolder() {
-    FileUtils* files = context().fileUtils;
-    return files ? files->getWritablePath() : std::string();
-}
-
-MenuItem* makeItem(const char* normal, const char* selected, MenuItem::Callback callback) {
-    return MenuItem::create(Sprite::createWithSpriteFrameName(normal),
-                            Sprite::createWithSpriteFrameName(selected), std::move(callback));
-}
-
-// Whether the node and every ancestor are visible.
-bool isShown(const Node& node) {
-    for (const Node* n = &node; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 GameLayer* GameLayer::create() {
@@ -82,8 +49,7 @@ GameLayer* GameLayer::create() {
 }
 
 GameLayer::GameLayer()
-    : m_journal(std::make_unique<RecordJournal>()),
-      m_replayOutput([this](int tag) { return dynamic_cast<DrumSprite*>(getChildByTag(tag)); }) {}
+    : m_player([this](int tag) { return dynamic_cast<DrumSprite*>(getChildByTag(tag)); }) {}
 
 GameLayer::~GameLayer() {
     if (m_alive) {
@@ -204,25 +170,28 @@ bool GameLayer::addMenuBar(float W) {
     };
     // The four items at the left end share a place; one of them shows at a time.
     constexpr float kLeft = 0.04296875f;
-    localMusicItem = place(makeItem("home_button01.jpg", "home_button01_on.jpg", start), kLeft,
-                           GameLayerTag::kLocalMusicItem, true);
-    musicPlayingItem = place(makeItem("home_button02.jpg", "home_button02_on.jpg", start), kLeft,
-                             GameLayerTag::kMusicPlayingItem, false);
-    recordPlayingItem = place(makeItem("home_button07.jpg", "home_button07_on.jpg",
-                                       [this](Ref* sender) { menuPlayRecordCallback(sender); }),
-                              kLeft, Node::kNoTag, false);
-    recordingItem = place(makeItem("home_button06.jpg", "home_button06.jpg", start), kLeft,
-                          Node::kNoTag, false);
+    localMusicItem = place(listpanel::makeItem("home_button01.jpg", "home_button01_on.jpg", start),
+                           kLeft, GameLayerTag::kLocalMusicItem, true);
+    musicPlayingItem =
+        place(listpanel::makeItem("home_button02.jpg", "home_button02_on.jpg", start), kLeft,
+              GameLayerTag::kMusicPlayingItem, false);
+    recordPlayingItem =
+        place(listpanel::makeItem("home_button07.jpg", "home_button07_on.jpg",
+                                  [this](Ref* sender) { menuPlayRecordCallback(sender); }),
+              kLeft, Node::kNoTag, false);
+    recordingItem = place(listpanel::makeItem("home_button06.jpg", "home_button06.jpg", start),
+                          kLeft, Node::kNoTag, false);
     addSongAnimation();
 
-    MenuItem* giftItem = place(makeItem("home_button08.jpg", "home_button08_on.jpg", start),
-                               0.95703125f, GameLayerTag::kGiftItem, true);
-    recordListItem = place(makeItem("home_button04.jpg", "home_button04_on.jpg", start),
+    MenuItem* giftItem =
+        place(listpanel::makeItem("home_button08.jpg", "home_button08_on.jpg", start), 0.95703125f,
+              GameLayerTag::kGiftItem, true);
+    recordListItem = place(listpanel::makeItem("home_button04.jpg", "home_button04_on.jpg", start),
                            0.78515625f, GameLayerTag::kRecordListItem, true);
-    recordItem = place(makeItem("home_button03.jpg", "home_button03_on.jpg", start), 0.69921875f,
-                       GameLayerTag::kRecordItem, true);
-    settingItem = place(makeItem("home_button05.jpg", "home_button05_on.jpg", start), 0.87109375f,
-                        GameLayerTag::kSettingItem, true);
+    recordItem = place(listpanel::makeItem("home_button03.jpg", "home_button03_on.jpg", start),
+                       0.69921875f, GameLayerTag::kRecordItem, true);
+    settingItem = place(listpanel::makeItem("home_button05.jpg", "home_button05_on.jpg", start),
+                        0.87109375f, GameLayerTag::kSettingItem, true);
     addGiftBadge(giftItem);
     return true;
 }
@@ -343,12 +312,9 @@ void GameLayer::hitPad(DrumSprite* pad, Touch* touch) {
     const float volume = SettingsKeys::drumVolume(pad->getTag());
     const int64_t sounded = pad->play(volume);
     pad->toggle(true);
-    if (isRecording) {
-        ++recordCount;
-        // A silent hit (its pad held by another finger) counts where a live hit sounds now.
-        const int64_t sample = sounded >= 0 ? sounded : soundClock().live;
-        recordEvent(pad->getTag(), m_recordWriter.gapTo(sample), volume);
-    }
+    // A silent hit (its pad held by another finger) counts where a live hit sounds now.
+    if (m_take.isRunning())
+        recordEvent(pad->getTag(), sounded >= 0 ? sounded : SoundClock::now().live, volume);
 }
 
 void GameLayer::releaseTouch(Touch* touch) {
@@ -360,9 +326,9 @@ void GameLayer::releaseTouch(Touch* touch) {
 }
 
 bool GameLayer::isOnMenuItem(Vec2 worldPoint) const {
-    if (!menu || !isShown(*menu)) return false;
+    if (!menu || !menu->isShownWithAncestors()) return false;
     for (const auto& child : menu->getChildren()) {
-        if (dynamic_cast<const MenuItem*>(child.get()) && isShown(*child) &&
+        if (dynamic_cast<const MenuItem*>(child.get()) && child->isShownWithAncestors() &&
             child->getWorldBoundingBox().containsPoint(worldPoint))
             return true;
     }
@@ -419,16 +385,13 @@ void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t samp
     const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
     const float volume = SettingsKeys::drumVolume(padIndex) * velocityShare;
     const int64_t sounded = pad->strike(volume, !flyingIn, sampleTime);
-    if (isRecording) {
-        ++recordCount;
-        recordEvent(padIndex, m_recordWriter.gapTo(sounded >= 0 ? sounded : sampleTime), volume);
-    }
+    if (m_take.isRunning()) recordEvent(padIndex, sounded >= 0 ? sounded : sampleTime, volume);
 }
 
 // --- Recorder ---
 
 double GameLayer::getMillSecond() {
-    return static_cast<double>(soundClock().heard) / kSampleRate;
+    return static_cast<double>(SoundClock::now().heard) / kSampleRate;
 }
 
 std::string GameLayer::getStringWithTime() {
@@ -440,48 +403,34 @@ std::string GameLayer::getStringWithTime() {
 }
 
 void GameLayer::beginRecord() {
-    isRecording = true;
     if (recordItem) {
         recordItem->runAction(RepeatForever::create(
             Sequence::create({FadeOut::create(0.45f), FadeIn::create(0.3f)})));
     }
     addPromptMsg("Recording..", 2.0f);
     // The start is the sample heard now: the one whose song position the host reports.
-    const int64_t start = soundClock().heard;
-    lastEventTime = recordBeginTime = static_cast<double>(start) / kSampleRate;
-    const std::string folder = writableFolder();
-    recordFileName = freeRecordName(folder, getStringWithTime()) + std::string(kRecordExtension);
-    recordFilePath = folder + recordFileName;
-    recordCount = 0;
-    m_recordWriter.begin(start, kSampleRate);
-    recordDic = m_recordWriter.dictionary();
-    if (!folder.empty()) m_journal->begin(folder, recordFileName);
+    m_take.begin(writableFolder(), getStringWithTime(), SoundClock::now().heard, kSampleRate);
     if (RV_MusicManager::isMusicPlaying()) {
-        const double songTime = RV_MusicManager::getMusicCurTimes();
-        const std::string url = RV_MusicManager::getCurMusicURL();
-        const float bgVolume = SettingsKeys::bgVolume();
-        m_recordWriter.setSong(songTime, url, bgVolume);
-        m_journal->addSong(songTime, url, bgVolume);
-    } else {
-        if (recordingItem) recordingItem->setVisible(true);
-        if (localMusicItem) localMusicItem->setVisible(false);
-        if (musicTimeLabel) {
-            musicTimeLabel->setVisible(true);
-            musicTimeLabel->setString(convertTimesToStr(0));
-        }
-        schedule([this](float dt) { updateRecording(dt); }, 1.0f / 60, "updateRecording");
+        m_take.setSong(RV_MusicManager::getMusicCurTimes(), RV_MusicManager::getCurMusicURL(),
+                       SettingsKeys::bgVolume());
+        return;
     }
+    if (recordingItem) recordingItem->setVisible(true);
+    if (localMusicItem) localMusicItem->setVisible(false);
+    if (musicTimeLabel) {
+        musicTimeLabel->setVisible(true);
+        musicTimeLabel->setString(convertTimesToStr(0));
+    }
+    schedule([this](float dt) { updateRecording(dt); }, 1.0f / 60, "updateRecording");
 }
 
-void GameLayer::recordEvent(int drumTag, double gapSeconds, float volume) {
-    m_journal->addHit(drumTag, m_recordWriter.addHitAfter(drumTag, gapSeconds, volume), volume);
-    recordCount = m_recordWriter.entryCount();
-    lastEventTime = recordBeginTime + m_recordWriter.lastEventSeconds();
+void GameLayer::recordEvent(int drumTag, int64_t sample, float volume) {
+    m_take.addHit(drumTag, sample, volume);
 }
 
 void GameLayer::updateRecording(float) {
     if (musicTimeLabel)
-        musicTimeLabel->setString(convertTimesToStr(getMillSecond() - recordBeginTime));
+        musicTimeLabel->setString(convertTimesToStr(m_take.secondsAt(SoundClock::now().heard)));
 }
 
 bool GameLayer::checkRecorFileValid(const std::string& fileName) {
@@ -489,42 +438,24 @@ bool GameLayer::checkRecorFileValid(const std::string& fileName) {
 }
 
 void GameLayer::endRecord() {
-    if (!isRecording) return;
+    if (!m_take.isRunning()) return;
     if (Node* prompt = getChildByTag(GameLayerTag::kPrompt)) {
         prompt->stopAllActions();
         removePromptMsg(prompt);
     }
     // The end counts where a hit made now would sound, like the hits before it.
-    m_recordWriter.addEnd(soundClock().live);
-    recordCount = m_recordWriter.entryCount();
+    const RecordSaveResult saved = m_take.end(SoundClock::now().live);
     unschedule("updateRecording");
     RV_MusicManager::stopMusic();
     if (recordItem) {
         recordItem->stopAllActions();
         recordItem->setOpacity(255);
     }
-    isRecording = false;
-    lastEventTime = recordBeginTime = 0;
-    recordCount = 0;
-    playIndex = 0;
     if (recordingItem) recordingItem->setVisible(false);
     if (localMusicItem) localMusicItem->setVisible(true);
-
-    const std::string folder = writableFolder();
-    RecordSaveResult saved = RecordSaveResult::failed;
-    if (recordDic && !folder.empty()) saved = saveRecording(*recordDic, folder, recordFileName);
-    recordFilePath = folder + recordFileName;
-    recordDic = nullptr;
-    // A take that could not be saved keeps its journal: the next start tries again.
-    m_journal->finish(saved != RecordSaveResult::failed);
-    if (saved == RecordSaveResult::saved) {
-        addPromptMsg("Record End, Save File", 1.0f);
-    } else {
-        if (saved == RecordSaveResult::failed) {
-            log("recording: \"%s\" could not be saved", recordFilePath.c_str());
-        }
-        addPromptMsg("Record End", 1.0f);
-    }
+    if (saved == RecordSaveResult::failed)
+        log("recording: \"%s\" could not be saved", m_take.filePath().c_str());
+    addPromptMsg(saved == RecordSaveResult::saved ? "Record End, Save File" : "Record End", 1.0f);
 }
 
 // --- Replay ---
@@ -543,59 +474,27 @@ void GameLayer::sortFor2dxArray(Array* keys) {
 }
 
 void GameLayer::recordData(const char* fileName) {
-    Dictionary* root = GameDataManager::getInstance()->readPlist(fileName ? fileName : "", true);
-    const RecordContent content = RecordContent::fromDictionary(*root);
-    recordEvents = Array::create();
-    for (Ref* value : content.values()) recordEvents->addObject(value);
-    m_replaySong = content.song();
-    m_replayFileName = fileName ? fileName : "";
-    m_replaySchedule = ReplaySchedule(content.entries(), currentPadCount(), kSampleRate);
+    m_player.load(fileName ? fileName : "", currentPadCount());
 }
 
 void GameLayer::playingRecordBg(const char* fileName) {
-    std::optional<RecordSong> song = m_replaySong;
-    if (!fileName || m_replayFileName != fileName) {
-        song = RecordContent::fromDictionary(
-                   *GameDataManager::getInstance()->readPlist(fileName ? fileName : "", true))
-                   .song();
-    }
-    if (!song) return;
-    RV_MusicManager::initPlayerWithURL(song->url.c_str());
-    AudioEngine* audio = context().audio;
-    // The desktop host plays through the engine's music stream: then the song starts on the
-    // replay's first sample, where the hits are counted from. Elsewhere it starts now.
-    if (audio && !audio->music().path().empty() && RV_MusicManager::getCurMusicURL() == song->url) {
-        audio->music().playAt(m_replayStartSample, song->beginTimeSeconds);
-    } else {
-        RV_MusicManager::playMusicAtTime(song->beginTimeSeconds);
-    }
-    RV_MusicManager::setvolume(song->volume);
+    m_player.startSong(fileName ? fileName : "");
 }
 
 void GameLayer::playRecordMusic(const char* fileName) {
-    m_replay.stop(m_replayOutput);
+    m_player.stop();
     stopAllActions();
     unscheduleAllCallbacks();
     endRecord();
-    playIndex = 0;
     recordData(fileName);
-    m_replayStartSample =
-        soundClock().live + std::llround(RecordReplay::kLeadSeconds * kSampleRate);
+    m_player.start(SoundClock::now());
     playingRecordBg(fileName);
-    m_replay.start(std::move(m_replaySchedule), m_replayStartSample);
-    m_replaySchedule = ReplaySchedule();
     playingRecord();
     schedule([this](float) { playingRecord(); }, 0.0f, "playingRecord");
 }
 
 void GameLayer::playingRecord() {
-    if (!m_replay.isRunning()) return;
-    const SoundClock clock = soundClock();
-    for (int tag : m_replay.update(clock.mixed, clock.heard, m_replayOutput)) {
-        if (auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(tag))) pad->bounceOnly();
-        ++playIndex;
-    }
-    if (m_replay.finishedAt(clock.heard)) playingRecordEnd();
+    if (m_player.step(SoundClock::now())) playingRecordEnd();
 }
 
 void GameLayer::showMusicPlayer(const char* name, float timeSeconds) {
@@ -626,8 +525,8 @@ void GameLayer::showMusicPlayer(const char* name, float timeSeconds) {
         }
     }
     // The replay's clock: its start sample, on the sound clock the hits follow.
-    recordStartTime = static_cast<double>(m_replay.isRunning() ? m_replay.cursor().startSample()
-                                                               : soundClock().heard) /
+    recordStartTime = static_cast<double>(m_player.isRunning() ? m_player.startSample()
+                                                               : SoundClock::now().heard) /
                       kSampleRate;
     schedule([this](float dt) { updatePlayRecord(dt); }, 1.0f / 60, "updatePlayRecord");
 }
@@ -644,8 +543,7 @@ void GameLayer::updatePlayRecord(float) {
 }
 
 void GameLayer::playingRecordEnd() {
-    m_replay.stop(m_replayOutput);
-    playIndex = 0;
+    m_player.stop();
     recordTotalTime = recordStartTime = 0;
     isPlayingRecord = false;
     RV_MusicManager::stopMusic();

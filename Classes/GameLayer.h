@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "PlayDelegates.h"
-#include "RecordFile.h"
-#include "RecordPadOutput.h"
-#include "RecordReplay.h"
+#include "RecordTake.h"
+#include "ReplayPlayer.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/Touch.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
 class Array;
-class Dictionary;
 class Label;
 class Menu;
 class MenuItem;
@@ -26,7 +24,6 @@ class Sprite;
 }  // namespace engine
 
 class DrumSprite;
-class RecordJournal;
 
 // Tags and z orders of the play surface's nodes. The pads are tagged with their pad index (0 to
 // 9); the menu bar holds the menu, whose items carry the item tags.
@@ -50,7 +47,8 @@ inline constexpr int kPanelZ = 100;
 
 // The play surface: background, the ten pads flying in, the menu bar with its items, the gift
 // badge, the music player's labels and progress bar, and the title banner. It turns touches into
-// pad hits and carries the state of the recorder, of replays and of the music player panel.
+// pad hits and shows the music player panel; a take (RecordTake) records, a replay player
+// (ReplayPlayer) replays, and the recorder's and replay's operations here forward to them.
 // Main thread only.
 class GameLayer : public engine::Layer, public playRecordDelegate, public playMusicDelegate {
   public:
@@ -86,12 +84,10 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void addPromptMsg(const char* text, float fadeSeconds);
     void removePromptMsg(engine::Node* prompt);
 
-    // Recorder. Every time is read from the sound clock: a hit is the sample its sound starts
-    // on, the start is the sample heard when recording starts (where the song's position is
-    // read).
+    // Recorder: the take, timed on the sound clock (see RecordTake).
     void beginRecord();
-    // Appends hit entry `recordCount` for pad `drumTag`, `gapSeconds` after the last entry.
-    void recordEvent(int drumTag, double gapSeconds, float volume);
+    // Records a hit of pad `drumTag` at `volume` whose sound starts on `sample`.
+    void recordEvent(int drumTag, int64_t sample, float volume);
     // Ends a recording in progress and saves it under a name no other recording has; nothing
     // when none runs.
     void endRecord();
@@ -102,14 +98,16 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     std::string getStringWithTime();
     // The sound clock's time heard now, in seconds (the director's clock without sound).
     double getMillSecond();
-    bool getIsRecording() const { return isRecording; }
+    bool getIsRecording() const { return m_take.isRunning(); }
 
-    // Replay. The song starts on a sample a little ahead, from its recorded position; each hit
-    // is scheduled on that sample plus the sum of the gaps before it, a window ahead, from the
-    // frame loop; pads bounce on the frame their sound is heard.
+    // Replay (see ReplayPlayer). The song starts on a sample a little ahead, from its recorded
+    // position; each hit is scheduled on that sample plus the sum of the gaps before it, a
+    // window ahead, from the frame loop; pads bounce on the frame their sound is heard.
+    // Reads the recording to replay.
     void recordData(const char* fileName);
     // Sorts keys by the integer value of their text, equal values keeping their order.
     void sortFor2dxArray(engine::Array* keys);
+    // Starts the recording's song on the replay's first sample.
     void playingRecordBg(const char* fileName);
     // The frame step of a replay: schedules, bounces, and ends it after its last entry.
     void playingRecord();
@@ -118,7 +116,7 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     // "recordmusic_end_event" every time.
     void playingRecordEnd();
     bool getIsPlayingRecord() const { return isPlayingRecord; }
-    const RecordReplay& getReplay() const { return m_replay; }
+    const RecordReplay& getReplay() const { return m_player.replay(); }
 
     // Music player panel: while a song shows, the per-frame update keeps the time text and the
     // progress bar on the heard position and ends play-along at the song's end.
@@ -161,18 +159,10 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     std::map<int, engine::RefPtr<DrumSprite>> touchDrumMap;
     std::set<int> menuTouches;  // touches that landed on a menu item
     engine::Menu* menu = nullptr;
-    bool isRecording = false;
     bool isPlayingRecord = false;
-    std::string recordFileName;
-    std::string recordFilePath;
-    engine::RefPtr<engine::Dictionary> recordDic;
-    engine::RefPtr<engine::Array> recordEvents;
-    int playIndex = 0;
-    int recordCount = 0;
+    // The replay the music player panel shows: its length and where its clock starts.
     double recordTotalTime = 0;
     double recordStartTime = 0;
-    double lastEventTime = 0;
-    double recordBeginTime = 0;
     engine::MenuItem* musicPlayingItem = nullptr;
     engine::MenuItem* localMusicItem = nullptr;
     engine::MenuItem* recordItem = nullptr;
@@ -187,17 +177,9 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     engine::Label* musicTimeLabel = nullptr;
     engine::ProgressBar* musicProgress = nullptr;
 
-    RecordWriter m_recordWriter;
-    // The take in progress, kept on disk as it is made.
-    std::unique_ptr<RecordJournal> m_journal;
+    RecordTake m_take;
+    ReplayPlayer m_player;
     // Points at this layer while it lives; a failed save on any thread posts a prompt that
     // checks it on the main thread.
     std::shared_ptr<GameLayer*> m_alive;
-    RecordReplay m_replay;
-    RecordPadOutput m_replayOutput;
-    int64_t m_replayStartSample = 0;
-    // What recordData read, for playingRecordBg and the replay's start.
-    std::string m_replayFileName;
-    std::optional<RecordSong> m_replaySong;
-    ReplaySchedule m_replaySchedule;
 };

@@ -5,6 +5,7 @@
 
 #include "GameLayer.h"
 #include "HostActivity.h"
+#include "ListPanel.h"
 #include "LocalMusicLayer.h"
 #include "RV/RV_JniManage.h"
 #include "RecordMusicLayer.h"
@@ -15,13 +16,6 @@
 using namespace engine;
 
 namespace {
-
-// Shows a menu item pressed (its selected picture) or released.
-void showItemPressed(MenuItem* item, bool pressed) {
-    if (!item) return;
-    if (Node* normal = item->getNormalImage()) normal->setVisible(!pressed);
-    if (Node* selected = item->getSelectedImage()) selected->setVisible(pressed);
-}
 
 // Starts closing the panel under `tag`, if one is a child of `surface`.
 template <typename Panel>
@@ -39,7 +33,7 @@ void GameLayer::menuStartCallback(Ref* sender) {
     const int tag = node ? node->getTag() : Node::kNoTag;
     switch (tag) {
         case GameLayerTag::kRecordItem:
-            if (!isRecording) {
+            if (!getIsRecording()) {
                 // A tap during a replay starts no recording but still closes open panels.
                 if (!isPlayingRecord) beginRecord();
                 layerLogic();
@@ -61,7 +55,7 @@ void GameLayer::menuStartCallback(Ref* sender) {
             return;  // the recording item has no tag: nothing
     }
 
-    if (isRecording) endRecord();
+    endRecord();
     layerLogic();
 
     int panelTag = GameLayerTag::kLocalMusic;
@@ -80,14 +74,14 @@ void GameLayer::menuStartCallback(Ref* sender) {
     // Still a child, which includes a panel that layerLogic has just started to close: this tap
     // closes it.
     if (getChildByTag(panelTag)) {
-        if (!fromPlayer) showItemPressed(item, false);
+        if (!fromPlayer) listpanel::showPressed(item, false);
         if (panelTag == GameLayerTag::kLocalMusic) closePanel<LocalMusicLayer>(*this, panelTag);
         if (panelTag == GameLayerTag::kRecordList) closePanel<RecordMusicLayer>(*this, panelTag);
         if (panelTag == GameLayerTag::kSetting) closePanel<SettingLayer>(*this, panelTag);
         return;
     }
 
-    if (!fromPlayer) showItemPressed(item, true);
+    if (!fromPlayer) listpanel::showPressed(item, true);
     playingMusicEnd();
     playingRecordEnd();
     if (panelTag == GameLayerTag::kLocalMusic) {
@@ -111,14 +105,14 @@ void GameLayer::menuPlayRecordCallback(Ref*) {
 
 void GameLayer::layerLogic() {
     if (closePanel<LocalMusicLayer>(*this, GameLayerTag::kLocalMusic)) {
-        showItemPressed(localMusicItem, false);
+        listpanel::showPressed(localMusicItem, false);
     }
     if (getChildByTag(GameLayerTag::kRecordList)) {
-        showItemPressed(recordListItem, false);
+        listpanel::showPressed(recordListItem, false);
         closePanel<RecordMusicLayer>(*this, GameLayerTag::kRecordList);
     }
     if (getChildByTag(GameLayerTag::kSetting)) {
-        showItemPressed(settingItem, false);
+        listpanel::showPressed(settingItem, false);
         closePanel<SettingLayer>(*this, GameLayerTag::kSetting);
     }
 }

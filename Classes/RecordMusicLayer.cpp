@@ -5,6 +5,7 @@
 #include "RV/RV_Menu.h"
 #include "RecordNames.h"
 #include "TimeText.h"
+#include "WritableFolder.h"
 #include "engine/base/Context.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -30,11 +31,6 @@ namespace {
 constexpr const char* kEndEvent = "recordmusic_end_event";
 constexpr float kCellWidth = 1028;
 constexpr float kCellHeight = 80;
-
-std::string writableFolder() {
-    FileUtils* files = context().fileUtils;
-    return files ? files->getWritablePath() : std::string();
-}
 
 // A row's index, as its buttons carry it in their tag.
 int rowOf(Ref* sender) {

@@ -36,6 +36,11 @@ void ANDROID_MusicManager::playMusicAtTime(double positionSeconds) {
                                                               "playMusicAtTime", positionSeconds);
 }
 
+void ANDROID_MusicManager::playMusicAtTimeOnSample(double positionSeconds, int64_t sample) {
+    RV_JniManage::sharedManage()->getStaticMethodWithDoubleLong_P(
+        kHostActivityClassPath, "playMusicAtTimeOnSample", positionSeconds, sample);
+}
+
 void ANDROID_MusicManager::stopMusic() {
     RV_JniManage::sharedManage()->getStaticMethod(kHostActivityClassPath, "stopMusic");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class ANDROID_MusicManager {
     static void playMusic();
     // The held song plays from `positionSeconds` ("playMusicAtTime").
     static void playMusicAtTime(double positionSeconds);
+    // The held song plays from `positionSeconds` with its first frame on `sample` of the sound
+    // engine's clock, at once if that has passed ("playMusicAtTimeOnSample").
+    static void playMusicAtTimeOnSample(double positionSeconds, int64_t sample);
     // Playback stops; harmless when nothing plays ("stopMusic").
     static void stopMusic();
     // The player's volume, 0.0 to 1.0 ("setvolume").

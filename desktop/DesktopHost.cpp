@@ -87,6 +87,8 @@ void DesktopHost::registerMethods() {
         [this](const std::string& location) { m_player.initWithLocation(location); });
     add("playMusic", "()V", [this] { m_player.play(); });
     add("playMusicAtTime", "(D)V", [this](double seconds) { m_player.playAt(seconds); });
+    add("playMusicAtTimeOnSample", "(DJ)V",
+        [this](double seconds, int64_t sample) { m_player.playAtOnSample(seconds, sample); });
     add("stopMusic", "()V", [this] { m_player.stop(); });
     add("setvolume", "(F)V", [this](float volume) { m_player.setVolume(volume); });
     add("isMusicPlaying", "()Z", [this] { return m_player.isPlaying(); });

@@ -47,6 +47,10 @@ void MusicPlayer::playAt(double positionSeconds) {
     if (engine::MusicStream* stream = heldStream()) stream->play(positionSeconds);
 }
 
+void MusicPlayer::playAtOnSample(double positionSeconds, int64_t sample) {
+    if (engine::MusicStream* stream = heldStream()) stream->playAt(sample, positionSeconds);
+}
+
 void MusicPlayer::stop() {
     if (engine::MusicStream* stream = engineStream()) stream->stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The desktop host's music player over the music stream of the audio engine it is given:
@@ -26,6 +27,9 @@ class MusicPlayer {
     void play();
     // Plays the held song from `positionSeconds`, clamped to the song.
     void playAt(double positionSeconds);
+    // The same with the song's first frame on `sample` of the audio engine's clock (at once if
+    // that has passed).
+    void playAtOnSample(double positionSeconds, int64_t sample);
     // Stops playback; harmless when nothing plays.
     void stop();
     // Sets the volume, clamped to 0..1; it also applies to songs held later.

@@ -92,6 +92,12 @@ void RV_JniManage::getStaticMethodWithDouble_P(const char* classPath, const char
                                         methodName, "(D)V", value);
 }
 
+void RV_JniManage::getStaticMethodWithDoubleLong_P(const char* classPath, const char* methodName,
+                                                   double value, int64_t sample) {
+    callVoid<Registry::DoubleLongArgMethod>("RV_JniManage::getStaticMethodWithDoubleLong_P()",
+                                            classPath, methodName, "(DJ)V", value, sample);
+}
+
 void RV_JniManage::getStaticMethodWithString_P(const char* classPath, const char* methodName,
                                                std::string text) {
     callVoid<Registry::StringArgMethod>("RV_JniManage::getStaticMethodWithString_P()", classPath,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class RV_JniManage {
     void getStaticMethodWithFloat_P(const char* classPath, const char* methodName, float value);
     // "(D)V": calls the method with `value`.
     void getStaticMethodWithDouble_P(const char* classPath, const char* methodName, double value);
+    // "(DJ)V": calls the method with `value` and `sample`.
+    void getStaticMethodWithDoubleLong_P(const char* classPath, const char* methodName,
+                                         double value, int64_t sample);
     // "(Ljava/lang/String;)V": calls the method with the UTF-8 bytes of `text`.
     void getStaticMethodWithString_P(const char* classPath, const char* methodName,
                                      std::string text);

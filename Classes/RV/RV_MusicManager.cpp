@@ -26,6 +26,10 @@ void RV_MusicManager::playMusicAtTime(double positionSeconds) {
     ANDROID_MusicManager::playMusicAtTime(positionSeconds);
 }
 
+void RV_MusicManager::playMusicAtTimeOnSample(double positionSeconds, int64_t sample) {
+    ANDROID_MusicManager::playMusicAtTimeOnSample(positionSeconds, sample);
+}
+
 void RV_MusicManager::stopMusic() {
     ANDROID_MusicManager::stopMusic();
 }

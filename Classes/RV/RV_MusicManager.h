@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class RV_MusicManager {
     static void playMusic();
     // The held song plays from `positionSeconds`.
     static void playMusicAtTime(double positionSeconds);
+    // The held song plays from `positionSeconds` with its first frame on `sample` of the sound
+    // engine's clock (at once if that has passed): a replay's song in step with its hits.
+    static void playMusicAtTimeOnSample(double positionSeconds, int64_t sample);
     // Playback stops; harmless when nothing plays.
     static void stopMusic();
     // The player's volume, 0.0 (silent) to 1.0 (full).

@@ -10,15 +10,16 @@ namespace {
 
 // Indexed like the alternatives of HostMethodRegistry::Method.
 constexpr std::string_view kSignatures[] = {
-    "()V",
-    "(F)V",
-    "(D)V",
-    "(Ljava/lang/String;)V",
-    "()I",
-    "()Z",
-    "()D",
-    "()Ljava/lang/String;",
-    "()[Ljava/lang/String;",
+    "()V",                    // VoidMethod
+    "(F)V",                   // FloatArgMethod
+    "(D)V",                   // DoubleArgMethod
+    "(Ljava/lang/String;)V",  // StringArgMethod
+    "(DJ)V",                  // DoubleLongArgMethod
+    "()I",                    // IntResultMethod
+    "()Z",                    // BoolResultMethod
+    "()D",                    // DoubleResultMethod
+    "()Ljava/lang/String;",   // StringResultMethod
+    "()[Ljava/lang/String;",  // StringArrayResultMethod
 };
 static_assert(std::size(kSignatures) == std::variant_size_v<HostMethodRegistry::Method>);
 

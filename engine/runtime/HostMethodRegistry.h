@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,20 +27,21 @@ class HostMethodRegistry {
     using NullableStringArray = std::optional<std::vector<NullableString>>;
 
     // One callable per call shape; the comment names the signature each one is registered with.
-    using VoidMethod = std::function<void()>;                         // "()V"
-    using FloatArgMethod = std::function<void(float)>;                // "(F)V"
-    using DoubleArgMethod = std::function<void(double)>;              // "(D)V"
-    using StringArgMethod = std::function<void(const std::string&)>;  // "(Ljava/lang/String;)V"
-    using IntResultMethod = std::function<int()>;                     // "()I"
-    using BoolResultMethod = std::function<bool()>;                   // "()Z"
-    using DoubleResultMethod = std::function<double()>;               // "()D"
-    using StringResultMethod = std::function<NullableString()>;       // "()Ljava/lang/String;"
+    using VoidMethod = std::function<void()>;                          // "()V"
+    using FloatArgMethod = std::function<void(float)>;                 // "(F)V"
+    using DoubleArgMethod = std::function<void(double)>;               // "(D)V"
+    using StringArgMethod = std::function<void(const std::string&)>;   // "(Ljava/lang/String;)V"
+    using DoubleLongArgMethod = std::function<void(double, int64_t)>;  // "(DJ)V"
+    using IntResultMethod = std::function<int()>;                      // "()I"
+    using BoolResultMethod = std::function<bool()>;                    // "()Z"
+    using DoubleResultMethod = std::function<double()>;                // "()D"
+    using StringResultMethod = std::function<NullableString()>;        // "()Ljava/lang/String;"
     using StringArrayResultMethod =
         std::function<NullableStringArray()>;  // "()[Ljava/lang/String;"
 
     using Method = std::variant<VoidMethod, FloatArgMethod, DoubleArgMethod, StringArgMethod,
-                                IntResultMethod, BoolResultMethod, DoubleResultMethod,
-                                StringResultMethod, StringArrayResultMethod>;
+                                DoubleLongArgMethod, IntResultMethod, BoolResultMethod,
+                                DoubleResultMethod, StringResultMethod, StringArrayResultMethod>;
 
     // The signature that a method of this shape is registered with.
     static std::string_view signatureOf(const Method& method);
@@ -102,6 +104,8 @@ bool HostMethodRegistry::add(std::string_view classPath, std::string_view name,
         method = wrap<DoubleArgMethod>(std::forward<F>(function));
     } else if (signature == "(Ljava/lang/String;)V") {
         method = wrap<StringArgMethod>(std::forward<F>(function));
+    } else if (signature == "(DJ)V") {
+        method = wrap<DoubleLongArgMethod>(std::forward<F>(function));
     } else if (signature == "()I") {
         method = wrap<IntResultMethod>(std::forward<F>(function));
     } else if (signature == "()Z") {

@@ -14,6 +14,7 @@ namespace {
 struct MusicHost : TestHost {
     std::string location;
     double position = -1;
+    int64_t sample = -1;
     float volume = -1;
 
     MusicHost() {
@@ -28,6 +29,10 @@ struct MusicHost : TestHost {
             [this](const std::string& url) { location = url; });
         add("playMusic", "()V", [] {});
         add("playMusicAtTime", "(D)V", [this](double seconds) { position = seconds; });
+        add("playMusicAtTimeOnSample", "(DJ)V", [this](double seconds, int64_t at) {
+            position = seconds;
+            sample = at;
+        });
         add("stopMusic", "()V", [] {});
         add("setvolume", "(F)V", [this](float v) { volume = v; });
         add("isMusicPlaying", "()Z", [] { return true; });
@@ -51,6 +56,7 @@ TEST(MusicManager, EachOperationIsOneCallOfItsHostMethod) {
         {"initPlayerWithURL", [] { RV_MusicManager::initPlayerWithURL("/a.ogg"); }},
         {"playMusic", [] { RV_MusicManager::playMusic(); }},
         {"playMusicAtTime", [] { RV_MusicManager::playMusicAtTime(3.0); }},
+        {"playMusicAtTimeOnSample", [] { RV_MusicManager::playMusicAtTimeOnSample(3.0, 96000); }},
         {"stopMusic", [] { RV_MusicManager::stopMusic(); }},
         {"setvolume", [] { RV_MusicManager::setvolume(0.5f); }},
         {"isMusicPlaying", [] { RV_MusicManager::isMusicPlaying(); }},
@@ -78,6 +84,10 @@ TEST(MusicManager, ValuesPassThroughUnchanged) {
     EXPECT_TRUE(RV_MusicManager::isMusicPlaying());
     EXPECT_EQ(RV_MusicManager::getMusicTimes(), 185.7);
     EXPECT_EQ(RV_MusicManager::getMusicCurTimes(), 12.25);
+    // A sample past 2^31 passes whole.
+    RV_MusicManager::playMusicAtTimeOnSample(7.25, int64_t{1} << 40);
+    EXPECT_EQ(host.position, 7.25);
+    EXPECT_EQ(host.sample, int64_t{1} << 40);
 }
 
 // Lists of different lengths are handed on as the host built them; pairing is the caller's.
@@ -93,6 +103,7 @@ TEST(MusicManager, AHostWithoutMusicGivesTheDefaults) {
     RV_MusicManager::initPlayerWithURL("/a.ogg");
     RV_MusicManager::playMusic();
     RV_MusicManager::playMusicAtTime(2.0);
+    RV_MusicManager::playMusicAtTimeOnSample(2.0, 48000);
     RV_MusicManager::stopMusic();
     RV_MusicManager::setvolume(1.0f);
     EXPECT_TRUE(RV_MusicManager::getMusicName().empty());

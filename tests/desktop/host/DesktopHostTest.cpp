@@ -79,6 +79,7 @@ TEST_F(DesktopHostFixture, RegistersEveryHostMethodForItsLifetime) {
         {"initPlayerWithURL", "(Ljava/lang/String;)V"},
         {"playMusic", "()V"},
         {"playMusicAtTime", "(D)V"},
+        {"playMusicAtTimeOnSample", "(DJ)V"},
         {"stopMusic", "()V"},
         {"setvolume", "(F)V"},
         {"isMusicPlaying", "()Z"},
@@ -185,6 +186,18 @@ TEST_F(DesktopHostFixture, PlaysASongThroughTheBridge) {
     for (int i = 0; i < 10; ++i) audio.pull(800);
     EXPECT_FALSE(RV_MusicManager::isMusicPlaying());
     EXPECT_EQ(RV_MusicManager::getMusicCurTimes(), RV_MusicManager::getMusicTimes());
+
+    // A replay's song starts on the sample its hits are counted from: until then the stored
+    // position waits, from then on the song runs with the clock.
+    RV_MusicManager::initPlayerWithURL(held.c_str());
+    const int64_t start = audio.heardSample() + 9600;
+    RV_MusicManager::playMusicAtTimeOnSample(0.25, start);
+    EXPECT_TRUE(RV_MusicManager::isMusicPlaying());
+    audio.pull(4800);
+    EXPECT_NEAR(RV_MusicManager::getMusicCurTimes(), 0.25, 0.005);
+    while (audio.heardSample() < start + 12000) audio.pull(800);
+    const double ranSeconds = static_cast<double>(audio.heardSample() - start) / 48000;
+    EXPECT_NEAR(RV_MusicManager::getMusicCurTimes(), 0.25 + ranSeconds, 0.005);
 }
 
 TEST_F(DesktopHostFixture, AnUnplayableLocationHoldsNothing) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "RecordFile.h"
+#include "RecordJournal.h"
+
+// A take: one recording being made, from the tap that starts it to the tap that ends it. Every
+// time it is given is a sample of the one sound clock (see SoundClock): the start is the sample
+// heard when the take begins (where the song's position is read), a hit is the sample its
+// sound starts on, the end is where a hit made then would sound. The writer builds the
+// recording's dictionary; the journal keeps each entry on disk as it is made, so a take that
+// never ends is recovered at the next start. Main thread only.
+class RecordTake {
+  public:
+    // Starts a take at `startSample` on a clock of `sampleRate`, named after `baseName` (with
+    // the recording extension, the first name no file in `folder` has). `folder` ends with
+    // '/'; an empty one keeps the take in memory only, and it cannot be saved. A take that
+    // runs is replaced; its journal stays on disk for recovery.
+    void begin(const std::string& folder, const std::string& baseName, int64_t startSample,
+               int sampleRate);
+    // The song the take is made over: its position at the start, its location, the volume.
+    void setSong(double beginTimeSeconds, const std::string& url, float volume);
+    // A hit of pad `drumTag` at `volume` whose sound starts on `sample`.
+    void addHit(int drumTag, int64_t sample, float volume);
+    // Ends the take at `endSample` and saves it (never over another file: fileName() then
+    // names the file written). The journal is removed unless the save failed, so that the next
+    // start tries again. Only while a take runs; otherwise nothing happens and the result is
+    // `failed`.
+    RecordSaveResult end(int64_t endSample);
+
+    bool isRunning() const { return m_running; }
+    // The recording's file name, as saved when the take has ended.
+    const std::string& fileName() const { return m_fileName; }
+    std::string filePath() const { return m_folder + m_fileName; }
+    // Seconds from the take's start to `sample`.
+    double secondsAt(int64_t sample) const { return m_writer.secondsSinceBegin(sample); }
+    // The number of the last entry written (0 before the first).
+    int entryCount() const { return m_writer.entryCount(); }
+
+  private:
+    RecordWriter m_writer;
+    RecordJournal m_journal;
+    std::string m_folder;
+    std::string m_fileName;
+    bool m_running = false;
+};
