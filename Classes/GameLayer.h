@@ -150,6 +150,8 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void recoverTakes();
     void listenToSaveFailures();
 
+    // Shows the name on the menu bar's display (scrolling when long) and the time text beside it.
+    void showNameAndTime(const char* name, const std::string& time);
     // Whether a world point lies on a menu item that shows.
     bool isOnMenuItem(engine::Vec2 worldPoint) const;
     void hitPad(DrumSprite* pad, engine::Touch* touch);

@@ -1,11 +1,14 @@
-// The music player on the menu bar: the playing song's name (scrolling when long), its heard
-// position and length, the progress bar, and the end of play-along.
+// The music player on the menu bar: the name of the song or recording playing (scrolling when
+// long), its heard position and length, the progress bar, and the end of play-along.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "GameLayer.h"
 #include "RV/RV_MusicManager.h"
+#include "RecordSchedule.h"
+#include "SoundClock.h"
 #include "TimeText.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
@@ -28,11 +31,27 @@ std::string timeText(double position, double length) {
 }  // namespace
 
 void GameLayer::showMusicPlayer(const char* name) {
-    const double position = RV_MusicManager::getMusicCurTimes();
-    const double length = RV_MusicManager::getMusicTimes();
-    const std::string text = timeText(position, length);
     if (musicPlayingItem) musicPlayingItem->setVisible(true);
     if (localMusicItem) localMusicItem->setVisible(false);
+    showNameAndTime(
+        name, timeText(RV_MusicManager::getMusicCurTimes(), RV_MusicManager::getMusicTimes()));
+    // Rescheduling an update that runs replaces it: it keeps running once.
+    scheduleUpdate();
+}
+
+void GameLayer::showMusicPlayer(const char* name, float timeSeconds) {
+    recordTotalTime = timeSeconds;
+    if (recordPlayingItem) recordPlayingItem->setVisible(true);
+    if (localMusicItem) localMusicItem->setVisible(false);
+    isPlayingRecord = true;
+    showNameAndTime(name, timeText(0, recordTotalTime));
+    // The replay's clock: its start sample, on the sound clock the hits follow.
+    const int64_t start = m_player.isRunning() ? m_player.startSample() : SoundClock::now().heard;
+    recordStartTime = static_cast<double>(start) / SoundClock::sampleRate();
+    schedule([this](float dt) { updatePlayRecord(dt); }, 1.0f / 60, "updatePlayRecord");
+}
+
+void GameLayer::showNameAndTime(const char* name, const std::string& time) {
     float width = 0;
     if (musicNameLabel) {
         musicNameLabel->setVisible(true);
@@ -43,10 +62,10 @@ void GameLayer::showMusicPlayer(const char* name) {
     }
     if (musicTimeLabel) {
         musicTimeLabel->setVisible(true);
-        musicTimeLabel->setString(text);
+        musicTimeLabel->setString(time);
     }
     const Size bar = tabBar ? tabBar->getContentSize() : Size();
-    if (width > kScrollWidth) {
+    if (musicNameLabel && width > kScrollWidth) {
         // Out to the left, back in from the right, 6 s a pass.
         musicNameLabel->runAction(RepeatForever::create(
             Sequence::create({MoveTo::create(6.0f, {musicNameHome.x - width, musicNameHome.y}),
@@ -55,8 +74,6 @@ void GameLayer::showMusicPlayer(const char* name) {
     } else if (musicTimeLabel) {
         musicTimeLabel->setPosition(width + 250, bar.height / 2);
     }
-    // Rescheduling an update that runs replaces it: it keeps running once.
-    scheduleUpdate();
 }
 
 void GameLayer::update(float) {
@@ -66,6 +83,14 @@ void GameLayer::update(float) {
     if (musicProgress) musicProgress->setPercentage(musicProgressPercent(position, length));
     // The song counts as ended once the position reaches the length's whole seconds.
     if (std::trunc(position) >= std::trunc(length)) playingMusicEnd();
+}
+
+void GameLayer::updatePlayRecord(float) {
+    const double elapsed = std::max(0.0, getMillSecond() - recordStartTime);
+    if (musicTimeLabel) musicTimeLabel->setString(timeText(elapsed, recordTotalTime));
+    if (musicProgress)
+        musicProgress->setPercentage(replayProgressPercent(elapsed, recordTotalTime));
+    if (elapsed >= recordTotalTime) unschedule("updatePlayRecord");
 }
 
 void GameLayer::playingMusicEnd() {

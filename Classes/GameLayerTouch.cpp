@@ -1,0 +1,111 @@
+// Touch-to-hit: which pad a finger plays, which pad it holds, slides from pad to pad, and hits
+// that come from no finger (MIDI notes).
+
+#include <map>
+#include <vector>
+
+#include "DrumKitTables.h"
+#include "DrumSprite.h"
+#include "GameLayer.h"
+#include "SettingsKeys.h"
+#include "SoundClock.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+
+using namespace engine;
+
+Rect GameLayer::padHitBox(const DrumSprite& pad) {
+    const Size hit = padHitSize[padTableIndex(pad.getTag())];
+    const Rect box = pad.getBoundingBox();
+    return Rect(box.origin.x + (box.size.width - hit.width - 10) / 2,
+                box.origin.y + (box.size.height - hit.height - 10) / 2, hit.width - 10,
+                hit.height - 10);
+}
+
+DrumSprite* GameLayer::touchOnSprite(Vec2 point) const {
+    for (DrumSprite* pad : drumSprites) {
+        if (pad && padHitBox(*pad).containsPoint(point)) return pad;
+    }
+    return nullptr;
+}
+
+void GameLayer::hitPad(DrumSprite* pad, Touch* touch) {
+    touchDrumMap[touch->getId()] = pad;
+    const float volume = SettingsKeys::drumVolume(pad->getTag());
+    const int64_t sounded = pad->play(volume);
+    pad->toggle(true);
+    // A silent hit (its pad held by another finger) counts where a live hit sounds now.
+    if (m_take.isRunning())
+        recordEvent(pad->getTag(), sounded >= 0 ? sounded : SoundClock::now().live, volume);
+}
+
+void GameLayer::releaseTouch(Touch* touch) {
+    auto it = touchDrumMap.find(touch->getId());
+    if (it == touchDrumMap.end()) return;
+    RefPtr<DrumSprite> held = it->second;
+    touchDrumMap.erase(it);
+    if (held) held->toggle(false);
+}
+
+bool GameLayer::isOnMenuItem(Vec2 worldPoint) const {
+    if (!menu || !menu->isShownWithAncestors()) return false;
+    for (const auto& child : menu->getChildren()) {
+        if (dynamic_cast<const MenuItem*>(child.get()) && child->isShownWithAncestors() &&
+            child->getWorldBoundingBox().containsPoint(worldPoint))
+            return true;
+    }
+    return false;
+}
+
+void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches) {
+    for (Touch* touch : touches) {
+        // The menu takes one touch at a time; any other that lands on an item is the menu's
+        // too, for as long as it lasts, and never plays a pad.
+        if (isOnMenuItem(touch->getLocation())) {
+            menuTouches.insert(touch->getId());
+            continue;
+        }
+        if (DrumSprite* pad = touchOnSprite(convertToNodeSpace(touch->getLocation())))
+            hitPad(pad, touch);
+    }
+}
+
+void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches) {
+    for (Touch* touch : touches) {
+        if (menuTouches.count(touch->getId())) continue;
+        const Vec2 point = convertToNodeSpace(touch->getLocation());
+        DrumSprite* pad = touchOnSprite(point);
+        auto it = touchDrumMap.find(touch->getId());
+        if (it != touchDrumMap.end() && it->second &&
+            !padHitBox(*it->second).containsPoint(point)) {
+            releaseTouch(touch);
+        }
+        if (pad && !pad->isSelected()) {
+            releaseTouch(touch);
+            hitPad(pad, touch);
+        }
+    }
+}
+
+void GameLayer::onTouchesEnded(const std::vector<Touch*>& touches) {
+    for (Touch* touch : touches) {
+        menuTouches.erase(touch->getId());
+        releaseTouch(touch);
+    }
+}
+
+void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    onTouchesEnded(touches);
+}
+
+void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime) {
+    if (padIndex < 0 || padIndex >= currentPadCount()) return;
+    auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(padIndex));
+    if (!pad) return;
+    // A bounce would stop a pad still flying in where it is; running actions at rest scale are
+    // that flight, so the pad only sounds.
+    const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
+    const float volume = SettingsKeys::drumVolume(padIndex) * velocityShare;
+    const int64_t sounded = pad->strike(volume, !flyingIn, sampleTime);
+    if (m_take.isRunning()) recordEvent(padIndex, sounded >= 0 ? sounded : sampleTime, volume);
+}
