@@ -14,6 +14,7 @@
 #include "engine/io/SaveFailures.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Armature.h"
+#include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/ClipNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"

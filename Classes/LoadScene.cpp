@@ -14,7 +14,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
-#include "engine/scene/Armature.h"
+#include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
 

@@ -1,12 +1,6 @@
 #include "engine/render/TextureCache.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 #include "engine/base/Log.h"
-#include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 
@@ -22,61 +16,10 @@ RefPtr<Texture> textureFromResult(ImageResult& result, const std::string& path) 
 
 }  // namespace
 
-// Lives as long as the cache or a posted completion needs it; completions that arrive after the
-// cache died see `cache == nullptr` and do nothing.
-struct TextureCache::Shared {
-    struct Job {
-        std::string path;
-        MainThreadQueue* queue;
-    };
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    bool stopping = false;
-    std::thread thread;
-    TextureCache* cache = nullptr;  // main thread only
-
-    void run(std::weak_ptr<Shared> self) {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (stopping) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            // std::function needs a copyable closure; the decoded pixels travel in a shared_ptr.
-            auto result = std::make_shared<ImageResult>(decodeImageFile(job.path));
-            job.queue->post([self, result, path = job.path] {
-                std::shared_ptr<Shared> shared = self.lock();
-                if (!shared || !shared->cache) return;
-                shared->cache->finishAsync(path, textureFromResult(*result, path));
-            });
-            job.queue->endTask();
-        }
-    }
-};
-
 TextureCache::TextureCache(MainThreadQueue& mainThread, const FileUtils* files)
-    : m_mainThread(mainThread), m_files(files), m_shared(std::make_shared<Shared>()) {
-    m_shared->cache = this;
-}
+    : m_files(files), m_worker(&mainThread) {}
 
-TextureCache::~TextureCache() {
-    m_shared->cache = nullptr;
-    std::deque<Shared::Job> dropped;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->stopping = true;
-        dropped.swap(m_shared->jobs);
-    }
-    m_shared->wake.notify_all();
-    if (m_shared->thread.joinable()) m_shared->thread.join();
-    // Loads that never started still count as tasks of their queue.
-    for (Shared::Job& job : dropped) job.queue->endTask();
-}
+TextureCache::~TextureCache() = default;
 
 std::string TextureCache::keyFor(const std::string& name) const {
     return m_files ? m_files->fullPathForFilename(name) : name;
@@ -98,36 +41,25 @@ Texture* TextureCache::addImage(const std::string& name) {
 
 void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     const std::string key = keyFor(name);
-    MainThreadQueue& queue = m_mainThread;
-    std::weak_ptr<Shared> weak = m_shared;
-    auto report = [weak, callback = std::move(callback)](Texture* texture) {
-        std::shared_ptr<Shared> shared = weak.lock();
-        if (shared && shared->cache && callback) callback(texture);
-    };
-
     if (key.empty()) {
         log("TextureCache::addImageAsync(): image \"%s\" not found", name.c_str());
-        queue.post([report] { report(nullptr); });
+        m_worker.post([callback] {
+            if (callback) callback(nullptr);
+        });
         return;
     }
     if (auto it = m_textures.find(key); it != m_textures.end()) {
-        RefPtr<Texture> texture = it->second;
-        queue.post([report, texture] { report(texture.get()); });
+        m_worker.post([callback, texture = it->second] {
+            if (callback) callback(texture.get());
+        });
         return;
     }
     std::vector<Callback>& waiting = m_waiting[key];
-    waiting.push_back(std::move(report));
+    waiting.push_back(std::move(callback));
     if (waiting.size() > 1) return;  // the file is already being decoded
-
-    queue.beginTask();
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->jobs.push_back({key, &queue});
-        if (!m_shared->thread.joinable()) {
-            m_shared->thread = std::thread(&Shared::run, m_shared.get(), std::weak_ptr(m_shared));
-        }
-    }
-    m_shared->wake.notify_one();
+    m_worker.submit(
+        [key] { return decodeImageFile(key); },
+        [this, key](ImageResult result) { finishAsync(key, textureFromResult(result, key)); });
 }
 
 void TextureCache::finishAsync(const std::string& key, RefPtr<Texture> texture) {
@@ -139,7 +71,9 @@ void TextureCache::finishAsync(const std::string& key, RefPtr<Texture> texture) 
     }
     auto node = m_waiting.extract(key);
     if (node.empty()) return;
-    for (Callback& callback : node.mapped()) callback(texture.get());
+    for (Callback& callback : node.mapped()) {
+        if (callback) callback(texture.get());
+    }
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/BackgroundWorker.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Texture.h"
 
 // Textures by resource name. Names resolve through the file lookup given at construction to a
 // full path, which is the cache key, so one file is decoded once. Asynchronous loads decode on
-// one loader thread; their callbacks run on the main thread, through the main-thread queue given
-// at construction, in the order the loads finish. Each outstanding load counts as a background
-// task of that queue, so a headless frame loop waits for it.
+// the cache's background worker; their callbacks run on the main thread, through the main-thread
+// queue given at construction, in the order the loads finish. Each outstanding load counts as a
+// background task of that queue, so a headless frame loop waits for it.
 // Main thread only, except where noted. The queue and the file lookup must outlive the cache.
 
 namespace engine {
@@ -27,7 +28,7 @@ class TextureCache {
 
     // Without a file lookup, names are paths.
     explicit TextureCache(MainThreadQueue& mainThread, const FileUtils* files = nullptr);
-    // Stops the loader thread; callbacks of loads still outstanding are dropped.
+    // Waits for the decode that is running; callbacks of loads still outstanding are dropped.
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -51,15 +52,13 @@ class TextureCache {
     size_t textureCount() const { return m_textures.size(); }
 
   private:
-    struct Shared;
     std::string keyFor(const std::string& name) const;
     void finishAsync(const std::string& key, RefPtr<Texture> texture);
 
-    MainThreadQueue& m_mainThread;
     const FileUtils* m_files;
     std::map<std::string, RefPtr<Texture>> m_textures;
     std::map<std::string, std::vector<Callback>> m_waiting;
-    std::shared_ptr<Shared> m_shared;
+    BackgroundWorker m_worker;  // last: it stops before the maps its completions use go
 };
 
 }  // namespace engine

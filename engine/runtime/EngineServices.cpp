@@ -14,7 +14,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HostMethodRegistry.h"
-#include "engine/scene/Armature.h"
+#include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/Scheduler.h"
 
 namespace engine {

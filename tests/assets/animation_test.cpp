@@ -6,7 +6,7 @@
 #include "engine/base/Context.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
-#include "engine/scene/Armature.h"
+#include "engine/scene/ArmatureExport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/RefPtr.h"
 #include "engine/io/FileUtils.h"
-#include "engine/scene/Armature.h"
+#include "engine/scene/ArmatureDataManager.h"
 #include "support/HeadlessEngine.h"
 
 using namespace engine;
