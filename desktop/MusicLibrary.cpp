@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "desktop/SongLocation.h"
+#include "engine/audio/AudioFile.h"
 #include "engine/io/Utf8Repair.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +41,8 @@ std::optional<Song> MusicLibrary::probe(const fs::path& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) return std::nullopt;
-    const bool hasAudio = info.frames > 0 && info.channels > 0 && info.samplerate > 0;
+    const bool hasAudio =
+        info.frames > 0 && info.channels > 0 && engine::isPlayableSampleRate(info.samplerate);
     std::string title = trimmed(sf_get_string(file, SF_STR_TITLE));
     sf_close(file);
     if (!hasAudio) return std::nullopt;

@@ -10,8 +10,8 @@
 #include <vector>
 
 // The desktop host's song list: the audio files found in a list of folders. A file counts when
-// libsndfile opens it (only its header is read, nothing is decoded) and it has frames. Main
-// thread only.
+// libsndfile opens it (only its header is read, nothing is decoded), it has frames and its
+// sample rate is one the player plays (engine::isPlayableSampleRate). Main thread only.
 
 namespace desktop {
 
@@ -42,7 +42,8 @@ class MusicLibrary {
     std::vector<std::string> locations() const;
 
     // The song at `path` as a scan would list it (name and absolute location), or nullopt when
-    // libsndfile cannot open it or it has no frames. `path` must be a regular file.
+    // libsndfile cannot open it, it has no frames or its sample rate is not played. `path` must
+    // be a regular file.
     static std::optional<Song> probe(const std::filesystem::path& path);
 
   private:

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
+  libsoxr-dev
 )
 
 missing=()

@@ -1,16 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/audio/ChannelDownmix.h"
+
 // One audio file opened for reading through libsndfile (WAV, FLAC, Ogg Vorbis, Opus, MP3 and
-// the rest libsndfile knows). Reads float frames of at most two channels: a file with more
-// keeps its first two. Not for the audio thread; one thread at a time.
+// the rest libsndfile knows). Reads float frames of at most two channels: a file with more is
+// downmixed to stereo (ChannelDownmix.h). Files at a sample rate outside kMinSampleRate to
+// kMaxSampleRate are refused. Not for the audio thread; one thread at a time.
 
 typedef struct sf_private_tag SNDFILE;
 
 namespace engine {
+
+// The sample rates played: from telephone-grade recordings to the highest rate studio
+// converters run at. Beyond them a file is damaged or hostile (a 1 Hz header makes a few bytes
+// last for hours at the device rate).
+inline constexpr int kMinSampleRate = 1000;
+inline constexpr int kMaxSampleRate = 768000;
+inline constexpr bool isPlayableSampleRate(int rate) {
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
 
 class AudioFile {
   public:
@@ -37,12 +50,15 @@ class AudioFile {
     int64_t read(float* out, int64_t frameCount);
 
   private:
+    bool refuse(const std::string& reason);
+
     SNDFILE* m_file = nullptr;
     std::string m_error;
     int m_sampleRate = 0;
     int m_fileChannels = 0;
     int64_t m_frameCount = 0;
-    std::vector<float> m_wide;  // frames of a file with more than two channels
+    std::optional<ChannelDownmix> m_downmix;  // for a file with more than two channels
+    std::vector<float> m_wide;                // its frames as the file gives them
 };
 
 }  // namespace engine

@@ -3,41 +3,47 @@
 #include <cstdint>
 #include <vector>
 
-// Converts interleaved float audio from one sample rate to another with a windowed-sinc
-// interpolator (band-limited to the lower of the two rates). Streaming: feed input in pieces
-// of any size and the output is the same as for one piece. Not for the audio thread (it
-// grows vectors); one instance per stream, one thread at a time.
+// Converts interleaved float audio from one sample rate to another through libsoxr at its high
+// quality (20-bit precision, linear phase, band-limited to the lower of the two rates), with
+// its delay taken out: an input frame at t seconds comes out at t seconds. Streaming in bounded
+// steps: a call makes at most the output frames it is given room for, whatever the two rates
+// are, so no buffer grows with the ratio. Not for the audio thread (libsoxr allocates); one
+// instance per stream, one thread at a time.
+
+typedef struct soxr* soxr_t;
 
 namespace engine {
 
 class Resampler {
   public:
+    // Rates must be positive; a resampler libsoxr cannot make takes input and makes nothing.
     Resampler(int inputRate, int outputRate, int channelCount);
+    ~Resampler();
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
 
-    // Takes `frameCount` more input frames and appends every output frame they complete.
-    void process(const float* frames, int64_t frameCount, std::vector<float>& out);
-    // Ends the input (as if followed by silence) and appends the remaining output frames,
-    // so the whole output is ceil(inputFrames * outputRate / inputRate) frames long.
-    void finish(std::vector<float>& out);
+    struct Step {
+        int64_t framesTaken = 0;  // input frames consumed
+        int64_t framesMade = 0;   // output frames written
+    };
+    // Takes input frames and writes at most `capacity` output frames to `out`. Takes them all
+    // unless the output fills first; then call again with the frames not taken.
+    Step process(const float* frames, int64_t frameCount, float* out, int64_t capacity);
+    // Ends the input (as if followed by silence) and writes at most `capacity` of the output
+    // frames still due; returns how many, 0 once all are out. The whole output is then
+    // outputLength(inputFrames) frames long.
+    int64_t drain(float* out, int64_t capacity);
 
-    // Output frames that `inputFrames` input frames give in total.
+    // Output frames that `inputFrames` input frames give in total: the nearest whole number.
     static int64_t outputLength(int64_t inputFrames, int inputRate, int outputRate);
 
   private:
-    float kernel(double x) const;
-    void produce(std::vector<float>& out, bool flushing);
-
-    int64_t m_inputRate;
-    int64_t m_outputRate;
+    soxr_t m_soxr = nullptr;
     int m_channelCount;
-    int m_halfWidth;               // taps on each side, in input frames
-    double m_cutoff;               // relative to the input Nyquist frequency
-    std::vector<float> m_table;    // kernel sampled over [0, m_halfWidth]
-    std::vector<float> m_weights;  // one output frame's tap weights
-    std::vector<float> m_history;  // input frames from m_historyStart on
-    int64_t m_historyStart = 0;    // absolute input frame of m_history's first frame
-    int64_t m_inputFrames = 0;     // input frames taken so far
-    int64_t m_outputFrames = 0;    // output frames made so far
 };
+
+// Resamples a whole buffer of interleaved frames in one go.
+std::vector<float> resampleWhole(const std::vector<float>& frames, int channelCount, int inputRate,
+                                 int outputRate);
 
 }  // namespace engine

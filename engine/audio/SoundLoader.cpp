@@ -30,14 +30,7 @@ std::shared_ptr<const Sound> loadSound(const std::string& path, int deviceRate) 
     if (file.sampleRate() == deviceRate) {
         return std::make_shared<const Sound>(std::move(decoded), channels);
     }
-    Resampler resampler(file.sampleRate(), deviceRate, channels);
-    std::vector<float> resampled;
-    resampled.reserve(static_cast<std::size_t>(
-        Resampler::outputLength(static_cast<int64_t>(decoded.size()) / channels, file.sampleRate(),
-                                deviceRate) *
-        channels));
-    resampler.process(decoded.data(), static_cast<int64_t>(decoded.size()) / channels, resampled);
-    resampler.finish(resampled);
+    std::vector<float> resampled = resampleWhole(decoded, channels, file.sampleRate(), deviceRate);
     return std::make_shared<const Sound>(std::move(resampled), channels);
 }
 

@@ -60,6 +60,37 @@ struct SongFolder {
         return written ? file : std::filesystem::path();
     }
 
+    // A 200 Hz sine at 0.5 in channel `active` of `channels` (-1: in none), `seconds` long;
+    // `positions` (libsndfile's SF_CHANNEL_MAP_*) is written as the file's channel map when not
+    // empty. Returns the file's path, or an empty path on failure.
+    std::filesystem::path tone(const std::string& relative, int channels, int active,
+                               int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                               int sampleRate = 48000, const std::vector<int>& positions = {},
+                               double seconds = 0.5) const {
+        const std::filesystem::path file = path(relative);
+        SF_INFO info{};
+        info.samplerate = sampleRate;
+        info.channels = channels;
+        info.format = format;
+        SNDFILE* handle = sf_open(file.c_str(), SFM_WRITE, &info);
+        if (handle == nullptr) return {};
+        if (!positions.empty() &&
+            sf_command(handle, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(positions.data()),
+                       static_cast<int>(positions.size() * sizeof(int))) != SF_TRUE) {
+            sf_close(handle);
+            return {};
+        }
+        const auto frames = static_cast<sf_count_t>(std::llround(seconds * sampleRate));
+        std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+        for (sf_count_t i = 0; active >= 0 && i < frames; ++i) {
+            samples[i * channels + active] =
+                0.5f * static_cast<float>(std::sin(i * 2.0 * M_PI * 200.0 / sampleRate));
+        }
+        const bool written = sf_writef_float(handle, samples.data(), frames) == frames;
+        sf_close(handle);
+        return written ? file : std::filesystem::path();
+    }
+
     // A file holding `bytes`.
     std::filesystem::path text(const std::string& relative, const std::string& bytes) const {
         const std::filesystem::path file = path(relative);

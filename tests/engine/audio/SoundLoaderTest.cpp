@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "engine/audio/Resampler.h"
 #include "engine/audio/SoundLoader.h"
@@ -64,7 +67,8 @@ TEST_F(SoundLoader, DecodesEachFormatOnceAtTheDeviceRate) {
     }
 }
 
-TEST_F(SoundLoader, KeepsStereoAndTheFirstTwoOfMoreChannels) {
+// A file with more channels and no channel map: every channel in both sides, evenly.
+TEST_F(SoundLoader, FoldsMoreChannelsIntoStereo) {
     std::vector<float> quad(400 * 4);
     for (int f = 0; f < 400; ++f) {
         for (int c = 0; c < 4; ++c) quad[f * 4 + c] = 0.1f * (c + 1);
@@ -74,9 +78,7 @@ TEST_F(SoundLoader, KeepsStereoAndTheFirstTwoOfMoreChannels) {
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->channelCount(), 2);
     EXPECT_EQ(sound->frameCount(), 400);
-    EXPECT_EQ(sound->samples()[0], 0.1f);
-    EXPECT_EQ(sound->samples()[1], 0.2f);
-    EXPECT_EQ(sound->samples()[799], 0.2f);
+    for (int i : {0, 1, 798, 799}) EXPECT_NEAR(sound->samples()[i], 0.5f, 1e-6f) << i;
 }
 
 TEST_F(SoundLoader, ResamplesOtherRatesKeepingPitchLengthAndLevel) {
@@ -106,36 +108,101 @@ TEST_F(SoundLoader, MissingOrUndecodableFileGivesNoSoundAndOneLogLine) {
     }
 }
 
-TEST(Resampler, FeedingInPiecesGivesTheSameOutputAsOnePiece) {
+// Input in pieces of any size and output taken in pieces of any size give the same frames.
+TEST(Resampler, PiecesOfAnySizeGiveTheSameOutput) {
     const std::vector<float> input = tonefile::sine(10000, 700.0, 44100, 0.5f, 2);
-    const auto run = [&](int64_t piece) {
+    const auto run = [&](int64_t piece, int64_t room) {
         Resampler resampler(44100, 48000, 2);
         std::vector<float> out;
-        for (int64_t at = 0; at < 10000; at += piece) {
-            resampler.process(input.data() + at * 2, std::min<int64_t>(piece, 10000 - at), out);
+        std::vector<float> buffer(static_cast<size_t>(room * 2));
+        for (int64_t at = 0; at < 10000;) {
+            const Resampler::Step step = resampler.process(
+                input.data() + at * 2, std::min<int64_t>(piece, 10000 - at), buffer.data(), room);
+            EXPECT_LE(step.framesMade, room);
+            out.insert(out.end(), buffer.begin(), buffer.begin() + step.framesMade * 2);
+            at += step.framesTaken;
         }
-        resampler.finish(out);
+        for (int64_t made; (made = resampler.drain(buffer.data(), room)) > 0;)
+            out.insert(out.end(), buffer.begin(), buffer.begin() + made * 2);
         return out;
     };
-    const std::vector<float> whole = run(10000);
+    const std::vector<float> whole = run(10000, 20000);
     EXPECT_EQ(static_cast<int64_t>(whole.size()), Resampler::outputLength(10000, 44100, 48000) * 2);
-    for (int64_t piece : {1, 333, 4096}) EXPECT_EQ(run(piece), whole) << piece;
+    for (const auto& [piece, room] : {std::pair<int64_t, int64_t>{1, 20000}, {333, 7}, {4096, 1}})
+        EXPECT_EQ(run(piece, room), whole) << piece << " " << room;
+}
+
+// The filter's delay is taken out: a click comes out at the moment it went in, and the output
+// is as long as the input, to the nearest frame.
+TEST(Resampler, KeepsTimeAndLength) {
+    for (const auto& [from, to] : {std::pair{44100, 48000},
+                                   {96000, 48000},
+                                   {22050, 48000},
+                                   {48000, 44100},
+                                   {8000, 48000},
+                                   {768000, 48000}}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        for (int frames : {1, 999, 10001}) {
+            std::vector<float> click(static_cast<size_t>(frames), 0.0f);
+            click[static_cast<size_t>(frames / 2)] = 1.0f;
+            const std::vector<float> out = resampleWhole(click, 1, from, to);
+            ASSERT_EQ(static_cast<int64_t>(out.size()), Resampler::outputLength(frames, from, to));
+            if (frames < 999) continue;
+            const auto loudest = std::max_element(out.begin(), out.end(), [](float a, float b) {
+                return std::fabs(a) < std::fabs(b);
+            });
+            EXPECT_NEAR(static_cast<double>(loudest - out.begin()),
+                        static_cast<double>(frames / 2) * to / from, 1.0);
+        }
+    }
 }
 
 TEST(Resampler, DownsamplingRemovesWhatTheLowerRateCannotHold) {
     const auto level = [](double frequency) {
-        const std::vector<float> input = tonefile::sine(9600, frequency, 96000, 0.5f);
-        Resampler resampler(96000, 48000, 1);
-        std::vector<float> out;
-        resampler.process(input.data(), 9600, out);
-        resampler.finish(out);
+        const std::vector<float> out =
+            resampleWhole(tonefile::sine(9600, frequency, 96000, 0.5f), 1, 96000, 48000);
         float value = 0.0f;
         for (std::size_t i = 500; i + 500 < out.size(); ++i)
             value = std::max(value, std::fabs(out[i]));
         return value;
     };
     EXPECT_NEAR(level(1000.0), 0.5f, 0.01f);
-    EXPECT_LT(level(30000.0), 0.005f);  // would alias to 18 kHz
+    EXPECT_LT(level(30000.0), 0.0005f);  // would alias to 18 kHz
+}
+
+// Whatever the two rates, each step makes at most the frames it has room for and memory stays
+// small: a ratio of 48000 to 1 either way is worked through in bounded pieces.
+TEST(Resampler, ExtremeRatiosWorkInBoundedSteps) {
+    const auto peakMegabytes = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024;
+    };
+    const long before = peakMegabytes();
+    const struct {
+        int from;
+        int to;
+        int inputFrames;
+    } cases[] = {{1, 48000, 20}, {2000000000, 48000, 20000}, {48000, 1, 20000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Resampler resampler(c.from, c.to, 2);
+        const std::vector<float> input(static_cast<size_t>(c.inputFrames) * 2, 0.25f);
+        constexpr int64_t kRoom = 4096;
+        std::vector<float> out(kRoom * 2);
+        int64_t made = 0, at = 0;
+        while (at < c.inputFrames) {
+            const Resampler::Step step =
+                resampler.process(input.data() + at * 2, c.inputFrames - at, out.data(), kRoom);
+            ASSERT_LE(step.framesMade, kRoom);
+            ASSERT_GT(step.framesTaken + step.framesMade, 0);
+            at += step.framesTaken;
+            made += step.framesMade;
+        }
+        for (int64_t got; (got = resampler.drain(out.data(), kRoom)) > 0;) made += got;
+        EXPECT_EQ(made, Resampler::outputLength(c.inputFrames, c.from, c.to));
+    }
+    EXPECT_LT(peakMegabytes() - before, 200) << "megabytes more at the peak";
 }
 
 }  // namespace
