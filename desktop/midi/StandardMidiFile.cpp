@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "desktop/midi/MidiTempoMap.h"
+
 namespace desktop::midi {
 
 namespace {
@@ -90,11 +92,6 @@ struct RawNote {
     int channel;
     int note;
     int velocity;
-};
-
-struct TempoChange {
-    int64_t tick;
-    uint32_t microsecondsPerQuarter;
 };
 
 bool readTrack(Cursor track, int index, std::vector<RawNote>& notes,
@@ -214,6 +211,28 @@ std::vector<uint8_t> writeDrumMidiFile(const std::vector<DrumNote>& notes, doubl
     return file;
 }
 
+namespace {
+
+// Why an SMPTE division cannot time a file; empty when it can.
+std::string smpteDivisionProblem(uint16_t division) {
+    const int framesPerSecond = -static_cast<int8_t>(division >> 8);
+    if (framesPerSecond != 24 && framesPerSecond != 25 && framesPerSecond != 29 &&
+        framesPerSecond != 30) {
+        return "an SMPTE time division of " + std::to_string(framesPerSecond) +
+               " frames a second (24, 25, 29.97 and 30 are read)";
+    }
+    if ((division & 0xFF) == 0) return "an SMPTE time division of 0 ticks a frame";
+    return {};
+}
+
+struct Track {
+    std::vector<RawNote> notes;  // by tick
+    std::vector<TempoChange> tempos;
+    int64_t endTick = 0;
+};
+
+}  // namespace
+
 std::optional<MidiFileContent> readMidiFile(const uint8_t* bytes, size_t size, std::string& error) {
     Cursor file(bytes, bytes + size);
     uint32_t magic = 0, headerLength = 0;
@@ -228,11 +247,11 @@ std::optional<MidiFileContent> readMidiFile(const uint8_t* bytes, size_t size, s
         error = "an unknown MIDI file format or time division";
         return std::nullopt;
     }
-    std::vector<RawNote> raw;
-    std::vector<TempoChange> tempos;
-    std::vector<int64_t> endTicks;
-    int index = 0;
-    while (index < tracks && !file.atEnd()) {
+    const bool smpte = (division & 0x8000) != 0;
+    if (smpte && !(error = smpteDivisionProblem(division)).empty()) return std::nullopt;
+
+    std::vector<Track> read;
+    while (static_cast<int>(read.size()) < tracks && !file.atEnd()) {
         uint32_t id = 0, length = 0;
         if (!file.u32(id) || !file.u32(length) || file.left() < length) {
             error = "a track chunk runs past the end of the file";
@@ -241,48 +260,57 @@ std::optional<MidiFileContent> readMidiFile(const uint8_t* bytes, size_t size, s
         const uint8_t* begin = file.here();
         file.skip(length);
         if (id != 0x4D54726B) continue;  // an unknown chunk: skipped, as the format asks
-        int64_t endTick = 0;
-        if (!readTrack(Cursor(begin, begin + length), index, raw, tempos, endTick, error)) {
+        Track& track = read.emplace_back();
+        if (!readTrack(Cursor(begin, begin + length), static_cast<int>(read.size()) - 1,
+                       track.notes, track.tempos, track.endTick, error)) {
             return std::nullopt;
         }
-        endTicks.push_back(endTick);
-        ++index;
     }
 
     MidiFileContent content;
     content.format = format;
-    content.trackCount = index;
-    content.division = (division & 0x8000) ? -static_cast<int>(division) : division;
-    // Ticks to seconds: SMPTE division is frames a second times ticks a frame; otherwise the
-    // tempo map (120 BPM until the first change) is walked.
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-    auto toSeconds = [&](int64_t tick) {
-        if (division & 0x8000) {
-            const int fps = -static_cast<int8_t>(division >> 8);
-            const int perFrame = division & 0xFF;
-            const double perSecond = (fps == 29 ? 29.97 : fps) * perFrame;
-            return perSecond > 0 ? static_cast<double>(tick) / perSecond : 0.0;
-        }
-        double seconds = 0;
-        int64_t at = 0;
-        double perTick = kMicrosecondsPerQuarter * 1e-6 / division;
-        for (const TempoChange& t : tempos) {
-            if (t.tick >= tick) break;
-            seconds += static_cast<double>(t.tick - at) * perTick;
-            at = t.tick;
-            perTick = t.microsecondsPerQuarter * 1e-6 / division;
-        }
-        return seconds + static_cast<double>(tick - at) * perTick;
+    content.trackCount = static_cast<int>(read.size());
+    content.division = smpte ? -static_cast<int>(division) : division;
+    const auto makeMap = [&](const std::vector<TempoChange>& tempos) {
+        if (!smpte) return MidiTempoMap(division, tempos);
+        const int framesPerSecond = -static_cast<int8_t>(division >> 8);
+        return MidiTempoMap((framesPerSecond == 29 ? 29.97 : framesPerSecond) * (division & 0xFF));
     };
-    std::stable_sort(raw.begin(), raw.end(),
-                     [](const RawNote& a, const RawNote& b) { return a.tick < b.tick; });
-    for (const RawNote& n : raw) {
-        content.notes.push_back(
-            {toSeconds(n.tick), n.tick, n.track, n.channel, n.note, n.velocity});
+    const auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
+    if (format == 2) {
+        // Each track is a pattern with its own tempo map, played after the one before.
+        double start = 0;
+        for (Track& track : read) {
+            MidiTempoMap map = makeMap(track.tempos);
+            for (const RawNote& n : track.notes) {
+                content.notes.push_back({start + map.secondsAt(n.tick), n.tick, n.track, n.channel,
+                                         n.note, n.velocity});
+            }
+            start += map.secondsAt(track.endTick);
+        }
+        content.lengthSeconds = start;
+        return content;
     }
-    for (int64_t end : endTicks)
-        content.lengthSeconds = std::max(content.lengthSeconds, toSeconds(end));
+    // One tempo map for every track: the changes and the notes of all tracks in tick order (the
+    // track order kept at one tick), then one pass.
+    std::vector<TempoChange> tempos;
+    std::vector<RawNote> notes;
+    int64_t lastEnd = 0;
+    for (Track& track : read) {
+        tempos.insert(tempos.end(), track.tempos.begin(), track.tempos.end());
+        notes.insert(notes.end(), track.notes.begin(), track.notes.end());
+        lastEnd = std::max(lastEnd, track.endTick);
+        track = Track{};
+    }
+    std::stable_sort(tempos.begin(), tempos.end(), byTick);
+    std::stable_sort(notes.begin(), notes.end(), byTick);
+    MidiTempoMap map = makeMap(tempos);
+    content.notes.reserve(notes.size());
+    for (const RawNote& n : notes) {
+        content.notes.push_back(
+            {map.secondsAt(n.tick), n.tick, n.track, n.channel, n.note, n.velocity});
+    }
+    content.lengthSeconds = map.secondsAt(lastEnd);
     return content;
 }
 

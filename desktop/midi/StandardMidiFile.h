@@ -9,9 +9,11 @@
 // Standard MIDI Files for drum takes. Writing: format 0, 480 ticks per quarter note at a fixed
 // 120 BPM (960 ticks a second, so a tick is about a millisecond), every note on channel 10
 // with a note-off kNoteLengthTicks after it, and the end of the track at the take's end.
-// Reading: format 0 and 1, any tempo map, ticks per quarter or SMPTE division, running status,
-// system exclusive and meta events; a malformed file is refused with a reason, never read past
-// its end. Pure functions.
+// Reading: format 0 and 1 (the tracks play together) and 2 (each track a pattern with its own
+// tempo map, played one after another), any tempo map, ticks per quarter or SMPTE division (24,
+// 25, 29.97 or 30 frames a second), running status, system exclusive and meta events; time in
+// proportion to the events. A malformed file is refused with a reason, never read past its end.
+// Pure functions.
 
 namespace desktop::midi {
 
@@ -36,7 +38,7 @@ std::vector<uint8_t> writeDrumMidiFile(const std::vector<DrumNote>& notes, doubl
 // One note-on read from a file.
 struct ReadNote {
     double seconds;
-    int64_t tick;  // the absolute tick in its track
+    int64_t tick;  // the absolute tick in its track (its pattern, in format 2)
     int track;
     int channel;  // 0 to 15
     int note;
@@ -48,7 +50,7 @@ struct MidiFileContent {
     int trackCount = 0;
     int division = 0;             // ticks per quarter; negative for SMPTE
     std::vector<ReadNote> notes;  // note-ons with velocity above 0, by time
-    double lengthSeconds = 0;     // the latest end of track
+    double lengthSeconds = 0;     // the latest end of track; in format 2 the patterns' sum
 };
 
 // Reads a file's bytes; nullopt with a reason in `error` when it is not a readable MIDI file.
