@@ -77,6 +77,27 @@ TransferOutcome exportRecordingToMidi(const std::string& folder, const std::stri
             "wrote " + std::to_string(notes.size()) + " notes of \"" + name + "\" to " + midiPath};
 }
 
+DrumTake drumTakeOf(const midi::MidiFileContent& content) {
+    RecordWriter writer;
+    writer.begin(0, kSampleRate);
+    DrumTake take;
+    int64_t lastSample = 0;
+    for (const midi::ReadNote& note : midi::drumTrackNotes(content)) {
+        const std::optional<int> pad = midi::padForNote(note.note);
+        if (!pad) {
+            ++take.skipped;
+            continue;
+        }
+        const int64_t sample = std::llround(note.seconds * kSampleRate);
+        writer.addHit(*pad, sample, midi::velocityShare(note.velocity));
+        lastSample = std::max(lastSample, sample);
+        ++take.played;
+    }
+    writer.addEnd(std::max<int64_t>(lastSample, std::llround(content.lengthSeconds * kSampleRate)));
+    take.recording = writer.dictionary();
+    return take;
+}
+
 TransferOutcome importMidiRecording(const std::string& folder, const std::string& midiPath) {
     std::vector<uint8_t> bytes;
     if (!readBytes(midiPath, bytes)) return {1, "cannot read " + midiPath};
@@ -88,40 +109,25 @@ TransferOutcome importMidiRecording(const std::string& folder, const std::string
         return {2, "\"" + name + "\" cannot name a recording; rename the file"};
     }
 
-    RecordWriter writer;
-    writer.begin(0, kSampleRate);
-    int skipped = 0;
-    int played = 0;
-    int64_t lastSample = 0;
-    for (const midi::ReadNote& note : midi::drumTrackNotes(*content)) {
-        const std::optional<int> pad = midi::padForNote(note.note);
-        if (!pad) {
-            ++skipped;
-            continue;
-        }
-        const int64_t sample = std::llround(note.seconds * kSampleRate);
-        writer.addHit(*pad, sample, midi::velocityShare(note.velocity));
-        lastSample = std::max(lastSample, sample);
-        ++played;
-    }
-    if (played == 0) {
+    const DrumTake take = drumTakeOf(*content);
+    if (take.played == 0) {
         return {1, midiPath + ": no drum notes (channel 10, or the only track with notes)"};
     }
-    writer.addEnd(
-        std::max<int64_t>(lastSample, std::llround(content->lengthSeconds * kSampleRate)));
     std::string fileName = name + std::string(kRecordExtension);
     std::error_code made;
     std::filesystem::create_directories(folder, made);
-    switch (saveRecording(*writer.dictionary(), folder, fileName)) {
+    switch (saveRecording(*take.recording, folder, fileName)) {
         case RecordSaveResult::saved:
             break;
         case RecordSaveResult::invalid:
         case RecordSaveResult::failed:
             return {1, "cannot save the recording " + folder + fileName};
     }
-    std::string message =
-        "imported " + std::to_string(played) + " notes as \"" + recordDisplayName(fileName) + "\"";
-    if (skipped > 0) message += "; skipped " + std::to_string(skipped) + " notes no pad plays";
+    std::string message = "imported " + std::to_string(take.played) + " notes as \"" +
+                          recordDisplayName(fileName) + "\"";
+    if (take.skipped > 0) {
+        message += "; skipped " + std::to_string(take.skipped) + " notes no pad plays";
+    }
     return {0, message};
 }
 

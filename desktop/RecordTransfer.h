@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "desktop/midi/StandardMidiFile.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/RefPtr.h"
 
 class ReplaySchedule;
 
@@ -37,6 +39,15 @@ TransferOutcome exportRecordingToMidi(const std::string& folder, const std::stri
 // two seconds for the last sounds to ring out. A progress line goes to stderr on a terminal.
 TransferOutcome exportRecordingToWav(const std::string& folder, const std::string& name,
                                      const std::string& wavPath, bool withSong);
+
+// A MIDI file's drum track as a recording (48 kHz): each note a pad plays as a hit at its
+// time with the velocity as its volume, and the end at the file's end (or the last note).
+struct DrumTake {
+    engine::RefPtr<engine::Dictionary> recording;
+    int played = 0;   // the hits
+    int skipped = 0;  // notes no pad plays
+};
+DrumTake drumTakeOf(const midi::MidiFileContent& content);
 
 // Reads `midiPath` and saves its drum track as a recording named after the file (without its
 // extension) in `folder`; notes no pad answers to are skipped and counted in the message.

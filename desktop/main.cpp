@@ -10,6 +10,7 @@
 #include "desktop/RecordTransfer.h"
 #include "desktop/midi/DrumNoteMap.h"
 #include "desktop/midi/MidiInput.h"
+#include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 
 namespace {
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
             outcome = desktop::exportRecordingToWav(folder, options.exportName,
                                                     options.exportWavPath, options.exportSong);
         }
+        // No frame runs here to release what the recordings handed to the autorelease pool.
+        engine::AutoreleasePool::drain();
         std::fprintf(outcome.exitCode == 0 ? stdout : stderr, "drumkit: %s\n",
                      outcome.message.c_str());
         return outcome.exitCode;
