@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PanelFit.h"
 #include "RV/RV_ControlSlider.h"
 #include "RV/RV_Menu.h"
 #include "RV/RV_MusicManager.h"
@@ -48,7 +49,8 @@ LocalMusicLayer::~LocalMusicLayer() {
 
 bool LocalMusicLayer::init() {
     if (!Layer::init()) return false;
-    const float H = Director::getInstance()->getVisibleSize().height;
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float H = visible.height;
     resetMusicLibrary();
 
     Sprite* background = Sprite::createWithSpriteFrameName("home_music_list02_bg2.png");
@@ -59,7 +61,8 @@ bool LocalMusicLayer::init() {
     addChild(background, 0, kBackgroundTag);
     const Size bg = background->getContentSize();
 
-    if (Sprite* title = Sprite::createWithSpriteFrameName("home_music_list01_litle_bg.png")) {
+    Sprite* title = Sprite::createWithSpriteFrameName("home_music_list01_litle_bg.png");
+    if (title) {
         title->setAnchorPoint({0.5f, 0});
         title->setPosition(bg.width / 2, bg.height - 0.5f);
         title->setCascadeOpacityEnabled(true);
@@ -115,7 +118,9 @@ bool LocalMusicLayer::init() {
     if (slider) {
         slider->setRotation(-90);
         const double x = bg.width + track->getContentSize().height / 2.0 - 0.5;
-        const double y = H * 353.0 / 720.0 - 1;
+        // Beside the list, where a 720-point-high screen puts it; the fit below keeps it there
+        // on every other screen.
+        const double y = 353.0 - 1;
         slider->setPosition(static_cast<float>(x), static_cast<float>(y));
         slider->setMinimumValue(0);
         slider->setMaximumValue(1.0f);
@@ -131,6 +136,13 @@ bool LocalMusicLayer::init() {
         slider->addTarget(this, Control::handler(&LocalMusicLayer::slideCallbackUP),
                           ControlEvent::TouchUpInside);
         addChild(slider);
+    }
+
+    // Scaled about its bottom left corner where the screen is too low or too narrow for it.
+    const PanelFit fit(outlineIn(*this, {background, title, slider}), panelArea(visible), {0, 0});
+    for (Node* part : {static_cast<Node*>(background), static_cast<Node*>(tableView),
+                       static_cast<Node*>(slider)}) {
+        if (part) fit.apply(*part);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "MsgBoxManager.h"
 
+#include "PanelFit.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"
@@ -121,6 +122,11 @@ void MsgBoxManager::initContentWithTitle() {
         Label::createWithSystemFont(m_type ? m_type->getString() : std::string(), "Arial", 32);
     message->setPosition(picture.width / 2, picture.height / 2);
     dialog->addChild(message);
+
+    // Scaled about its centre on a screen too low or too narrow for it.
+    PanelFit(outlineIn(*content, {dialog}), Rect(0, 0, m_visibleWidth, m_visibleHeight),
+             {0.5f, 0.5f})
+        .apply(*dialog);
 }
 
 void MsgBoxManager::disPlayAction() {

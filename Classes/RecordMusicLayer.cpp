@@ -2,6 +2,7 @@
 
 #include "GameDataManager.h"
 #include "MsgBoxManager.h"
+#include "PanelFit.h"
 #include "RV/RV_Menu.h"
 #include "RecordNames.h"
 #include "TimeText.h"
@@ -76,7 +77,8 @@ bool RecordMusicLayer::init() {
     background->addChild(titleBar);
     const Size title = titleBar->getContentSize();
 
-    if (Sprite* bottom = Sprite::createWithSpriteFrameName("home_recording_list03_bg.png")) {
+    Sprite* bottom = Sprite::createWithSpriteFrameName("home_recording_list03_bg.png");
+    if (bottom) {
         bottom->setAnchorPoint({0.5f, 1});
         bottom->setPosition(bg.width / 2, 0.5f);
         background->addChild(bottom);
@@ -114,10 +116,18 @@ bool RecordMusicLayer::init() {
     tableView = TableView::create(this, Size(1028, 400));
     tableView->setDelegate(this);
     tableView->setAnchorPoint({0.5f, 0.5f});
-    tableView->setPosition(W / 2, H / 2 - 38);
+    // On the background, where a 720-point-high screen puts it; the fit below keeps it there on
+    // every other screen.
+    tableView->setPosition(W / 2, 720.0f / 2 - 38);
     tableView->setFillOrder(TableView::FillOrder::TopDown);
     tableView->reloadData();
     addChild(tableView);
+
+    // Scaled about its bottom centre where the screen is too low or too narrow for it.
+    const PanelFit fit(outlineIn(*this, {background, titleBar, bottom}), panelArea(visible),
+                       {0.5f, 0});
+    fit.apply(*background);
+    fit.apply(*tableView);
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

@@ -6,6 +6,7 @@
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "ListPanel.h"
+#include "PanelFit.h"
 #include "RV/RV_ControlSlider.h"
 #include "SettingsKeys.h"
 #include "engine/action/Actions.h"
@@ -86,6 +87,9 @@ bool SettingLayer::init() {
     nameStrip->setAnchorPoint({0.5f, 1});
     nameStrip->setPosition(bg.width / 2, 0.5f);
     background->addChild(nameStrip, 0, kNameStripTag);
+    // Scaled about its bottom right corner where the screen is too low or too narrow for it.
+    PanelFit(outlineIn(*this, {background, titleBar, nameStrip}), panelArea(visible), {1, 0})
+        .apply(*background);
 
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
