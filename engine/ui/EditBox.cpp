@@ -1,11 +1,11 @@
 #include "engine/ui/EditBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TextInputHost.h"
-#include "engine/io/Utf8Repair.h"
 #include "engine/render/FrameDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextRenderer.h"
@@ -22,38 +22,7 @@ constexpr float kCaretWidthPoints = 2.0f;
 constexpr float kBlinkPeriodSeconds = 1.0f;
 constexpr Color4B kBackingColor{24, 26, 34, 230};
 constexpr Color4B kFrameColor{110, 170, 255, 255};
-
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Well-formed characters only, without control characters.
-std::string cleanText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const int length = utf8SequenceLength(text.substr(i));
-        if (length == 0) {
-            ++i;
-            continue;
-        }
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (length > 1 || (lead >= 0x20 && lead != 0x7F))
-            out.append(text.substr(i, static_cast<size_t>(length)));
-        i += static_cast<size_t>(length);
-    }
-    return out;
-}
-
-size_t bytesOfCharacters(const std::string& text, int characters) {
-    size_t at = 0;
-    for (int n = 0; n < characters && at < text.size(); ++n) {
-        ++at;
-        while (at < text.size() && isContinuation(text[at])) ++at;
-    }
-    return at;
-}
+constexpr Color4B kSelectionColor{60, 110, 200, 255};
 
 }  // namespace
 
@@ -103,7 +72,9 @@ bool EditBox::init(const Size& size, NineSlice* background) {
         if (m_editing) insertText(text);
     };
     m_keyListener->onTextEditing = [this](const std::string& text, int cursor, Event*) {
-        if (m_editing) setComposition(text, cursor);
+        if (!m_editing) return;
+        m_model.setComposition(text, cursor);
+        refreshLabels();
     };
     events->addEventListenerWithSceneGraphPriority(m_keyListener.get(), this);
 
@@ -119,15 +90,22 @@ bool EditBox::init(const Size& size, NineSlice* background) {
         return isShownWithAncestors() && onField(touch);
     };
     m_touchListener->onTouchEnded = [this, onField](Touch* touch, Event*) {
-        if (onField(touch)) beginEditing();
+        if (!onField(touch)) return;
+        if (!m_editing) {
+            beginEditing();
+            return;
+        }
+        if (m_model.isComposing()) return;
+        m_model.setCaret(byteNearest(convertToNodeSpace(touch->getLocation()).x));
+        m_blinkSeconds = 0.0f;
+        refreshLabels();
     };
     events->addEventListenerWithSceneGraphPriority(m_touchListener.get(), this);
     return true;
 }
 
 void EditBox::setText(const std::string& text) {
-    m_text = cleanText(text);
-    m_caretByte = m_text.size();
+    m_model.setText(text);
     refreshLabels();
 }
 
@@ -166,9 +144,8 @@ void EditBox::beginEditing() {
     EventDispatcher* events = context().eventDispatcher;
     setVisible(true);
     m_editing = true;
-    m_textAtBegin = m_text;
-    m_caretByte = m_text.size();
-    m_composition.clear();
+    m_textAtBegin = m_model.text();
+    m_model.setText(m_textAtBegin);
     m_blinkSeconds = 0.0f;
     if (events) {
         events->setKeyboardFocus(m_keyListener.get());
@@ -180,10 +157,17 @@ void EditBox::beginEditing() {
     if (m_delegate) m_delegate->editBoxBegan(*this);
 }
 
+void EditBox::selectAll() {
+    m_model.selectAll();
+    m_blinkSeconds = 0.0f;
+    refreshLabels();
+}
+
 void EditBox::stopEditing() {
     if (!m_editing) return;
     m_editing = false;
-    m_composition.clear();
+    m_model.clearComposition();
+    m_model.setCaret(m_model.caret());
     unscheduleUpdate();
     if (EventDispatcher* events = context().eventDispatcher) {
         if (events->getKeyboardFocus() == m_keyListener.get()) events->setKeyboardFocus(nullptr);
@@ -197,25 +181,6 @@ void EditBox::onExit() {
     Node::onExit();
 }
 
-int EditBox::getCaret() const {
-    int characters = 0;
-    for (size_t i = 0; i < m_caretByte; ++i) characters += !isContinuation(m_text[i]);
-    return characters;
-}
-
-size_t EditBox::previousBoundary(size_t at) const {
-    if (at == 0) return 0;
-    --at;
-    while (at > 0 && isContinuation(m_text[at])) --at;
-    return at;
-}
-
-size_t EditBox::nextBoundary(size_t at) const {
-    if (at >= m_text.size()) return m_text.size();
-    const int length = utf8SequenceLength(std::string_view(m_text).substr(at));
-    return std::min(m_text.size(), at + static_cast<size_t>(std::max(1, length)));
-}
-
 void EditBox::onKey(KeyCode code) {
     RefPtr<EditBox> keepAlive(this);
     if (code == KeyCode::Return) {
@@ -225,41 +190,34 @@ void EditBox::onKey(KeyCode code) {
         return;
     }
     if (code == KeyCode::Back) {
-        m_text = m_textAtBegin;
-        m_caretByte = m_text.size();
+        m_model.setText(m_textAtBegin);
         stopEditing();
         setVisible(false);
+        if (m_delegate) m_delegate->editBoxCancelled(*this);
         return;
     }
     // While an input method composes, it takes the editing keys itself.
-    if (!m_composition.empty()) return;
+    if (m_model.isComposing()) return;
     m_blinkSeconds = 0.0f;
+    bool changed = false;
     switch (code) {
         case KeyCode::Backspace:
-            if (m_caretByte > 0) {
-                const size_t from = previousBoundary(m_caretByte);
-                m_text.erase(from, m_caretByte - from);
-                m_caretByte = from;
-                textChanged();
-            }
+            changed = m_model.backspace();
             break;
         case KeyCode::Delete:
-            if (m_caretByte < m_text.size()) {
-                m_text.erase(m_caretByte, nextBoundary(m_caretByte) - m_caretByte);
-                textChanged();
-            }
+            changed = m_model.deleteForward();
             break;
         case KeyCode::Left:
-            m_caretByte = previousBoundary(m_caretByte);
+            m_model.moveLeft();
             break;
         case KeyCode::Right:
-            m_caretByte = nextBoundary(m_caretByte);
+            m_model.moveRight();
             break;
         case KeyCode::Home:
-            m_caretByte = 0;
+            m_model.moveHome();
             break;
         case KeyCode::End:
-            m_caretByte = m_text.size();
+            m_model.moveEnd();
             break;
         case KeyCode::Paste: {
             EventDispatcher* events = context().eventDispatcher;
@@ -267,37 +225,32 @@ void EditBox::onKey(KeyCode code) {
             if (!host) break;
             const std::string clipboard = host->getClipboardText();
             insertText(clipboard.substr(0, clipboard.find_first_of("\r\n")));
-            break;
+            return;
         }
         default:
             break;
     }
-    refreshLabels();
+    if (changed) {
+        textChanged();
+    } else {
+        refreshLabels();
+    }
 }
 
 void EditBox::insertText(const std::string& utf8) {
-    const std::string clean = cleanText(utf8);
-    m_composition.clear();
     m_blinkSeconds = 0.0f;
-    if (!clean.empty()) {
-        m_text.insert(m_caretByte, clean);
-        m_caretByte += clean.size();
+    if (m_model.insert(utf8)) {
         textChanged();
+    } else {
+        refreshLabels();
     }
-    refreshLabels();
-}
-
-void EditBox::setComposition(const std::string& text, int cursor) {
-    m_composition = cleanText(text);
-    m_compositionCursor = std::max(0, cursor);
-    refreshLabels();
 }
 
 void EditBox::textChanged() {
     refreshLabels();
     if (m_delegate) {
         RefPtr<EditBox> keepAlive(this);
-        m_delegate->editBoxTextChanged(*this, m_text);
+        m_delegate->editBoxTextChanged(*this, m_model.text());
     }
 }
 
@@ -309,14 +262,10 @@ float EditBox::measure(const std::string& text) const {
 
 void EditBox::refreshLabels() {
     if (!m_label) return;
-    const std::string before = m_text.substr(0, m_caretByte);
-    const std::string shown = before + m_composition + m_text.substr(m_caretByte);
+    const std::string shown = m_model.shown();
     m_label->setString(shown);
     m_placeholderLabel->setVisible(shown.empty());
-    const float start = measure(before);
-    const float caret =
-        measure(before + m_composition.substr(
-                             0, bytesOfCharacters(m_composition, m_compositionCursor)));
+    const float caret = measure(shown.substr(0, m_model.shownCaret()));
     const float room = std::max(0.0f, getContentSize().width - 2 * kPaddingPoints);
     if (measure(shown) <= room) {
         m_scrollX = 0.0f;
@@ -325,10 +274,32 @@ void EditBox::refreshLabels() {
     } else if (caret < m_scrollX) {
         m_scrollX = caret;
     }
+    auto at = [&](size_t byte) {
+        return kPaddingPoints + measure(shown.substr(0, byte)) - m_scrollX;
+    };
     m_caretX = kPaddingPoints + caret - m_scrollX;
-    m_compositionX0 = kPaddingPoints + start - m_scrollX;
-    m_compositionX1 = kPaddingPoints + measure(before + m_composition) - m_scrollX;
+    m_compositionX0 = at(m_model.shownCompositionStart());
+    m_compositionX1 = at(m_model.shownCompositionEnd());
+    const bool selected = m_model.hasSelection() && !m_model.isComposing();
+    m_selectionX0 = selected ? at(m_model.selectionStart()) : 0.0f;
+    m_selectionX1 = selected ? at(m_model.selectionEnd()) : 0.0f;
     m_label->setPosition(kPaddingPoints - m_scrollX, getContentSize().height / 2);
+}
+
+size_t EditBox::byteNearest(float x) const {
+    const std::string& text = m_model.text();
+    const float target = x - kPaddingPoints + m_scrollX;
+    size_t best = 0;
+    float bestDistance = std::abs(target);
+    for (size_t at = 1; at <= text.size(); ++at) {
+        if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        const float distance = std::abs(measure(text.substr(0, at)) - target);
+        if (distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void EditBox::update(float dt) {
@@ -336,12 +307,13 @@ void EditBox::update(float dt) {
     if (m_blinkSeconds >= kBlinkPeriodSeconds) m_blinkSeconds -= kBlinkPeriodSeconds;
 }
 
-void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld,
-                    uint8_t parentOpacity, Color3B parentColor) {
+void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
+                    Color3B parentColor) {
     if (!isVisible()) return;
     const Size& size = getContentSize();
-    renderer.pushClip(getNodeToParentTransform().then(parentToWorld).applyToRect(
-        Rect(0, 0, size.width, size.height)));
+    renderer.pushClip(getNodeToParentTransform()
+                          .then(parentToWorld)
+                          .applyToRect(Rect(0, 0, size.width, size.height)));
     Node::visit(renderer, parentToWorld, parentOpacity, parentColor);
     renderer.popClip();
 }
@@ -363,7 +335,13 @@ void EditBox::draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color
     const Color4B ink = alpha({m_fontColor.r, m_fontColor.g, m_fontColor.b, 255});
     const float lineHeight = std::min(size.height - 2 * t, m_fontSize * 1.25f);
     const float y0 = (size.height - lineHeight) / 2;
-    if (!m_composition.empty()) {
+    if (m_selectionX1 > m_selectionX0) {
+        renderer.fillQuad(
+            worldQuad(Rect(m_selectionX0, y0, m_selectionX1 - m_selectionX0, lineHeight),
+                      nodeToWorld),
+            alpha(kSelectionColor));
+    }
+    if (m_model.isComposing()) {
         renderer.fillQuad(
             worldQuad(Rect(m_compositionX0, y0, m_compositionX1 - m_compositionX0, 1.5f),
                       nodeToWorld),
@@ -378,10 +356,11 @@ void EditBox::draw(Renderer& renderer, const AffineTransform& nodeToWorld, Color
 }
 
 void EditBox::describe(NodeFields& out) const {
-    out.setText("text", m_text);
+    out.setText("text", m_model.text());
     out.setFlag("editing", m_editing);
     out.setInteger("caret", getCaret());
-    out.setText("composition", m_composition);
+    out.setText("selected", m_model.selectedText());
+    out.setText("composition", m_model.composition());
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/TextModel.h"
 
 // A single-line text field.
 //
@@ -11,19 +12,19 @@
 // the keyboard focus: every key and all typed text reach it and nothing else (not the pads, not
 // the back key), and the platform's text input is on, so keyboard layouts and input methods
 // work; an input method's composition is shown underlined at the caret until it is typed.
-//   - typed text is inserted at the caret (UTF-8; control characters are dropped);
-//   - Backspace and Delete remove one whole character before or after the caret;
-//   - Left, Right, Home and End move the caret, which the field draws;
+// The keys edit the text as TextModel says (typed text replaces the selection; Backspace,
+// Delete, Left, Right, Home and End), and:
 //   - Paste (Ctrl+V) inserts the first line of the clipboard;
+//   - a tap on the field while editing puts the caret at the character boundary nearest to it;
 //   - Return (or the keypad's Enter) confirms: editing ends and the delegate's editBoxReturned
 //     runs with the text in getText();
 //   - Escape (the back key) cancels: editing ends, the text goes back to what it was when
-//     editing began, the field hides itself, and nothing is reported.
+//     editing began, the field hides itself, and the delegate's editBoxCancelled runs.
 // A field that leaves the stage while editing stops editing and reports nothing.
 //
 // The field draws its background (a nine-slice, which may be empty), then while editing a
-// backing and a frame of its own, the text or the placeholder, and the caret, all clipped to
-// its size. Main thread only.
+// backing and a frame of its own, the selection's highlight, the text or the placeholder, and
+// the caret, all clipped to its size. Main thread only.
 
 namespace engine {
 
@@ -45,6 +46,9 @@ class EditBoxDelegate {
     virtual void editBoxTextChanged(EditBox&, const std::string& /*text*/) {}
     // Return confirmed the text. The holder may remove the field from here.
     virtual void editBoxReturned(EditBox& box) = 0;
+    // Escape gave up editing; the text is what it was when editing began. The holder may
+    // remove the field from here.
+    virtual void editBoxCancelled(EditBox&) {}
 };
 
 class EditBox : public Node {
@@ -60,7 +64,7 @@ class EditBox : public Node {
     bool init() override { return init({200, 40}, nullptr); }
 
     void setText(const std::string& text);
-    const std::string& getText() const { return m_text; }
+    const std::string& getText() const { return m_model.text(); }
     void setPlaceholder(const std::string& text);
     const std::string& getPlaceholder() const { return m_placeholder; }
     void setFontName(const std::string& name);
@@ -76,10 +80,14 @@ class EditBox : public Node {
     // puts the caret at the end of the text.
     void beginEditing();
     bool isEditing() const { return m_editing; }
+    // Selects the whole text, so that what is typed next replaces it.
+    void selectAll();
     // The caret, in characters from the start of the text.
-    int getCaret() const;
+    int getCaret() const { return m_model.caretCharacters(); }
+    // The selected text, "" when none.
+    std::string getSelectedText() const { return m_model.selectedText(); }
     // The input method's text being composed, "" when none.
-    const std::string& getComposition() const { return m_composition; }
+    const std::string& getComposition() const { return m_model.composition(); }
 
     void update(float dt) override;
     void onExit() override;
@@ -92,21 +100,17 @@ class EditBox : public Node {
   private:
     void onKey(KeyCode code);
     void insertText(const std::string& utf8);
-    void setComposition(const std::string& text, int cursor);
     // Ends editing: gives back the focus and the platform's text input.
     void stopEditing();
     void textChanged();
     void refreshLabels();
     float measure(const std::string& text) const;
-    size_t previousBoundary(size_t at) const;
-    size_t nextBoundary(size_t at) const;
+    // The caret for a tap at `x` in the field's space: the nearest character boundary.
+    size_t byteNearest(float x) const;
 
-    std::string m_text;
+    TextModel m_model;
     std::string m_textAtBegin;
     std::string m_placeholder;
-    std::string m_composition;
-    int m_compositionCursor = 0;
-    size_t m_caretByte = 0;
     std::string m_fontName = "Arial";
     float m_fontSize = 20.0f;
     Color3B m_fontColor = Color3B::white();
@@ -118,6 +122,7 @@ class EditBox : public Node {
     float m_scrollX = 0.0f;  // how far the text is shifted left to keep the caret in view
     float m_caretX = 0.0f;
     float m_compositionX0 = 0.0f, m_compositionX1 = 0.0f;
+    float m_selectionX0 = 0.0f, m_selectionX1 = 0.0f;
     RefPtr<NineSlice> m_background;
     RefPtr<Label> m_label;
     RefPtr<Label> m_placeholderLabel;

@@ -1,8 +1,12 @@
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UiFixture.h"
 #include "engine/event/TextInputHost.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/ui/EditBox.h"
 
 using namespace engine;
@@ -26,6 +30,7 @@ struct Reports : EditBoxDelegate {
         log.push_back("changed:" + text);
     }
     void editBoxReturned(EditBox& box) override { log.push_back("returned:" + box.getText()); }
+    void editBoxCancelled(EditBox& box) override { log.push_back("cancelled:" + box.getText()); }
 };
 
 }  // namespace
@@ -76,8 +81,8 @@ TEST_F(EditBoxTest, TypesMultiByteTextAndEditsWholeCharacters) {
     key(KeyCode::Backspace);
     key(KeyCode::Backspace);
     key(KeyCode::Backspace);
-    key(KeyCode::Backspace);  // nothing left: nothing happens
-    type("Zo\xC3\xAB ");           // "Zoë "
+    key(KeyCode::Backspace);           // nothing left: nothing happens
+    type("Zo\xC3\xAB ");               // "Zoë "
     type("\xE6\x97\xA5\xE6\x9C\xAC");  // 日本
     type("\xF0\x9F\xA5\x81");          // a drum, four bytes
     EXPECT_EQ(box->getText(), "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\xA5\x81");
@@ -131,7 +136,9 @@ TEST_F(EditBoxTest, ShowsTheCompositionUntilItIsTyped) {
     type("\xE6\x97\xA5\xE6\x9C\xAC");
     events.dispatchTextEditing("", 0);
     EXPECT_EQ(box->getComposition(), "");
-    EXPECT_EQ(box->getText(), "\xE6\x97\xA5\xE6\x9C\xAC" "old");
+    EXPECT_EQ(box->getText(),
+              "\xE6\x97\xA5\xE6\x9C\xAC"
+              "old");
     EXPECT_EQ(box->getCaret(), 2);
 }
 
@@ -141,11 +148,17 @@ TEST_F(EditBoxTest, PastesTheClipboardsFirstLine) {
         const char* text;
     };
     const Case cases[] = {
-        {"first line\nsecond line", "old" "first line"},
-        {"dos\r\nline", "old" "dos"},
+        {"first line\nsecond line",
+         "old"
+         "first line"},
+        {"dos\r\nline",
+         "old"
+         "dos"},
         {"\nnothing before the break", "old"},
         {"", "old"},
-        {"tab\tdropped", "old" "tabdropped"},
+        {"tab\tdropped",
+         "old"
+         "tabdropped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clipboard);
@@ -158,7 +171,7 @@ TEST_F(EditBoxTest, PastesTheClipboardsFirstLine) {
     }
 }
 
-TEST_F(EditBoxTest, ReturnReportsTheTextAndEscapeCancelsSilently) {
+TEST_F(EditBoxTest, ReturnReportsTheTextAndEscapeCancels) {
     box->beginEditing();
     EXPECT_EQ(input.started, 1);
     type("er");
@@ -174,8 +187,8 @@ TEST_F(EditBoxTest, ReturnReportsTheTextAndEscapeCancelsSilently) {
     type("!");
     engine.loop.key(KeyCode::Back, true);
     engine.loop.key(KeyCode::Back, false);
-    EXPECT_EQ(reports.log, (std::vector<std::string>{"began", "changed:older!"}));
-    EXPECT_EQ(box->getText(), "older") << "the text goes back";
+    EXPECT_EQ(reports.log, (std::vector<std::string>{"began", "changed:older!", "cancelled:older"}))
+        << "the text goes back";
     EXPECT_FALSE(box->isEditing());
     EXPECT_FALSE(box->isVisible()) << "the field closes";
     EXPECT_TRUE(others.empty()) << "Escape did not reach the back key";
@@ -200,4 +213,35 @@ TEST_F(EditBoxTest, ATapOpensItAndLeavingTheStageEndsItWithoutAReport) {
     engine.loop.key(KeyCode::Backspace, false);
     EXPECT_TRUE(others.empty());
     EXPECT_EQ(reports.log, (std::vector<std::string>{"began", "changed:ol"}));
+}
+
+TEST_F(EditBoxTest, TypingOverASelectedNameReplacesItAndATapPlacesTheCaret) {
+    // Text ten points wide per byte.
+    struct TenWide final : TextRenderer {
+        Size measureText(const std::string& text, const std::string&, float size) override {
+            return Size(10.0f * static_cast<float>(text.size()), size);
+        }
+        std::optional<Image> rasterizeText(const std::string&, const std::string&, float,
+                                           float) override {
+            return std::nullopt;
+        }
+    };
+    engine.services.setTextRenderer(std::make_unique<TenWide>());
+    box->setText("Alpha");
+    box->beginEditing();
+    box->selectAll();
+    EXPECT_EQ(box->getSelectedText(), "Alpha");
+    type("Beta");
+    EXPECT_EQ(box->getText(), "Beta") << "not AlphaBeta";
+    EXPECT_EQ(box->getSelectedText(), "");
+
+    // A tap puts the caret at the nearest boundary: "Beta" spans 6 to 46 in the field.
+    for (const auto& [x, caret] :
+         {std::pair{1.0f, 0}, {24.0f, 2}, {29.0f, 2}, {33.0f, 3}, {299.0f, 4}}) {
+        const Vec2 at = box->convertToWorldSpace({x, 30});
+        down(at);
+        up(at);
+        EXPECT_EQ(box->getCaret(), caret) << "a tap at " << x;
+    }
+    EXPECT_TRUE(box->isEditing());
 }
