@@ -345,37 +345,61 @@ void RecordMusicLayer::deletAllFiles() {
 void RecordMusicLayer::menuRenameCallback(Ref* sender) {
     const int row = rowOf(sender);
     if (row < 0 || row >= fileCount) return;
+    auto* button = dynamic_cast<Node*>(sender);
+    // The rename button's menu hangs on the cell.
+    Node* cell = button && button->getParent() ? button->getParent()->getParent() : nullptr;
+    if (!cell || !tableView) return;
+    closeRenameField();
     selectedFileName = fileNames[static_cast<size_t>(row)];
-    if (renameEditBox) renameEditBox->removeFromParent();
-    renameEditBox = EditBox::create(Size(300, 60), NineSlice::create());
-    renameEditBox->setPosition(0, 0);
-    renameEditBox->setFontSize(18);
-    renameEditBox->setFontColor(Color3B::white());
-    renameEditBox->setText(selectedFileName);
-    renameEditBox->setPlaceholderFontColor(Color3B::white());
-    renameEditBox->setReturnKey(EditBox::ReturnKey::Done);
-    renameEditBox->setDelegate(this);
-    addChild(renameEditBox.get());
-    renameEditBox->beginEditing();
+    m_renameField = RecordRenameField::create(selectedFileName, cell->getContentSize(), this);
+    // Over the row, as large as the list draws it.
+    m_renameField->setPosition(convertToNodeSpace(cell->convertToWorldSpace({0, 0})));
+    m_renameField->setScale(tableView->getScaleX());
+    renameEditBox = m_renameField->editBox();
+    addChild(m_renameField.get(), 1);
+}
+
+void RecordMusicLayer::closeRenameField() {
+    if (m_renameField) {
+        if (EditBox* box = m_renameField->editBox()) box->setDelegate(nullptr);
+        m_renameField->removeFromParent();
+    }
+    m_renameField = nullptr;
+    renameEditBox = nullptr;
 }
 
 void RecordMusicLayer::editBoxReturned(EditBox& editBox) {
-    // Held while it is removed, since the edit box is still reporting.
+    // Held while the field is removed, since the edit box is still reporting.
     RefPtr<EditBox> box(&editBox);
     reameRecordFile(nullptr, editBox.getText());
-    editBox.setDelegate(nullptr);
-    editBox.removeFromParent();
-    if (renameEditBox.get() == &editBox) renameEditBox = nullptr;
+}
+
+void RecordMusicLayer::editBoxCancelled(EditBox& editBox) {
+    RefPtr<EditBox> box(&editBox);
+    closeRenameField();
 }
 
 void RecordMusicLayer::reameRecordFile(Node*, const std::string& newName) {
     const RenameRefusal refusal = checkRecordRename(selectedFileName, newName, fileNames);
+    std::string reason = renameRefusalText(refusal);
     if (refusal == RenameRefusal::none) {
+        const std::string newFile = newName + std::string(kRecordExtension);
         GameDataManager::getInstance()->renameFile(selectedFileName + std::string(kRecordExtension),
-                                                   newName + std::string(kRecordExtension));
-    } else if (refusal != RenameRefusal::unchanged) {
-        log("recordings: \"%s\" not renamed to \"%s\"", selectedFileName.c_str(), newName.c_str());
+                                                   newFile);
+        FileUtils* files = context().fileUtils;
+        if (files && !files->isFileExist(m_library.folder() + newFile)) {
+            reason = "The file could not be renamed";
+        }
     }
+    if (!reason.empty()) {
+        log("recordings: \"%s\" not renamed to \"%s\": %s", selectedFileName.c_str(),
+            newName.c_str(), reason.c_str());
+        if (m_renameField) {
+            m_renameField->showRefusal(reason);
+            return;
+        }
+    }
+    closeRenameField();
     // Whatever happened, the list shows what the folder holds.
     resetFileData();
     if (tableView) tableView->reloadData();

@@ -6,6 +6,7 @@
 #include "ListPanel.h"
 #include "PlayDelegates.h"
 #include "RecordLibrary.h"
+#include "RecordRenameField.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/EditBox.h"
@@ -52,9 +53,11 @@ class RecordMusicLayer : public engine::Layer,
 
     void menuStartCallback(engine::Ref* sender);
     void menuDeletCallback(engine::Ref* sender);
+    // Opens the rename field over the button's row, the name selected.
     void menuRenameCallback(engine::Ref* sender);
-    // Renames the recording being renamed to `newName`, unless the name is refused (see
-    // checkRecordRename): then nothing changes.
+    // Renames the recording being renamed to `newName` and closes the rename field, unless the
+    // name is refused (see checkRecordRename) or the file cannot be renamed: then nothing
+    // changes and the field, if open, says why and stays open.
     void reameRecordFile(engine::Node* sender, const std::string& newName);
     void menuDeletAllCallback(engine::Ref* sender);
     void deletAllFiles();
@@ -72,18 +75,21 @@ class RecordMusicLayer : public engine::Layer,
 
     // Edit box.
     void editBoxReturned(engine::EditBox& editBox) override;
+    void editBoxCancelled(engine::EditBox& editBox) override;
 
     // For tests and the script mode.
     const std::vector<std::string>& getFileNames() const { return fileNames; }
     int getFileCount() const { return fileCount; }
     engine::TableView* getTableView() const { return tableView; }
     engine::EditBox* getRenameEditBox() const { return renameEditBox.get(); }
+    RecordRenameField* getRenameField() const { return m_renameField.get(); }
     const RecordLibrary& library() const { return m_library; }
     const char* typeName() const override { return "RecordMusicLayer"; }
 
   private:
     void playRow(int row, engine::Label* nameLabel, engine::MenuItem* playButton);
     void updateCountLabel();
+    void closeRenameField();
 
     engine::TableView* tableView = nullptr;
     std::vector<std::string> fileNames;
@@ -94,4 +100,5 @@ class RecordMusicLayer : public engine::Layer,
     engine::RefPtr<engine::EditBox> renameEditBox;
     playRecordDelegate* delegator = nullptr;
     RecordLibrary m_library;
+    engine::RefPtr<RecordRenameField> m_renameField;
 };

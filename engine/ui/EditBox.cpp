@@ -181,12 +181,18 @@ void EditBox::onExit() {
     Node::onExit();
 }
 
+void EditBox::finishEditing() {
+    if (!m_editing) return;
+    RefPtr<EditBox> keepAlive(this);
+    stopEditing();
+    if (m_delegate) m_delegate->editBoxEnded(*this);
+    if (m_delegate) m_delegate->editBoxReturned(*this);
+}
+
 void EditBox::onKey(KeyCode code) {
     RefPtr<EditBox> keepAlive(this);
     if (code == KeyCode::Return) {
-        stopEditing();
-        if (m_delegate) m_delegate->editBoxEnded(*this);
-        if (m_delegate) m_delegate->editBoxReturned(*this);
+        finishEditing();
         return;
     }
     if (code == KeyCode::Back) {

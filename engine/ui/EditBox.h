@@ -80,6 +80,8 @@ class EditBox : public Node {
     // puts the caret at the end of the text.
     void beginEditing();
     bool isEditing() const { return m_editing; }
+    // Ends editing as Return does (the delegate hears editBoxEnded, then editBoxReturned).
+    void finishEditing();
     // Selects the whole text, so that what is typed next replaces it.
     void selectAll();
     // The caret, in characters from the start of the text.

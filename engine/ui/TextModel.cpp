@@ -137,6 +137,7 @@ void TextModel::setComposition(std::string_view text, int cursor) {
 }
 
 std::string TextModel::shown() const {
+    if (!isComposing()) return m_text;
     return m_text.substr(0, selectionStart()) + m_composition + m_text.substr(selectionEnd());
 }
 

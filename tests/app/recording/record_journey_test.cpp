@@ -4,6 +4,7 @@
 #include <random>
 
 #include "RV/RV_MusicManager.h"
+#include "RecordRenameField.h"
 #include "SettingsKeys.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
@@ -286,27 +287,57 @@ TEST_F(RecordingLibrary, RowsDeleteAndRenameAsTheRulesSay) {
     EXPECT_EQ(panel()->getFileNames(),
               (std::vector<std::string>{"Groove", "2024-03-06 08:00:00", "2024-03-05 14:07:09"}));
 
-    // Rename row 1 through the edit box: type over the name, Return.
-    const auto renameRow1 = [&](const std::string& typed) {
-        tapNode(rowButton(1, 2));
-        engine::EditBox* box = panel()->getRenameEditBox();
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(box->isEditing());
+    const std::vector<std::string> before = {"2024-03-05 14:07:09.plist",
+                                             "2024-03-06 08:00:00.plist", "Groove.plist"};
+    // The rename field opens over row 1 with its name selected: what is typed replaces it.
+    tapNode(rowButton(1, 2));
+    RecordRenameField* field = panel()->getRenameField();
+    ASSERT_NE(field, nullptr);
+    engine::EditBox* nameBox = panel()->getRenameEditBox();
+    ASSERT_NE(nameBox, nullptr);
+    ASSERT_TRUE(nameBox->isEditing());
+    EXPECT_EQ(nameBox->getSelectedText(), "2024-03-06 08:00:00");
+    const engine::Rect rowBox = panel()->getTableView()->cellAtIndex(1)->getWorldBoundingBox();
+    EXPECT_TRUE(rowBox.containsPoint(centre(nameBox))) << "the field stands over its row";
+    const std::string prompt = field->prompt();
+
+    // A refused name leaves the files alone; the field stays open and says why.
+    const struct {
+        const char* typed;
+        const char* reason;
+    } refusals[] = {{"a/b", "A name can't hold \"/\""},
+                    {"", "Type a name first"},
+                    {".hidden", "A name can't start with \".\""},
+                    {"..", "A name can't start with \".\""},
+                    {"Groove", "That name is taken"}};
+    for (const auto& r : refusals) {
         for (size_t i = 0; i < 40; ++i) app->key("Backspace");
-        if (!typed.empty()) app->text(typed);
+        if (*r.typed) app->text(r.typed);
         app->key("Return");
         app->advanceFrame();
-        EXPECT_EQ(panel()->getRenameEditBox(), nullptr);
-    };
-    for (const std::string refused : {"a/b", "", ".hidden", "..", "Groove"}) {
-        renameRow1(refused);
-        EXPECT_EQ(recordingFiles(),
-                  (std::vector<std::string>{"2024-03-05 14:07:09.plist",
-                                            "2024-03-06 08:00:00.plist", "Groove.plist"}))
-            << refused;
-        EXPECT_EQ(panel()->getFileCount(), 3) << refused;
+        EXPECT_EQ(recordingFiles(), before) << r.typed;
+        EXPECT_EQ(panel()->getFileCount(), 3) << r.typed;
+        ASSERT_EQ(panel()->getRenameField(), field) << r.typed;
+        EXPECT_EQ(field->prompt(), r.reason) << r.typed;
+        EXPECT_TRUE(nameBox->isEditing()) << r.typed;
     }
-    renameRow1("Alpha beat");
+    // Escape keeps the old name and closes the field.
+    app->key("Escape");
+    app->advanceFrame();
+    EXPECT_EQ(panel()->getRenameField(), nullptr);
+    EXPECT_EQ(panel()->getRenameEditBox(), nullptr);
+    EXPECT_EQ(recordingFiles(), before);
+
+    // Typed over the selected name, confirmed by a touch outside the field: renamed, and the
+    // touch does nothing else (the panel stays open).
+    tapNode(rowButton(1, 2));
+    ASSERT_NE(panel()->getRenameField(), nullptr);
+    EXPECT_NE(panel()->getRenameField()->prompt(), "That name is taken") << prompt;
+    app->text("Alpha beat");
+    tap({5, 700});
+    app->advance(0.5);
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(panel()->getRenameField(), nullptr);
     EXPECT_EQ(panel()->getFileNames(),
               (std::vector<std::string>{"Groove", "Alpha beat", "2024-03-05 14:07:09"}));
 

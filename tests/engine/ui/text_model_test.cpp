@@ -32,6 +32,7 @@ TEST(TextModel, ASelectionIsReplacedOrRemovedByTheFirstEditAndDroppedByAMove) {
         model.setText("Alpha");
         model.selectAll();
         ASSERT_EQ(model.selectedText(), "Alpha");
+        EXPECT_EQ(model.shown(), "Alpha") << "a selection shows its text";
         c.edit(model);
         EXPECT_EQ(model.text(), c.text);
         EXPECT_EQ(model.caret(), c.caret);
