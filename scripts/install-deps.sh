@@ -10,7 +10,7 @@ packages=(
   libplist-dev libplist-utils libpugixml-dev nlohmann-json3-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libasan8 libubsan1 libtsan2
-  fonts-liberation2 xvfb xauth xdotool libx11-dev libxtst-dev
+  fonts-liberation2 xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
   clang libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
