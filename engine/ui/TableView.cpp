@@ -11,25 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-// A glide slows by this factor per second of exp(-kFriction * t): a flick of 2000 points/s
-// travels about 2000 / kFriction points.
-constexpr float kFriction = 3.0f;
-// Below this speed a glide stops; a touch landing on a list slower than kCatchSpeed is a tap.
-constexpr float kStopSpeed = 12.0f;
-constexpr float kCatchSpeed = 60.0f;
-// The spring that pulls the list back inside its ends, critically damped so it settles
-// without swinging past the end.
-constexpr float kSpringStiffness = 150.0f;
-const float kSpringDamping = 2.0f * std::sqrt(kSpringStiffness);
-// Pulled past an end, the list follows the finger at this fraction of its movement.
-constexpr float kPullResistance = 0.5f;
-// The wheel eases towards its target with this time constant.
-constexpr float kWheelEaseSeconds = 0.06f;
-
-}  // namespace
-
 TableViewCell* TableViewCell::create() {
     return createNode<TableViewCell>();
 }
@@ -93,16 +74,17 @@ void TableView::setFillOrder(FillOrder order) {
 
 void TableView::setViewSize(Size size) {
     setContentSize(size);
-    applyScroll(std::clamp(m_scroll, 0.0f, getMaxScroll()));
+    updateLimits();
+    m_motion.keepWithinEnds();
+    layoutCells();
 }
 
 float TableView::getMaxScroll() const {
     return std::max(0.0f, getContentHeight() - getContentSize().height);
 }
 
-bool TableView::isMoving() const {
-    return m_dragging || m_wheelActive || m_speed != 0.0f || m_scroll < 0.0f ||
-           m_scroll > getMaxScroll();
+void TableView::updateLimits() {
+    m_motion.setLimits(getMaxScroll(), getContentSize().height);
 }
 
 void TableView::reloadData() {
@@ -119,15 +101,14 @@ void TableView::reloadData() {
         m_rowHeights.push_back(height);
         m_rowTop.push_back(m_rowTop.back() + height);
     }
-    m_wheelActive = false;
-    m_speed = 0.0f;
-    applyScroll(m_dragging ? m_scroll : std::clamp(m_scroll, 0.0f, getMaxScroll()));
+    updateLimits();
+    m_motion.settle();
+    layoutCells();
 }
 
 void TableView::setScrollPosition(float points) {
-    m_speed = 0.0f;
-    m_wheelActive = false;
-    applyScroll(std::clamp(points, 0.0f, getMaxScroll()));
+    m_motion.jumpTo(points);
+    layoutCells();
 }
 
 float TableView::rowBottom(int index) const {
@@ -140,8 +121,8 @@ std::pair<int, int> TableView::rowsInView() const {
     if (rows == 0) return {0, -1};
     // Rows are laid out along [0, content height) measured from the first row's end; the view
     // shows [scroll, scroll + view height).
-    const float from = m_scroll;
-    const float to = m_scroll + getContentSize().height;
+    const float from = m_motion.position();
+    const float to = from + getContentSize().height;
     // First row whose far edge lies beyond `from`.
     auto first = std::upper_bound(m_rowTop.begin() + 1, m_rowTop.end(), from);
     // Last row whose near edge lies before `to`.
@@ -151,17 +132,13 @@ std::pair<int, int> TableView::rowsInView() const {
     return {firstIndex, std::min(lastIndex, rows - 1)};
 }
 
-void TableView::applyScroll(float points) {
-    m_scroll = points;
-    layoutCells();
-}
-
 void TableView::layoutCells() {
     if (!m_container) return;
     RefPtr<TableView> keepAlive(this);
     const float viewHeight = getContentSize().height;
+    const float scroll = m_motion.position();
     const float containerY =
-        m_fillOrder == FillOrder::TopDown ? viewHeight - getContentHeight() + m_scroll : -m_scroll;
+        m_fillOrder == FillOrder::TopDown ? viewHeight - getContentHeight() + scroll : -scroll;
     m_container->setPosition(0, containerY);
 
     const auto [first, last] = rowsInView();
@@ -232,8 +209,8 @@ void TableView::visit(Renderer& renderer, const AffineTransform& parentToWorld,
     renderer.popClip();
 }
 
-float TableView::localY(Touch* touch) const {
-    return convertToNodeSpace(touch->getLocation()).y;
+float TableView::alongScroll(Vec2 local) const {
+    return m_fillOrder == FillOrder::TopDown ? local.y : -local.y;
 }
 
 bool TableView::onTouchBegan(Touch* touch, Event*) {
@@ -242,50 +219,26 @@ bool TableView::onTouchBegan(Touch* touch, Event*) {
     m_touchId = touch->getId();
     m_touchStart = convertToNodeSpace(touch->getLocation());
     // A finger landing on a moving list catches it; that touch is not a tap.
-    const bool outside = m_scroll < 0.0f || m_scroll > getMaxScroll();
-    m_touchStoppedGlide = std::abs(m_speed) > kCatchSpeed || outside || m_wheelActive;
-    m_speed = 0.0f;
-    m_wheelActive = false;
-    m_dragging = false;
-    m_lastSampleScroll = m_scroll;
+    m_touchStoppedGlide = m_motion.touchDown();
     return true;
 }
 
 void TableView::onTouchMoved(Touch* touch, Event*) {
     const Vec2 local = convertToNodeSpace(touch->getLocation());
-    if (!m_dragging) {
+    if (!m_motion.isDragging()) {
         if (std::abs(local.x - m_touchStart.x) <= kTapSlopPoints &&
             std::abs(local.y - m_touchStart.y) <= kTapSlopPoints)
             return;
-        m_dragging = true;
-        m_dragStartY = m_touchStart.y;
-        m_dragStartScroll = m_scroll;
-        // Undo the pull resistance so the list continues from where it is shown.
-        const float max = getMaxScroll();
-        if (m_scroll < 0.0f) m_dragStartScroll = m_scroll / kPullResistance;
-        if (m_scroll > max) m_dragStartScroll = max + (m_scroll - max) / kPullResistance;
+        m_motion.beginDrag(alongScroll(m_touchStart));
     }
-    const float sign = m_fillOrder == FillOrder::TopDown ? 1.0f : -1.0f;
-    m_unboundedScroll = m_dragStartScroll + sign * (local.y - m_dragStartY);
-    float shown = m_unboundedScroll;
-    const float max = getMaxScroll();
-    if (shown < 0.0f) shown *= kPullResistance;
-    if (shown > max) shown = max + (shown - max) * kPullResistance;
-    const float limit = getContentSize().height * 0.5f;
-    shown = std::clamp(shown, -limit, max + limit);
-    applyScroll(shown);
+    m_motion.dragTo(alongScroll(local));
+    layoutCells();
 }
 
 void TableView::onTouchEnded(Touch* touch, Event*) {
     m_touchId = -1;
-    if (m_dragging) {
-        m_dragging = false;
-        // A last move since the previous frame still counts towards the release speed.
-        if (m_scroll != m_lastSampleScroll) {
-            const float instant = (m_scroll - m_lastSampleScroll) / m_lastFrameSeconds;
-            m_speed = 0.5f * m_speed + 0.5f * instant;
-        }
-        if (std::abs(m_speed) < kStopSpeed) m_speed = 0.0f;
+    if (m_motion.isDragging()) {
+        m_motion.release();
         return;
     }
     if (m_touchStoppedGlide) return;
@@ -298,71 +251,23 @@ void TableView::onTouchEnded(Touch* touch, Event*) {
 
 void TableView::onTouchCancelled(Touch*, Event*) {
     m_touchId = -1;
-    m_dragging = false;
-    m_speed = 0.0f;
+    m_motion.cancel();
 }
 
 bool TableView::onMouseScroll(Vec2 worldPoint, float clicks) {
     if (!isShownWithAncestors() || !containsWorldPoint(worldPoint)) return false;
-    if (m_dragging) return true;
+    // A wheel click away from the user brings the earlier rows into view.
     const float sign = m_fillOrder == FillOrder::TopDown ? -1.0f : 1.0f;
-    const float from = m_wheelActive ? m_wheelTarget : m_scroll;
-    m_wheelTarget = std::clamp(from + sign * clicks * kWheelStepPoints, 0.0f, getMaxScroll());
-    m_wheelActive = true;
-    m_speed = 0.0f;
+    m_motion.wheel(sign * clicks * kWheelStepPoints);
     return true;
 }
 
 void TableView::update(float dt) {
-    if (dt <= 0.0f) return;
-    m_lastFrameSeconds = dt;
-    if (m_dragging) {
-        // The finger's speed, smoothed over the last few frames; a finger that rests lets it
-        // fall towards zero, so lifting it after a pause does not fling the list.
-        const float instant = (m_scroll - m_lastSampleScroll) / dt;
-        m_speed = 0.5f * m_speed + 0.5f * instant;
-        m_lastSampleScroll = m_scroll;
-        return;
-    }
-    if (m_touchId != -1) return;  // a finger holds the list still
-    const float max = getMaxScroll();
-    if (m_wheelActive) {
-        const float next =
-            m_wheelTarget + (m_scroll - m_wheelTarget) * std::exp(-dt / kWheelEaseSeconds);
-        if (std::abs(m_wheelTarget - next) < 0.5f) {
-            m_wheelActive = false;
-            applyScroll(m_wheelTarget);
-        } else {
-            applyScroll(next);
-        }
-        return;
-    }
-    if (m_scroll < 0.0f || m_scroll > max) {
-        const float edge = m_scroll < 0.0f ? 0.0f : max;
-        const float before = m_scroll - edge;
-        m_speed += (-kSpringStiffness * before - kSpringDamping * m_speed) * dt;
-        const float next = m_scroll + m_speed * dt;
-        const float after = next - edge;
-        if ((after > 0.0f) != (before > 0.0f) ||
-            (std::abs(after) < 0.5f && std::abs(m_speed) < 4.0f * kStopSpeed)) {
-            m_speed = 0.0f;
-            applyScroll(edge);
-        } else {
-            applyScroll(next);
-        }
-        return;
-    }
-    if (m_speed == 0.0f) return;
-    m_speed *= std::exp(-kFriction * dt);
-    if (std::abs(m_speed) < kStopSpeed) {
-        m_speed = 0.0f;
-        return;
-    }
-    applyScroll(m_scroll + m_speed * dt);
+    if (m_motion.step(dt, m_touchId != -1)) layoutCells();
 }
 
 void TableView::describe(NodeFields& out) const {
-    out.setNumber("scroll", m_scroll);
+    out.setNumber("scroll", m_motion.position());
     out.setInteger("rows", getRowCount());
     out.setInteger("liveCells", getLiveCellCount());
 }

@@ -5,6 +5,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/ScrollMotion.h"
 
 // A vertically scrolling list of cells, drawn clipped to its view size.
 //
@@ -15,11 +16,11 @@
 //
 // Touches: a finger that lands inside the view is claimed (and swallowed); once it has moved
 // more than kTapSlopPoints on either axis from where it landed the touch is a drag, and the
-// list follows the finger. On release it keeps going with the finger's speed, slows down, and
-// springs back when it was pulled past either end. A touch that ends on a cell without having
-// become a drag is reported to the delegate as a cell touch, however long it was held; a touch
-// that lands while the list is still gliding only stops it. A mouse wheel over the view scrolls
-// it smoothly within its ends. Items inside cells (menus, buttons) are offered each touch first,
+// list moves as ScrollMotion says (it follows the finger, glides on after the release and
+// springs back inside its ends). A touch that ends on a cell without having become a drag is
+// reported to the delegate as a cell touch, however long it was held; a touch that lands while
+// the list is still moving only stops it. A mouse wheel over the view scrolls it smoothly
+// within its ends. Items inside cells (menus, buttons) are offered each touch first,
 // because they are drawn above the table; items that swallow keep it from the table.
 //
 // The data source and the delegate are not owned; they must outlive the table or be cleared.
@@ -100,7 +101,7 @@ class TableView : public Node {
 
     // How far the list is scrolled, in points from its resting place at the first row's end
     // (0); between 0 and getMaxScroll() at rest, beyond them while pulled or springing back.
-    float getScrollPosition() const { return m_scroll; }
+    float getScrollPosition() const { return m_motion.position(); }
     // Jumps to a scroll position (clamped to the ends), stopping any motion.
     void setScrollPosition(float points);
     float getMaxScroll() const;
@@ -108,10 +109,10 @@ class TableView : public Node {
     float getContentHeight() const { return m_rowTop.empty() ? 0.0f : m_rowTop.back(); }
     int getRowCount() const { return static_cast<int>(m_rowHeights.size()); }
     // True while a finger drags the list or it glides, springs back or follows the wheel.
-    bool isMoving() const;
-    bool isDragging() const { return m_dragging; }
+    bool isMoving() const { return m_motion.isMoving(); }
+    bool isDragging() const { return m_motion.isDragging(); }
     // Current glide speed, points per second (positive: towards later rows).
-    float getScrollSpeed() const { return m_speed; }
+    float getScrollSpeed() const { return m_motion.speed(); }
 
     // The live cell of a row, or nullptr when the row is not in view.
     TableViewCell* cellAtIndex(int index) const;
@@ -135,10 +136,11 @@ class TableView : public Node {
     void onTouchCancelled(Touch* touch, Event* event);
     bool onMouseScroll(Vec2 worldPoint, float clicks);
     bool containsWorldPoint(Vec2 worldPoint) const;
-    // The touch's height in the table's own space (y up).
-    float localY(Touch* touch) const;
-    // Moves the content to the scroll position and builds or drops cells to match.
-    void applyScroll(float points);
+    // Where a touch is along the scroll direction: larger is further towards later rows.
+    float alongScroll(Vec2 local) const;
+    // Tells the motion the ends for the current rows and view.
+    void updateLimits();
+    // Builds or drops cells for the motion's position and moves the content there.
     void layoutCells();
     // Bottom edge of a row in content space (0 = bottom of the whole content).
     float rowBottom(int index) const;
@@ -157,21 +159,11 @@ class TableView : public Node {
     RefPtr<EventListenerTouchOneByOne> m_touchListener;
     RefPtr<EventListenerMouse> m_mouseListener;
 
-    float m_scroll = 0.0f;
-    float m_speed = 0.0f;
+    ScrollMotion m_motion;
     // Touch tracking.
     int m_touchId = -1;
-    bool m_dragging = false;
     bool m_touchStoppedGlide = false;
     Vec2 m_touchStart;
-    float m_dragStartY = 0.0f;
-    float m_dragStartScroll = 0.0f;
-    float m_unboundedScroll = 0.0f;  // where the finger would put the list without resistance
-    float m_lastSampleScroll = 0.0f;
-    float m_lastFrameSeconds = 1.0f / 60.0f;  // the last frame's length, for the release speed
-    // Wheel: the position the list eases towards.
-    bool m_wheelActive = false;
-    float m_wheelTarget = 0.0f;
 };
 
 }  // namespace engine
