@@ -16,8 +16,10 @@ const std::string padImage[] = {"home_drum06.png",    "home_drum04.png",    "hom
 const engine::Vec2 padPosition[] = {{640, 255}, {460, 360}, {820, 360},  {370, 135}, {910, 135},
                                     {640, 510}, {170, 280}, {1110, 280}, {280, 490}, {1000, 490}};
 
-const engine::Size padHitSize[] = {{304, 276}, {220, 220}, {220, 220}, {300, 300}, {300, 300},
-                                   {280, 280}, {230, 230}, {295, 295}, {295, 295}, {295, 295}};
+// The hi-hat's two hats sit a few points apart: one circle holds both.
+const PadHead padHead[] = {
+    {{0, 0}, 142}, {{0, 0}, 107},          {{0, 0}, 106},    {{0, 0}, 147},    {{0, 0}, 147},
+    {{0, 0}, 137}, {{0.75f, -1.25f}, 117}, {{0, 0}, 147.5f}, {{0, 0}, 147.5f}, {{0, 0}, 147.5f}};
 
 const float padMoveInTime[] = {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.6f, 0.6f, 0.6f, 0.7f, 0.8f};
 

@@ -19,7 +19,13 @@ extern const int padCount[];
 extern const std::string padSoundFile[];
 extern const std::string padImage[];
 extern const engine::Vec2 padPosition[];  // centre, in 1280 x 720 reference points
-extern const engine::Size padHitSize[];
+// Where a pad plays: the drawn shell or cymbal, a circle in the picture's own points (its
+// centre given from the picture's centre, y up), lugs and legs left out.
+struct PadHead {
+    engine::Vec2 offset;
+    float radius;
+};
+extern const PadHead padHead[];
 extern const float padMoveInTime[];  // fly-in duration and easing rate, seconds
 
 // Settings-row tables: entry [row * 10 + settings row].

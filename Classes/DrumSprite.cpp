@@ -64,6 +64,15 @@ void DrumSprite::bounceOnly() {
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
 }
 
+bool DrumSprite::headContains(engine::Vec2 worldPoint) const {
+    const PadHead& head = padHead[padTableIndex(getTag())];
+    const engine::Size size = getContentSize();
+    const engine::Vec2 centre(size.width / 2 + head.offset.x, size.height / 2 + head.offset.y);
+    const engine::Vec2 local = convertToNodeSpace(worldPoint);
+    const float dx = local.x - centre.x, dy = local.y - centre.y;
+    return dx * dx + dy * dy <= head.radius * head.radius;
+}
+
 void DrumSprite::toggle(bool held) {
     selected = held;
 }

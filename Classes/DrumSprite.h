@@ -33,6 +33,9 @@ class DrumSprite : public engine::Sprite {
                    uint32_t group = 0);
     // The bounce of a hit, without a sound (a replay bounces when the sound is heard).
     void bounceOnly();
+    // Whether the world point lies on the pad's drawn head or cymbal, in the pad's current
+    // transform (a circle at rest, scaled with the bounce).
+    bool headContains(engine::Vec2 worldPoint) const;
     // Sets the held flag to `held` (it does not invert it).
     void toggle(bool held);
     bool isSelected() const { return selected; }

@@ -251,11 +251,11 @@ void GameLayer::addMusicTimeAndProgress(float W) {
 }
 
 void GameLayer::addBanner() {
-    Sprite* banner = Sprite::create("ad_logo.png");
-    if (!banner) return;
-    banner->setAnchorPoint({0.5f, 1});
-    banner->setPosition(getContentSize().width / 2, getContentSize().height);
-    addChild(banner, GameLayerTag::kBannerZ);
+    logoBoard = Sprite::create("ad_logo.png");
+    if (!logoBoard) return;
+    logoBoard->setAnchorPoint({0.5f, 1});
+    logoBoard->setPosition(getContentSize().width / 2, getContentSize().height);
+    addChild(logoBoard, GameLayerTag::kBannerZ);
 }
 
 void GameLayer::listenToTouches() {

@@ -67,13 +67,16 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void onTouchesMoved(const std::vector<engine::Touch*>& touches);
     void onTouchesEnded(const std::vector<engine::Touch*>& touches);
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches);
-    // The first pad (in hit-test order) whose hit box holds the point, or nullptr.
+    // The pad whose drawn head or cymbal holds the point (layer space), the one drawn on top
+    // where they overlap; nullptr off every pad and on the menu bar or the logo board, which
+    // are drawn over the pads.
     DrumSprite* touchOnSprite(engine::Vec2 point) const;
+    // Whether the point (layer space) lies on the pad's drawn head and nothing that is no pad
+    // covers it there; pads drawn over it do not count (a finger keeps the pad it holds).
+    bool isOnPad(const DrumSprite& pad, engine::Vec2 point) const;
     // A hit that is no touch (a MIDI note): the pad plays at its stored volume times
     // `velocityShare`, held or not, starting on `sampleTime` of the mixer's clock.
     void playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime);
-    // A pad's hit box in the layer's space.
-    static engine::Rect padHitBox(const DrumSprite& pad);
 
     // Menu bar.
     void menuStartCallback(engine::Ref* sender);
@@ -152,12 +155,14 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
 
     // Shows the name on the menu bar's display (scrolling when long) and the time text beside it.
     void showNameAndTime(const char* name, const std::string& time);
+    // Whether the point (layer space) lies on the menu bar or the logo board.
+    bool isOnBarOrBoard(engine::Vec2 point) const;
     // Whether a world point lies on a menu item that shows.
     bool isOnMenuItem(engine::Vec2 worldPoint) const;
     void hitPad(DrumSprite* pad, engine::Touch* touch);
     void releaseTouch(engine::Touch* touch);
 
-    std::vector<DrumSprite*> drumSprites;
+    std::vector<DrumSprite*> drumSprites;  // topmost first: the pad drawn last leads
     std::map<int, engine::RefPtr<DrumSprite>> touchDrumMap;
     std::set<int> menuTouches;  // touches that landed on a menu item
     engine::Menu* menu = nullptr;
@@ -174,6 +179,7 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     engine::MenuItem* recordingItem = nullptr;
     engine::Label* giftNumLabel = nullptr;
     engine::Sprite* tabBar = nullptr;
+    engine::Sprite* logoBoard = nullptr;
     engine::Label* musicNameLabel = nullptr;
     engine::Vec2 musicNameHome;
     engine::Label* musicTimeLabel = nullptr;

@@ -9,22 +9,31 @@
 #include "GameLayer.h"
 #include "SettingsKeys.h"
 #include "SoundClock.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
 
 using namespace engine;
 
-Rect GameLayer::padHitBox(const DrumSprite& pad) {
-    const Size hit = padHitSize[padTableIndex(pad.getTag())];
-    const Rect box = pad.getBoundingBox();
-    return Rect(box.origin.x + (box.size.width - hit.width - 10) / 2,
-                box.origin.y + (box.size.height - hit.height - 10) / 2, hit.width - 10,
-                hit.height - 10);
+bool GameLayer::isOnBarOrBoard(Vec2 point) const {
+    const Vec2 world = convertToWorldSpace(point);
+    for (const Sprite* cover : {tabBar, logoBoard}) {
+        if (cover && cover->isShownWithAncestors() &&
+            cover->getWorldBoundingBox().containsPoint(world))
+            return true;
+    }
+    return false;
+}
+
+bool GameLayer::isOnPad(const DrumSprite& pad, Vec2 point) const {
+    return !isOnBarOrBoard(point) && pad.headContains(convertToWorldSpace(point));
 }
 
 DrumSprite* GameLayer::touchOnSprite(Vec2 point) const {
+    if (isOnBarOrBoard(point)) return nullptr;
+    const Vec2 world = convertToWorldSpace(point);
     for (DrumSprite* pad : drumSprites) {
-        if (pad && padHitBox(*pad).containsPoint(point)) return pad;
+        if (pad && pad->headContains(world)) return pad;
     }
     return nullptr;
 }
@@ -76,8 +85,7 @@ void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches) {
         const Vec2 point = convertToNodeSpace(touch->getLocation());
         DrumSprite* pad = touchOnSprite(point);
         auto it = touchDrumMap.find(touch->getId());
-        if (it != touchDrumMap.end() && it->second &&
-            !padHitBox(*it->second).containsPoint(point)) {
+        if (it != touchDrumMap.end() && it->second && !isOnPad(*it->second, point)) {
             releaseTouch(touch);
         }
         if (pad && !pad->isSelected()) {

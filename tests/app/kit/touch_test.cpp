@@ -38,22 +38,29 @@ class TouchTest : public ::testing::Test {
     using Names = std::vector<std::string>;
 };
 
-TEST_F(TouchTest, HitTestFindsTheTopMostPadWithEdgesInside) {
+TEST_F(TouchTest, HitTestFindsTheTopMostDrawnPadWithEdgesInside) {
     struct Case {
         Vec2 point;
         int pad;  // -1: none
     };
     const Case cases[] = {
-        {{640, 255}, 0},  {{630, 245}, 0},
-        {{640, 112}, 0},  {{640, 111.9f}, -1},  // pad 0 and its bottom edge
-        {{760, 200}, 4},                        // overlap of 0 and 4: the later pad wins
-        {{910, 135}, 4},  {{170, 280}, 6},
-        {{1000, 490}, 9}, {{640, 690}, -1},
+        {{640, 255}, 0},  {{782, 255}, 0},
+        {{783, 255}, -1},                    // the bass drum's right edge, radius 142
+        {{640, 390}, 5},                     // bass drum and tom 3 overlap: tom 3 is on top
+        {{910, 135}, 4},  {{170, 280}, 6},   // snare, hi-hat
+        {{1000, 490}, 9}, {{640, 690}, -1},  // the 18-inch crash; the logo board
+        {{910, 105}, -1},                    // the snare under the menu bar
     };
     for (const Case& c : cases) {
         DrumSprite* pad = layer->touchOnSprite(c.point);
         EXPECT_EQ(pad ? pad->getTag() : -1, c.pad) << c.point.x << "," << c.point.y;
     }
+    // The area follows the pad's transform: the bounce's scale widens it.
+    engine::Node* kick = layer->getChildByTag(0);
+    kick->setScale(1.08f);
+    DrumSprite* pad = layer->touchOnSprite({783, 255});
+    EXPECT_EQ(pad ? pad->getTag() : -1, 0);
+    kick->setScale(1.0f);
 }
 
 TEST_F(TouchTest, SecondFingerOnAHeldPadIsSilentUntilTheFirstLifts) {
@@ -88,13 +95,20 @@ TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(2))->isSelected());
 }
 
-TEST_F(TouchTest, MenuItemsKeepTheirTouchesButTheEmptyBarDoesNot) {
-    down(1, {895, 55});  // the record button, over the snare's box
+TEST_F(TouchTest, MenuItemsKeepTheirTouchesAndTheBarPlaysNothing) {
+    down(1, {895, 55});  // the record button, over the snare's head
     move(1, {910, 135});
     up(1, {910, 135});
     EXPECT_EQ(sounded(), Names{});
     down(2, {370, 50});  // bare menu bar over tom 1
+    EXPECT_EQ(sounded(), Names{});
+    move(2, {370, 150});  // up onto tom 1's head, as from any place off the pads
     EXPECT_EQ(sounded(), Names{"tom1.ogg"});
+    move(2, {370, 60});  // down under the bar, where the head does not show: let go
+    EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(3))->isSelected());
+    move(2, {370, 150});
+    EXPECT_EQ(sounded(), Names{"tom1_2.ogg"});
+    up(2, {370, 150});
 }
 
 TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
@@ -153,7 +167,7 @@ TEST_F(TouchTest, ATouchThatLandsOnAShownMenuItemNeverPlaysAPad) {
             menu = child->getChildByTag(GameLayerTag::kMenu);
     }
     ASSERT_NE(menu, nullptr);
-    // The shown items whose place lies over a pad's hit box.
+    // The shown items whose place lies over a pad's drawn head, under the bar.
     std::vector<std::pair<Vec2, DrumSprite*>> overPads;
     for (int tag :
          {GameLayerTag::kLocalMusicItem, GameLayerTag::kRecordItem, GameLayerTag::kRecordListItem,
@@ -162,7 +176,12 @@ TEST_F(TouchTest, ATouchThatLandsOnAShownMenuItemNeverPlaysAPad) {
         ASSERT_NE(item, nullptr) << tag;
         ASSERT_TRUE(item->isVisible()) << tag;
         const Vec2 centre = menu->convertToWorldSpace(item->getPosition());
-        if (DrumSprite* pad = layer->touchOnSprite(centre)) overPads.push_back({centre, pad});
+        for (DrumSprite* pad : layer->getDrumSprites()) {
+            if (pad->headContains(centre)) {
+                overPads.push_back({centre, pad});
+                break;
+            }
+        }
     }
     ASSERT_GE(overPads.size(), 2u);
 
