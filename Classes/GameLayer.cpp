@@ -51,6 +51,7 @@ bool GameLayer::init() {
     addMusicTimeAndProgress(visible.width);
     addBanner();
     listenToTouches();
+    listenToPanelsClosing();
     schedule([this](float dt) { numUpdate(dt); }, 0.0f, "numUpdate");
     recoverTakes();
     listenToSaveFailures();

@@ -127,8 +127,10 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     // Ends play-along and sends "bgmusic_end_event".
     void playingMusicEnd();
     std::string convertTimesToStr(double seconds);
-    // Closes whichever panels are open and shows their items released.
+    // Starts closing whichever panels are open; their items show released.
     void layerLogic();
+    // The same, for the back key: false when no panel was open.
+    bool closeOpenPanel();
 
     const char* typeName() const override { return "GameLayer"; }
 
@@ -149,6 +151,9 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void addMusicTimeAndProgress(float width);
     void addBanner();
     void listenToTouches();
+    void listenToPanelsClosing();
+    // The menu-bar item lit while the panel under `panelTag` is open.
+    engine::MenuItem* itemOfPanel(int panelTag) const;
     // Turns the journals of takes that never ended into recordings, with a prompt that says so.
     void recoverTakes();
     void listenToSaveFailures();

@@ -1,5 +1,6 @@
-// The main menu bar of the play surface: recording, the three panels (at most one open), the
-// end of a replay, the promotion hook and the gift badge.
+// The main menu bar of the play surface: recording, the three panels (at most one open, its
+// item lit exactly while it is open), the end of a replay, the promotion hook and the gift
+// badge.
 
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "RV/RV_JniManage.h"
 #include "RecordMusicLayer.h"
 #include "SettingLayer.h"
+#include "engine/base/Context.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/MenuItem.h"
 
@@ -59,29 +63,23 @@ void GameLayer::menuStartCallback(Ref* sender) {
     layerLogic();
 
     int panelTag = GameLayerTag::kLocalMusic;
-    MenuItem* item = localMusicItem;
-    if (tag == GameLayerTag::kRecordListItem) {
-        panelTag = GameLayerTag::kRecordList;
-        item = recordListItem;
-    } else if (tag == GameLayerTag::kSettingItem) {
-        panelTag = GameLayerTag::kSetting;
-        item = settingItem;
-    }
-    // The player's item opens the music library behind the other panels and keeps its look.
+    if (tag == GameLayerTag::kRecordListItem) panelTag = GameLayerTag::kRecordList;
+    if (tag == GameLayerTag::kSettingItem) panelTag = GameLayerTag::kSetting;
+    // The player's item opens the music library behind the other panels.
     const bool fromPlayer = tag == GameLayerTag::kMusicPlayingItem;
-    if (!fromPlayer) item = dynamic_cast<MenuItem*>(node);
 
     // Still a child, which includes a panel that layerLogic has just started to close: this tap
     // closes it.
     if (getChildByTag(panelTag)) {
-        if (!fromPlayer) listpanel::showPressed(item, false);
         if (panelTag == GameLayerTag::kLocalMusic) closePanel<LocalMusicLayer>(*this, panelTag);
         if (panelTag == GameLayerTag::kRecordList) closePanel<RecordMusicLayer>(*this, panelTag);
         if (panelTag == GameLayerTag::kSetting) closePanel<SettingLayer>(*this, panelTag);
         return;
     }
 
-    if (!fromPlayer) listpanel::showPressed(item, true);
+    // Lit while the panel is open; a panel that starts to close, however, lets it go (see
+    // listenToPanelsClosing).
+    listpanel::showPressed(itemOfPanel(panelTag), true);
     playingMusicEnd();
     playingRecordEnd();
     if (panelTag == GameLayerTag::kLocalMusic) {
@@ -104,17 +102,43 @@ void GameLayer::menuPlayRecordCallback(Ref*) {
 }
 
 void GameLayer::layerLogic() {
-    if (closePanel<LocalMusicLayer>(*this, GameLayerTag::kLocalMusic)) {
-        listpanel::showPressed(localMusicItem, false);
+    closePanel<LocalMusicLayer>(*this, GameLayerTag::kLocalMusic);
+    closePanel<RecordMusicLayer>(*this, GameLayerTag::kRecordList);
+    closePanel<SettingLayer>(*this, GameLayerTag::kSetting);
+}
+
+bool GameLayer::closeOpenPanel() {
+    const bool open = getChildByTag(GameLayerTag::kLocalMusic) ||
+                      getChildByTag(GameLayerTag::kRecordList) ||
+                      getChildByTag(GameLayerTag::kSetting);
+    layerLogic();
+    return open;
+}
+
+MenuItem* GameLayer::itemOfPanel(int panelTag) const {
+    switch (panelTag) {
+        case GameLayerTag::kLocalMusic:
+            return localMusicItem;
+        case GameLayerTag::kRecordList:
+            return recordListItem;
+        case GameLayerTag::kSetting:
+            return settingItem;
+        default:
+            return nullptr;
     }
-    if (getChildByTag(GameLayerTag::kRecordList)) {
-        listpanel::showPressed(recordListItem, false);
-        closePanel<RecordMusicLayer>(*this, GameLayerTag::kRecordList);
-    }
-    if (getChildByTag(GameLayerTag::kSetting)) {
-        listpanel::showPressed(settingItem, false);
-        closePanel<SettingLayer>(*this, GameLayerTag::kSetting);
-    }
+}
+
+void GameLayer::listenToPanelsClosing() {
+    // However a panel closes (its item, its own close button, a touch outside it, the back
+    // key), its item stops showing pressed as it starts to slide away.
+    auto* listener =
+        EventListenerCustom::create(listpanel::kPanelClosingEvent, [this](Event* event) {
+            auto* panel = static_cast<Node*>(event->getUserData());
+            if (panel && panel->getParent() == this)
+                listpanel::showPressed(itemOfPanel(panel->getTag()), false);
+        });
+    if (EventDispatcher* events = context().eventDispatcher)
+        events->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 void GameLayer::numUpdate(float) {

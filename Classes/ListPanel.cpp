@@ -1,6 +1,8 @@
 #include "ListPanel.h"
 
 #include "engine/action/Actions.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
@@ -42,7 +44,12 @@ void slideIn(Node& panel, float height) {
                                    FadeIn::create(kSlideSeconds)}));
 }
 
+void announceClosing(Node& panel) {
+    Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kPanelClosingEvent, &panel);
+}
+
 void slideOut(Node& panel, std::function<void()> done) {
+    announceClosing(panel);
     panel.stopAllActions();
     panel.runAction(Sequence::create(
         {Spawn::create(

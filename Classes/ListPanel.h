@@ -28,9 +28,16 @@ void showPressed(engine::MenuItem* item, bool pressed);
 // The name label of row `row` in `cell`, or nullptr.
 engine::Label* nameLabelOf(engine::Node* cell, int row);
 
+// Sent (with the panel as user data) when a panel starts to close, however it was closed.
+inline constexpr const char* kPanelClosingEvent = "panel_closing_event";
+
+// Sends kPanelClosingEvent for `panel`.
+void announceClosing(engine::Node& panel);
+
 // Moves `panel` up from `height` below its place while it fades in (0.4 s).
 void slideIn(engine::Node& panel, float height);
-// Stops `panel`'s actions, slides it down while it fades out (0.4 s), then calls `done`.
+// Stops `panel`'s actions, slides it down while it fades out (0.4 s), then calls `done`; sends
+// kPanelClosingEvent first.
 void slideOut(engine::Node& panel, std::function<void()> done);
 
 // The row that plays: its play button shown pressed, its name yellow.

@@ -297,6 +297,7 @@ void SettingLayer::menuResetCallback(Ref*) {
 }
 
 void SettingLayer::removeLayerAtion() {
+    listpanel::announceClosing(*this);
     stopAllActions();
     runAction(Sequence::create(
         {EaseOut::create(MoveTo::create(0.4f, {0, -getContentSize().height}), 0.4f),

@@ -92,18 +92,50 @@ TEST_F(MenuBar, APanelEndsARecordingAndTheRecordButtonLeavesAReplayAlone) {
     EXPECT_EQ(layer->getChildByTag(GameLayerTag::kRecordList), nullptr);
 }
 
-// A panel that closes itself (a touch outside it) leaves its item pressed; the next tap on the
-// item opens the panel again.
-TEST_F(MenuBar, APanelClosedByATouchOutsideLeavesItsItemPressed) {
-    tapItem(GameLayerTag::kSettingItem);
-    kit->advance(0.5);
-    tap({200, 680});  // above the settings panel's background
-    kit->advance(0.5);
-    EXPECT_EQ(layer->getChildByTag(GameLayerTag::kSetting), nullptr);
-    EXPECT_TRUE(pressed(barItem(GameLayerTag::kSettingItem)));
-    tapItem(GameLayerTag::kSettingItem);
-    EXPECT_NE(layer->getChildByTag(GameLayerTag::kSetting), nullptr);
-    EXPECT_TRUE(pressed(barItem(GameLayerTag::kSettingItem)));
+// An item is lit exactly while its panel is open, however the panel closes: its item, another
+// item, its own close button or a touch outside it. No two items are ever lit at once.
+TEST_F(MenuBar, AnItemIsLitExactlyWhileItsPanelIsOpen) {
+    const auto closeButton = [this](int panelTag) {
+        Node* panel = layer->getChildByTag(panelTag);
+        if (auto* library = dynamic_cast<LocalMusicLayer*>(panel))
+            library->menuCloseCallback(nullptr);
+        if (auto* records = dynamic_cast<RecordMusicLayer*>(panel))
+            records->menuCloseCallback(nullptr);
+        if (auto* settings = dynamic_cast<SettingLayer*>(panel))
+            settings->menuCloseCallback(nullptr);
+    };
+    enum Closer { kOwnItem, kOtherItem, kCloseButton, kTouchOutside };
+    const auto litCount = [this] {
+        int lit = 0;
+        for (int tag : kItemOf) lit += pressed(barItem(tag));
+        return lit;
+    };
+    for (int i = 0; i < 3; ++i) {
+        for (Closer closer : {kOwnItem, kOtherItem, kCloseButton, kTouchOutside}) {
+            SCOPED_TRACE(std::to_string(kPanelOf[i]) + " closed by " + std::to_string(closer));
+            tapItem(kItemOf[i]);
+            for (int frame = 0; frame < 30; ++frame) {
+                kit->advanceFrame();
+                ASSERT_TRUE(pressed(barItem(kItemOf[i])));
+                ASSERT_EQ(litCount(), 1);
+            }
+            const int other = kItemOf[(i + 1) % 3];
+            if (closer == kOwnItem) tapItem(kItemOf[i]);
+            if (closer == kOtherItem) tapItem(other);
+            if (closer == kCloseButton) closeButton(kPanelOf[i]);
+            if (closer == kTouchOutside) tap({1270, 715});
+            EXPECT_FALSE(pressed(barItem(kItemOf[i])));
+            EXPECT_EQ(litCount(), closer == kOtherItem ? 1 : 0);
+            kit->advance(0.5);
+            EXPECT_EQ(layer->getChildByTag(kPanelOf[i]), nullptr);
+            EXPECT_FALSE(pressed(barItem(kItemOf[i])));
+            if (closer == kOtherItem) {
+                tapItem(other);
+                kit->advance(0.5);
+            }
+            EXPECT_EQ(litCount(), 0);
+        }
+    }
 }
 
 // The badge follows the host's count every frame, hidden at 0, a negative count shown as it
@@ -165,4 +197,8 @@ TEST_F(MenuBar, ThePlayersItemOpensTheMusicLibraryBehindAndEndsTheSong) {
     EXPECT_FALSE(player->isVisible());
     EXPECT_TRUE(barItem(GameLayerTag::kLocalMusicItem)->isVisible());
     EXPECT_GT(music.count("stopMusic"), stops);
+    // The library's item, shown again, is lit while the library is open.
+    EXPECT_TRUE(pressed(barItem(GameLayerTag::kLocalMusicItem)));
+    tap({1000, 600});
+    EXPECT_FALSE(pressed(barItem(GameLayerTag::kLocalMusicItem)));
 }
