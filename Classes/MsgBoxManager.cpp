@@ -146,11 +146,26 @@ void MsgBoxManager::menuSureAndCancel(Ref* sender) {
             removeFromParent();
             break;
         case kCancelTag:
-            removeFromParent();
+            cancel();
             break;
         default:
             break;
     }
+}
+
+void MsgBoxManager::cancel() {
+    removeFromParent();
+}
+
+MsgBoxManager* MsgBoxManager::topmostUnder(Node& root) {
+    // Children in drawing order: a later one, or one deeper inside a later one, is on top.
+    MsgBoxManager* top = nullptr;
+    for (const auto& child : root.getChildren()) {
+        if (!child->isVisible()) continue;
+        if (auto* box = dynamic_cast<MsgBoxManager*>(child.get())) top = box;
+        if (MsgBoxManager* inside = topmostUnder(*child)) top = inside;
+    }
+    return top;
 }
 
 bool MsgBoxManager::onTouchBegan(Touch*, Event*) {

@@ -54,6 +54,10 @@ class MsgBoxManager : public engine::ColorLayer {
     void disPlayAction();
     // The buttons' handler: tag 0 (OK) calls the callback then closes, tag 1 (Cancel) closes.
     void menuSureAndCancel(engine::Ref* sender);
+    // What Cancel does: closes the box, calling nothing.
+    void cancel();
+    // The message box shown on top under `root` (the one drawn last), or nullptr.
+    static MsgBoxManager* topmostUnder(engine::Node& root);
 
     const char* typeName() const override { return "MsgBoxManager"; }
 
