@@ -207,36 +207,39 @@ void GameLayer::addGiftBadge(MenuItem* giftItem) {
 }
 
 void GameLayer::addNameStrip() {
-    // The name strip shows the song or recording name, cut to the strip's outline.
-    Sprite* strip = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
-    if (!strip) return;
+    // The display on the bar: the song or recording name on the left, cut to the room the time
+    // text leaves it (see showNameAndTime), the time text at its right end.
+    musicNameStrip = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
+    if (!musicNameStrip) return;
     const float h = tabBar->getContentSize().height;
+    musicNameStrip->setAnchorPoint({0, 0.5f});
+    musicNameStrip->setPosition(kNameStripX, h / 2);
+    tabBar->addChild(musicNameStrip);
+
     Node* stencil = Node::create();
-    Sprite* stencilShape = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
-    stencilShape->setAnchorPoint({0, 0.5f});
-    stencilShape->setPosition(100, h / 2);
-    stencil->addChild(stencilShape);
+    musicNameRoom = Sprite::createWithSpriteFrameName("home_tab_bg_name.jpg");
+    musicNameRoom->setAnchorPoint({0, 0.5f});
+    musicNameRoom->setPosition(kNameStripX, h / 2);
+    stencil->addChild(musicNameRoom);
     ClipNode* clip = ClipNode::create(stencil);
     clip->setInverted(false);
     clip->setAlphaThreshold(0);
     tabBar->addChild(clip);
-    strip->setAnchorPoint({0, 0.5f});
-    strip->setPosition(100, h / 2);
-    clip->addChild(strip);
 
     musicNameLabel = Label::createWithSystemFont("", "Arial", 40);
     musicNameLabel->setAnchorPoint({0, 0.5f});
-    musicNameLabel->setPosition(10, strip->getContentSize().height / 2);
+    musicNameLabel->setPosition(kNameStripX + kNameInset, h / 2);
     musicNameLabel->setColor(Color3B::white());
-    strip->addChild(musicNameLabel);
+    clip->addChild(musicNameLabel);
     musicNameHome = musicNameLabel->getPosition();
 }
 
 void GameLayer::addMusicTimeAndProgress(float W) {
     const float h = tabBar->getContentSize().height;
-    musicTimeLabel = Label::createWithSystemFont("", "Arial", 40);
-    musicTimeLabel->setAnchorPoint({0.5f, 0.5f});
-    musicTimeLabel->setPosition(W / 2, h / 2);
+    musicTimeLabel = Label::createWithSystemFont("", "Arial", 28);
+    musicTimeLabel->setAnchorPoint({1, 0.5f});
+    const float stripWidth = musicNameStrip ? musicNameStrip->getContentSize().width : W / 2;
+    musicTimeLabel->setPosition(kNameStripX + stripWidth - kTimeInset, h / 2);
     musicTimeLabel->setColor(Color3B::white());
     tabBar->addChild(musicTimeLabel);
 

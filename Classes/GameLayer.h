@@ -158,7 +158,13 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     void recoverTakes();
     void listenToSaveFailures();
 
-    // Shows the name on the menu bar's display (scrolling when long) and the time text beside it.
+    // Where the display stands on the bar and the insets of its texts, in points.
+    static constexpr float kNameStripX = 100;
+    static constexpr float kNameInset = 10;  // before the name
+    static constexpr float kTimeInset = 12;  // after the time text
+    static constexpr float kNameGap = 14;    // between the name's room and the time text
+    // Shows the name in the menu bar's display, scrolling when it is wider than the room the
+    // time text leaves it, and the time text at the display's right end.
     void showNameAndTime(const char* name, const std::string& time);
     // Whether the point (layer space) lies on the menu bar or the logo board.
     bool isOnBarOrBoard(engine::Vec2 point) const;
@@ -185,6 +191,8 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     engine::Label* giftNumLabel = nullptr;
     engine::Sprite* tabBar = nullptr;
     engine::Sprite* logoBoard = nullptr;
+    engine::Sprite* musicNameStrip = nullptr;  // the display the name and time stand in
+    engine::Sprite* musicNameRoom = nullptr;   // the clip's shape: the part the name shows in
     engine::Label* musicNameLabel = nullptr;
     engine::Vec2 musicNameHome;
     engine::Label* musicTimeLabel = nullptr;

@@ -22,8 +22,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kScrollWidth = 400;  // names wider than this scroll
-
 std::string timeText(double position, double length) {
     return convertTimesToStr(position) + " / " + convertTimesToStr(length);
 }
@@ -52,27 +50,25 @@ void GameLayer::showMusicPlayer(const char* name, float timeSeconds) {
 }
 
 void GameLayer::showNameAndTime(const char* name, const std::string& time) {
-    float width = 0;
-    if (musicNameLabel) {
-        musicNameLabel->setVisible(true);
-        musicNameLabel->stopAllActions();
-        musicNameLabel->setString(name ? name : "");
-        musicNameLabel->setPosition(musicNameHome);
-        width = musicNameLabel->getContentSize().width;
-    }
     if (musicTimeLabel) {
         musicTimeLabel->setVisible(true);
         musicTimeLabel->setString(time);
     }
-    const Size bar = tabBar ? tabBar->getContentSize() : Size();
-    if (musicNameLabel && width > kScrollWidth) {
-        // Out to the left, back in from the right, 6 s a pass.
+    if (!musicNameLabel) return;
+    musicNameLabel->setVisible(true);
+    musicNameLabel->stopAllActions();
+    musicNameLabel->setString(name ? name : "");
+    musicNameLabel->setPosition(musicNameHome);
+    const float stripWidth = musicNameStrip ? musicNameStrip->getContentSize().width : 0;
+    const float timeWidth = musicTimeLabel ? musicTimeLabel->getContentSize().width : 0;
+    const float room = std::max(0.0f, stripWidth - kNameInset - kNameGap - timeWidth - kTimeInset);
+    if (musicNameRoom && stripWidth > 0) musicNameRoom->setScaleX((kNameInset + room) / stripWidth);
+    const float width = musicNameLabel->getContentSize().width;
+    if (width > room) {
+        // Out to the left, back in from the right of its room, 6 s a pass.
         musicNameLabel->runAction(RepeatForever::create(
             Sequence::create({MoveTo::create(6.0f, {musicNameHome.x - width, musicNameHome.y}),
-                              MoveTo::create(0.0f, {musicNameHome.x + 350, musicNameHome.y})})));
-        if (musicTimeLabel) musicTimeLabel->setPosition(bar.width / 2, bar.height / 2);
-    } else if (musicTimeLabel) {
-        musicTimeLabel->setPosition(width + 250, bar.height / 2);
+                              MoveTo::create(0.0f, {musicNameHome.x + room, musicNameHome.y})})));
     }
 }
 

@@ -38,17 +38,12 @@ class MusicPanel : public PanelKit {
     Label* timeOnBar() {
         return dynamic_cast<Label*>(find(layer, [](Node* n) {
             auto* label = dynamic_cast<Label*>(n);
-            return label && label->getSystemFontSize() == 40 && label->getAnchorPoint().x == 0.5f;
+            return label && label->getSystemFontSize() == 28 && label->getAnchorPoint().x == 1;
         }));
     }
     ProgressBar* progress() {
         return dynamic_cast<ProgressBar*>(
             find(layer, [](Node* n) { return dynamic_cast<ProgressBar*>(n) != nullptr; }));
-    }
-    float barWidth() {
-        return find(layer, [](Node* n) { return n->getLocalZOrder() == 9999; })
-            ->getContentSize()
-            .width;
     }
 };
 
@@ -73,11 +68,14 @@ TEST(MusicTimes, TimeTextsAndProgressShares) {
     }
 }
 
-// A song started from the library shows its name, time text and progress; a name exactly 400
-// wide stays, 401 scrolls (the time text then moves to the bar's centre); a second song puts
-// the name back home and the per-frame update still runs once a frame.
+// A song started from the library shows its name, time text and progress in the bar's display,
+// the time text at its right end; a name that fits the room left of the time text stays, one
+// point wider scrolls; the time text never leaves the display. A second song puts the name back
+// home and the per-frame update still runs once a frame.
 TEST_F(MusicPanel, NamesTimesAndASecondSong) {
-    const std::string wide400(400, 'a'), wide401(401, 'b');
+    // The display is 410 wide: 10 before the name, 14 between it and the 16-wide time text, 12
+    // after that.
+    const std::string wide400(358, 'a'), wide401(359, 'b');
     music.names = {wide400, wide401};
     music.urls = {"/s/400.ogg", "/s/401.ogg"};
     music.length = 3725.5;
@@ -93,8 +91,18 @@ TEST_F(MusicPanel, NamesTimesAndASecondSong) {
     EXPECT_FALSE(barItem(GameLayerTag::kLocalMusicItem)->isVisible());
     EXPECT_EQ(name->getString(), wide400);
     EXPECT_EQ(time->getString(), "01:01 / 01:02:05");
-    EXPECT_FLOAT_EQ(time->getPosition().x, 650);
+    EXPECT_FLOAT_EQ(time->getPosition().x, 498);
     EXPECT_EQ(name->getNumberOfRunningActions(), 0);
+    Node* display = find(layer, [](Node* n) {
+        return n->getContentSize().width == 410 && n->getContentSize().height == 64;
+    });
+    ASSERT_NE(display, nullptr);
+    const auto timeInside = [&] {
+        return display->getWorldBoundingBox().containsPoint(time->convertToWorldSpace({0, 0})) &&
+               display->getWorldBoundingBox().containsPoint(time->convertToWorldSpace(
+                   {time->getContentSize().width, time->getContentSize().height}));
+    };
+    EXPECT_TRUE(timeInside());
     const Vec2 home = name->getPosition();
     kit->advanceFrame();
     EXPECT_NEAR(progress()->getPercentage(), 61 / 3725.5 * 100, 1e-3);
@@ -102,7 +110,8 @@ TEST_F(MusicPanel, NamesTimesAndASecondSong) {
     tapNode(playButton(library, 1));
     EXPECT_EQ(name->getString(), wide401);
     EXPECT_EQ(name->getNumberOfRunningActions(), 1);
-    EXPECT_FLOAT_EQ(time->getPosition().x, barWidth() / 2);
+    EXPECT_FLOAT_EQ(time->getPosition().x, 498);
+    EXPECT_TRUE(timeInside());
     kit->advance(1.0);
     EXPECT_LT(name->getPosition().x, home.x);  // scrolling out to the left
 
