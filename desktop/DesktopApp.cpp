@@ -10,6 +10,7 @@
 #include "AppDelegate.h"
 #include "GameLayer.h"
 #include "SettingsKeys.h"
+#include "desktop/AboutBox.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/JackAudioOutput.h"
 #include "desktop/ResourceLocation.h"
@@ -19,14 +20,15 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/SaveFailures.h"
 #include "engine/io/UserDefault.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HeadlessLoop.h"
 #include "engine/runtime/HostMethodRegistry.h"
+#include "engine/runtime/backends/FreeTypeTextRenderer.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/runtime/backends/SdlAudioOutput.h"
-#include "engine/runtime/backends/SdlTextRenderer.h"
 #include "engine/runtime/backends/SdlWindow.h"
 #include "engine/runtime/backends/WindowLoop.h"
 #include "engine/scene/NodeDump.h"
@@ -145,7 +147,8 @@ bool DesktopApp::launch() {
     setup.resourceRoot = m_resourceRoot;
     setup.writablePath = m_options.dataDir;
     m_services = std::make_unique<engine::EngineServices>(*m_clock, setup);
-    m_services->setTextRenderer(std::make_unique<engine::SdlTextRenderer>(&m_services->files()));
+    m_services->setTextRenderer(
+        std::make_unique<engine::FreeTypeTextRenderer>(&m_services->files()));
     m_scope.emplace(*m_services);
     m_app = std::make_unique<AppDelegate>();
     // On the wall clock the loads start now and run while the window and the sound device
@@ -180,9 +183,18 @@ bool DesktopApp::launch() {
     if (m_hostInstaller) {
         m_hostInstaller(hostMethods);
     } else {
-        m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
-                                               m_resourceRoot + "/music", m_options.musicDirs,
-                                               [this] { m_quitPrompt.onBackKey(); });
+        m_host =
+            std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
+                                          m_resourceRoot + "/music", m_options.musicDirs, [this] {
+                                              // The About box is on top of the quit box.
+                                              if (!AboutBox::close()) {
+                                                  m_quitPrompt.onBackKey();
+                                              }
+                                          });
+        m_host->setGiftAction([this] {
+            AboutBox::show({DRUMKIT_VERSION, m_services->files().getWritablePath(),
+                            m_services->settings().filePath()});
+        });
         // The song folders are scanned on a worker thread; in virtual time the panel waits for
         // the list (nothing can freeze), in a window at most a tenth of a second.
         m_host->scanInBackground(m_services->mainThreadQueue(),

@@ -68,7 +68,10 @@ void DesktopHost::registerMethods() {
         if (m_quit) m_quit();
     });
     add("getGiftNum", "()I", [] { return 0; });
-    add("LinkVantoqApps", "()V", [] { engine::log("host: LinkVantoqApps (no promotion here)"); });
+    add("LinkVantoqApps", "()V", [this] {
+        engine::log("host: LinkVantoqApps");
+        if (m_giftAction) m_giftAction();
+    });
 
     add("resetMusicData", "()V", [this] { resetMusicData(); });
     add("getMusicName", "()[Ljava/lang/String;", [this] {

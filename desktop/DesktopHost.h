@@ -12,9 +12,10 @@
 
 // The desktop program's host activity: the static methods the app calls on its host, registered
 // in a host method registry under the host activity's class path for the lifetime of this
-// object. The advertising and promotion hooks only log a line, the gift count is 0, the back key
-// calls the program's back-key action, and the music methods are a real player over the engine's
-// music stream with a song list scanned from the music folders. Main thread only.
+// object. The advertising hook only logs a line, the gift item runs the program's gift action
+// (the About box), the gift count is 0, the back key calls the program's back-key action, and
+// the music methods are a real player over the engine's music stream with a song list scanned
+// from the music folders. Main thread only.
 
 namespace engine {
 class AudioEngine;
@@ -49,6 +50,9 @@ class DesktopHost {
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
+    // What the gift item ("LinkVantoqApps") shows; without one it only logs a line.
+    void setGiftAction(std::function<void()> action) { m_giftAction = std::move(action); }
+
     // The folders "resetMusicData" scans, in order.
     std::vector<std::string> musicFolders() const;
     // The song list the host methods report (main thread).
@@ -70,6 +74,7 @@ class DesktopHost {
     std::string m_demoSongsFolder;
     std::vector<std::string> m_musicDirs;
     std::function<void()> m_quit;
+    std::function<void()> m_giftAction;
     std::vector<std::pair<const char*, const char*>> m_registered;  // name, signature
     MusicLibrary m_library;  // the worker's while a background scan runs
     std::vector<Song> m_songs;

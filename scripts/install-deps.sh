@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git python3
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfreetype-dev
   libsndfile1-dev libcairo2-dev libfontconfig-dev zlib1g-dev libpng-dev
   libplist-dev libplist-utils libpugixml-dev nlohmann-json3-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libasan8 libubsan1 libtsan2
-  fonts-liberation2 xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
+  fonts-liberation2 fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  libharfbuzz-dev libfribidi-dev xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
   clang libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido

@@ -21,9 +21,9 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HeadlessLoop.h"
+#include "engine/runtime/backends/FreeTypeTextRenderer.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/runtime/backends/PngWriter.h"
-#include "engine/runtime/backends/SdlTextRenderer.h"
 #include "engine/runtime/backends/SdlWindow.h"
 #include "engine/runtime/backends/WindowLoop.h"
 #include "engine/scene/ClipNode.h"
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     EngineServices services(clock, {DRUMKIT_RESOURCES, {}});
     services.files().setSearchPaths(
         {"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
-    services.setTextRenderer(std::make_unique<SdlTextRenderer>(&services.files()));
+    services.setTextRenderer(std::make_unique<FreeTypeTextRenderer>(&services.files()));
     ServicesScope scope(services);
     Director& director = services.director();
 

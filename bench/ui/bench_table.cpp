@@ -17,8 +17,8 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HeadlessLoop.h"
+#include "engine/runtime/backends/FreeTypeTextRenderer.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
-#include "engine/runtime/backends/SdlTextRenderer.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -74,7 +74,7 @@ int main() {
     VirtualClock clock;
     EngineServices services(clock, {DRUMKIT_RESOURCES, {}});
     services.files().setSearchPaths({"picture"});
-    services.setTextRenderer(std::make_unique<SdlTextRenderer>(&services.files()));
+    services.setTextRenderer(std::make_unique<FreeTypeTextRenderer>(&services.files()));
     ServicesScope scope(services);
     Director& director = services.director();
     director.setOpenGLView(std::make_unique<View>("bench", Size(1280, 720)));

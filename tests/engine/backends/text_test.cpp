@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Context.h"
+#include "engine/runtime/backends/FreeTypeTextRenderer.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
-#include "engine/runtime/backends/SdlTextRenderer.h"
 #include "engine/scene/Label.h"
 #include "support/HeadlessEngine.h"
 
@@ -13,7 +13,7 @@ class SdlTextTest : public ::testing::Test {
     SdlTextTest() { context().textRenderer = &text; }
     ~SdlTextTest() override { context().textRenderer = nullptr; }
     HeadlessEngine engine;
-    SdlTextRenderer text;
+    FreeTypeTextRenderer text;
 };
 
 TEST_F(SdlTextTest, ArialResolvesToAnInstalledFont) {

@@ -1,0 +1,251 @@
+#include "desktop/AboutBox.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "desktop/Credits.h"
+#include "desktop/PadKeyboard.h"
+#include "engine/base/Context.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/NineSlice.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItem.h"
+
+using namespace engine;
+
+namespace desktop {
+
+namespace {
+
+constexpr const char* kFont = "Arial";
+constexpr float kTitlePoints = 40;
+constexpr float kTextPoints = 21;
+constexpr float kLineGap = 4;
+constexpr float kColumnGap = 36;
+// The dialog picture's top strip (title) and bottom strip (button) keep their height; its
+// middle stretches.
+constexpr float kStripPoints = 108;
+constexpr Color3B kHeading{255, 200, 80};
+
+engine::Scene* stageScene() {
+    Director* director = Director::getInstance();
+    return director ? director->getRunningScene() : nullptr;
+}
+
+float textWidth(const std::string& text, float points) {
+    TextRenderer* renderer = context().textRenderer;
+    return renderer && !text.empty() ? renderer->measureText(text, kFont, points).width : 0.0f;
+}
+
+// `text` broken between words into lines no wider than `width` points.
+std::vector<std::string> wrap(const std::string& text, float width, float points) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word, line;
+    while (words >> word) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && textWidth(longer, points) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The keyboard map's lines ("  e      crash (left)") as "e  crash (left)": the columns of
+// spaces line up only in a fixed-width font.
+std::vector<std::string> keyLines() {
+    std::vector<std::string> lines;
+    std::istringstream map(keyboardLayoutText());
+    std::string line;
+    while (std::getline(map, line)) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        std::string tidy;
+        size_t spaces = 0;
+        for (size_t i = start; i < line.size(); ++i) {
+            if (line[i] == ' ') {
+                ++spaces;
+                continue;
+            }
+            if (spaces > 0) tidy += spaces > 1 ? "   " : " ";
+            spaces = 0;
+            tidy += line[i];
+        }
+        lines.push_back(tidy);
+    }
+    return lines;
+}
+
+bool isHeading(const std::string& line) {
+    return line == "Keys" || line == "Credits" || line.rfind("drumkit ", 0) == 0 ||
+           (!line.empty() && line.back() == ':');
+}
+
+// The box: a dimmed full-screen layer that takes every touch, with the panel in the middle.
+class AboutLayer : public ColorLayer {
+  public:
+    static AboutLayer* create(const AboutBox::Facts& facts) {
+        auto* layer = new AboutLayer();
+        if (!layer->build(facts)) {
+            delete layer;
+            return nullptr;
+        }
+        layer->autorelease();
+        return layer;
+    }
+    const char* typeName() const override { return "AboutBox"; }
+
+  private:
+    bool build(const AboutBox::Facts& facts);
+    Node* column(const std::vector<std::string>& lines, float width);
+
+    Rect m_panel;  // in the layer's points
+    RefPtr<EventListenerTouchOneByOne> m_listener;
+};
+
+Node* AboutLayer::column(const std::vector<std::string>& lines, float width) {
+    Node* node = Node::create();
+    float y = 0;
+    for (const std::string& line : lines) {
+        const bool heading = isHeading(line);
+        for (const std::string& part : wrap(line, width, kTextPoints)) {
+            Label* label =
+                Label::createWithSystemFont(part.empty() ? " " : part, kFont, kTextPoints);
+            label->setAnchorPoint({0, 1});
+            label->setColor(heading ? kHeading : Color3B::white());
+            const float w = label->getContentSize().width;
+            if (w > width) label->setScale(width / w);  // a long folder name
+            label->setPosition(0, y);
+            node->addChild(label);
+            y -= kTextPoints + kLineGap;
+        }
+    }
+    node->setContentSize(Size(width, -y));
+    return node;
+}
+
+bool AboutLayer::build(const AboutBox::Facts& facts) {
+    if (!ColorLayer::init({0, 0, 0, 120}, -1, -1)) return false;
+    Director* director = Director::getInstance();
+    if (!director) return false;
+    const Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const float width = std::min(1180.0f, visible.width - 40);
+    const float height = std::min(660.0f, visible.height - 30);
+    m_panel = Rect(origin.x + (visible.width - width) / 2, origin.y + (visible.height - height) / 2,
+                   width, height);
+
+    NineSlice* panel =
+        NineSlice::create("dialog_bg.png", Rect(40, kStripPoints, 560, 360 - 2 * kStripPoints));
+    if (!panel) return false;
+    panel->setAnchorPoint({0, 0});
+    panel->setPreferredSize(Size(width, height));
+    panel->setPosition(m_panel.origin);
+    addChild(panel);
+
+    Label* title = Label::createWithSystemFont(AboutBox::kTitle, kFont, kTitlePoints);
+    title->setPosition(width / 2, height - kStripPoints / 2);
+    panel->addChild(title);
+
+    // Three columns in the middle strip, shrunk together when the window is short.
+    const std::vector<std::vector<std::string>> texts = AboutBox::columns(facts);
+    const float columnWidth =
+        (width - 80 - kColumnGap * float(texts.size() - 1)) / float(texts.size());
+    Node* body = Node::create();
+    float tallest = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Node* c = column(texts[i], columnWidth);
+        c->setPosition(float(i) * (columnWidth + kColumnGap), 0);
+        body->addChild(c);
+        tallest = std::max(tallest, c->getContentSize().height);
+    }
+    const float room = height - 2 * kStripPoints + 40;
+    const float scale = tallest > room ? room / tallest : 1.0f;
+    body->setScale(scale);
+    body->setPosition(40 + (width - 80) * (1 - scale) / 2, height - kStripPoints + 10);
+    panel->addChild(body);
+
+    MenuItem* ok = MenuItem::create(Sprite::create("dialog_button01.png"),
+                                    Sprite::create("dialog_button01_on.png"), [this](Ref*) {
+                                        RefPtr<AboutLayer> keepAlive(this);
+                                        removeFromParent();
+                                    });
+    if (Menu* menu = ok ? Menu::createWithArray({ok}) : nullptr) {
+        ok->setPosition(width / 2, kStripPoints / 2 - 8);
+        menu->setPosition(0, 0);
+        panel->addChild(menu, 1);
+    }
+
+    // Every touch the button does not take is the box's; one that starts and ends outside the
+    // panel closes it.
+    m_listener = EventListenerTouchOneByOne::create();
+    m_listener->setSwallowTouches(true);
+    m_listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    m_listener->onTouchEnded = [this](Touch* touch, Event*) {
+        if (!m_panel.containsPoint(touch->getStartLocation()) &&
+            !m_panel.containsPoint(touch->getLocation())) {
+            RefPtr<AboutLayer> keepAlive(this);
+            removeFromParent();
+        }
+    };
+    if (EventDispatcher* events = context().eventDispatcher) {
+        events->addEventListenerWithSceneGraphPriority(m_listener.get(), this);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> AboutBox::columns(const Facts& facts) {
+    std::vector<std::string> program = {
+        "drumkit " + facts.version,
+        "",
+        "Recordings are kept in:",
+        facts.recordingsFolder.empty() ? "(no folder)" : facts.recordingsFolder,
+        "",
+        "Settings are kept in:",
+        facts.settingsFile.empty() ? "(not kept)" : facts.settingsFile,
+    };
+    std::vector<std::string> keys = {"Keys"};
+    for (std::string& line : keyLines()) keys.push_back(std::move(line));
+    keys.push_back("Escape, Backspace, Return   back");
+    keys.push_back("F1 or h   the keys on the pads");
+    std::vector<std::string> thanks = {"Credits"};
+    for (const Credit& credit : credits()) {
+        thanks.push_back(credit.subject + ":");
+        thanks.push_back(credit.text);
+    }
+    return {program, keys, thanks};
+}
+
+void AboutBox::show(const Facts& facts, engine::Scene* scene) {
+    if (!scene) scene = stageScene();
+    if (!scene || scene->getChildByTag(kBoxTag)) return;
+    if (AboutLayer* box = AboutLayer::create(facts)) scene->addChild(box, 100000, kBoxTag);
+}
+
+bool AboutBox::isShowing() {
+    engine::Scene* scene = stageScene();
+    return scene && scene->getChildByTag(kBoxTag);
+}
+
+bool AboutBox::close() {
+    engine::Scene* scene = stageScene();
+    engine::Node* box = scene ? scene->getChildByTag(kBoxTag) : nullptr;
+    if (!box) return false;
+    box->removeFromParent();
+    return true;
+}
+
+}  // namespace desktop
