@@ -1,6 +1,7 @@
 #include "desktop/AboutBox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "desktop/Credits.h"
@@ -62,8 +63,8 @@ std::vector<std::string> wrap(const std::string& text, float width, float points
     return lines;
 }
 
-// The keyboard map's lines ("  e      crash (left)") as "e  crash (left)": the columns of
-// spaces line up only in a fixed-width font.
+// The keyboard map's lines ("  e      crash (left)") as "E<tab>crash (left)": the key and what
+// it plays go in two columns.
 std::vector<std::string> keyLines() {
     std::vector<std::string> lines;
     std::istringstream map(keyboardLayoutText());
@@ -71,18 +72,15 @@ std::vector<std::string> keyLines() {
     while (std::getline(map, line)) {
         const size_t start = line.find_first_not_of(' ');
         if (start == std::string::npos) continue;
-        std::string tidy;
-        size_t spaces = 0;
-        for (size_t i = start; i < line.size(); ++i) {
-            if (line[i] == ' ') {
-                ++spaces;
-                continue;
-            }
-            if (spaces > 0) tidy += spaces > 1 ? "   " : " ";
-            spaces = 0;
-            tidy += line[i];
+        const size_t gap = line.find("  ", start);
+        if (gap == std::string::npos) {
+            lines.push_back(line.substr(start));
+            continue;
         }
-        lines.push_back(tidy);
+        std::string key = line.substr(start, gap - start);
+        if (key.size() == 1)
+            key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+        lines.push_back(key + "\t" + line.substr(line.find_first_not_of(' ', gap)));
     }
     return lines;
 }
@@ -109,25 +107,46 @@ class AboutLayer : public ColorLayer {
   private:
     bool build(const AboutBox::Facts& facts);
     Node* column(const std::vector<std::string>& lines, float width);
+    static Label* line(const std::string& text, Color3B colour, float width, Vec2 at, Node* parent);
 
     Rect m_panel;  // in the layer's points
     RefPtr<EventListenerTouchOneByOne> m_listener;
 };
 
+Label* AboutLayer::line(const std::string& text, Color3B colour, float width, Vec2 at,
+                        Node* parent) {
+    Label* label = Label::createWithSystemFont(text.empty() ? " " : text, kFont, kTextPoints);
+    label->setAnchorPoint({0, 1});
+    label->setColor(colour);
+    const float w = label->getContentSize().width;
+    if (w > width) label->setScale(width / w);  // a long folder name
+    label->setPosition(at);
+    parent->addChild(label);
+    return label;
+}
+
 Node* AboutLayer::column(const std::vector<std::string>& lines, float width) {
     Node* node = Node::create();
+    // Lines "key<tab>what" put what at one indent, past the widest key.
+    float indent = 0;
+    for (const std::string& text : lines) {
+        const size_t tab = text.find('\t');
+        if (tab != std::string::npos) {
+            indent = std::max(indent, textWidth(text.substr(0, tab), kTextPoints) + 16);
+        }
+    }
     float y = 0;
-    for (const std::string& line : lines) {
-        const bool heading = isHeading(line);
-        for (const std::string& part : wrap(line, width, kTextPoints)) {
-            Label* label =
-                Label::createWithSystemFont(part.empty() ? " " : part, kFont, kTextPoints);
-            label->setAnchorPoint({0, 1});
-            label->setColor(heading ? kHeading : Color3B::white());
-            const float w = label->getContentSize().width;
-            if (w > width) label->setScale(width / w);  // a long folder name
-            label->setPosition(0, y);
-            node->addChild(label);
+    for (const std::string& text : lines) {
+        const size_t tab = text.find('\t');
+        if (tab != std::string::npos) {
+            line(text.substr(0, tab), kHeading, indent, {0, y}, node);
+            line(text.substr(tab + 1), Color3B::white(), width - indent, {indent, y}, node);
+            y -= kTextPoints + kLineGap;
+            continue;
+        }
+        const Color3B colour = isHeading(text) ? kHeading : Color3B::white();
+        for (const std::string& part : wrap(text, width, kTextPoints)) {
+            line(part, colour, width, {0, y}, node);
             y -= kTextPoints + kLineGap;
         }
     }
@@ -170,10 +189,10 @@ bool AboutLayer::build(const AboutBox::Facts& facts) {
         body->addChild(c);
         tallest = std::max(tallest, c->getContentSize().height);
     }
-    const float room = height - 2 * kStripPoints + 40;
+    const float room = height - 2 * kStripPoints - 24;
     const float scale = tallest > room ? room / tallest : 1.0f;
     body->setScale(scale);
-    body->setPosition(40 + (width - 80) * (1 - scale) / 2, height - kStripPoints + 10);
+    body->setPosition(40 + (width - 80) * (1 - scale) / 2, height - kStripPoints - 16);
     panel->addChild(body);
 
     MenuItem* ok = MenuItem::create(Sprite::create("dialog_button01.png"),
@@ -219,8 +238,8 @@ std::vector<std::vector<std::string>> AboutBox::columns(const Facts& facts) {
     };
     std::vector<std::string> keys = {"Keys"};
     for (std::string& line : keyLines()) keys.push_back(std::move(line));
-    keys.push_back("Escape, Backspace, Return   back");
-    keys.push_back("F1 or h   the keys on the pads");
+    keys.push_back("Esc\tback (Backspace and Return too)");
+    keys.push_back("F1, H\tshow the keys on the pads");
     std::vector<std::string> thanks = {"Credits"};
     for (const Credit& credit : credits()) {
         thanks.push_back(credit.subject + ":");
