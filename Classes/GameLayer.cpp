@@ -8,6 +8,7 @@
 #include "HostActivity.h"
 #include "ListPanel.h"
 #include "RecordJournal.h"
+#include "RecordJournalRecovery.h"
 #include "WritableFolder.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Context.h"

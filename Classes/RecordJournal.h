@@ -2,13 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
-#include <vector>
-
-#include "RecordFile.h"
 
 // A recording in progress kept on disk beside the data while it is made, so that a crash, a
 // kill or a power cut loses at most the last fraction of a second of hits instead of the whole
@@ -16,17 +11,11 @@
 // appends it to the journal file and flushes it to the disk (fdatasync) within kFlushSeconds.
 // The journal is removed when the take ends and its recording is saved. A journal left behind
 // by a take that never ended is turned into a recording at the next start
-// (recoverRecordJournals).
+// (recoverRecordJournals, in RecordJournalRecovery.h).
 //
-// The file is text, one entry a line, each line whole only once its '\n' is written:
-//   drumkit recording journal 1
-//   name <bytes> <the recording's file name>
-//   song <beginTime> <volume> <bytes> <url>        (when the take was made over a song)
-//   hit <drumTag> <gap seconds> <volume>           (one per hit, in order)
-// Numbers are written so that they read back as the same double or float, so the recovered
-// recording holds the very texts the recorder would have saved. A journal is held with an
-// exclusive lock (flock) while its take runs, so a start never takes a running take's journal
-// for a left-behind one.
+// The file's text is described in RecordJournalFormat.h. A journal is held with an exclusive lock
+// (flock) while its take runs, so a start never takes a running take's journal for a left-behind
+// one.
 
 class RecordJournal {
   public:
@@ -71,38 +60,3 @@ class RecordJournal {
     bool m_stop = false;         // guarded by m_mutex
     bool m_writeFailed = false;  // worker only: a failed write is logged once
 };
-
-// What a journal holds, read back. Reading stops at the first line that is not whole (a take
-// cut short mid-write) or not understood; what came before it is kept.
-struct RecordJournalContent {
-    bool hasHeader = false;  // begins with the journal's first line
-    std::string fileName;    // the recording's file name ("" when the line is missing)
-    std::optional<RecordSong> song;
-    struct Hit {
-        int drumTag = 0;
-        double gapSeconds = 0;
-        float volume = 0;
-    };
-    std::vector<Hit> hits;
-};
-
-RecordJournalContent parseRecordJournal(std::string_view bytes);
-
-// The name a journal file of the recording `fileName` takes in its folder: hidden, ending in
-// ".journal", never a name the recording library lists.
-std::string recordJournalFileName(const std::string& fileName);
-
-// A recording made from a journal left behind.
-struct RecoveredRecording {
-    std::string fileName;  // the recording's file name as saved
-    size_t hits = 0;
-};
-
-// Turns each journal in `folder` (ending with '/') that no running take holds into a recording
-// and removes the journal: the recording takes the name the take had (or, when another
-// recording has it, the next free one: see freeRecordName), its hits in order, and ends at its
-// last hit. A journal whose take was saved already (the take ended, and the stop came before
-// its journal was removed: a recording of that name holds the journal's song and hits), or that
-// holds no hit and no song, is only removed; one whose recording cannot be saved is kept for the
-// next start. Main thread (it builds dictionaries).
-std::vector<RecoveredRecording> recoverRecordJournals(const std::string& folder);

@@ -10,6 +10,8 @@
 
 #include "RecordFile.h"
 #include "RecordJournal.h"
+#include "RecordJournalFormat.h"
+#include "RecordJournalRecovery.h"
 #include "app/recording/RecordTestFolder.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
