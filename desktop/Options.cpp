@@ -66,6 +66,8 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             if (!value(o.exportWavPath)) return OptionsError{"--wav needs a file"};
         } else if (a == "--no-song") {
             o.exportSong = false;
+        } else if (a == "--force") {
+            o.exportReplace = true;
         } else if (a == "--import") {
             if (!value(o.importPath)) return OptionsError{"--import needs a MIDI file"};
         } else if (a == "--fullscreen") {
@@ -118,6 +120,7 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
     }
     if (o.exportName.empty() && exportTarget)
         return OptionsError{"--midi and --wav go with --export NAME"};
+    if (o.exportName.empty() && o.exportReplace) return OptionsError{"--force goes with --export"};
     if (!o.exportName.empty() && !o.importPath.empty()) {
         return OptionsError{"--export and --import cannot run together"};
     }
@@ -159,6 +162,8 @@ std::string helpText() {
         "  --export NAME --wav FILE [--no-song]\n"
         "                       render the recording NAME into a WAV file (48 kHz, 24-bit),\n"
         "                       with its song unless --no-song\n"
+        "  --force              let --export replace an existing file (only a regular file\n"
+        "                       is ever replaced)\n"
         "  --import FILE.mid    make the drum track of a MIDI file a recording, named after it\n"
         "  --version            print the version\n"
         "  --help               print this help\n"

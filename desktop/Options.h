@@ -30,6 +30,7 @@ struct Options {
     std::string exportMidiPath;    // --midi FILE (with --export)
     std::string exportWavPath;     // --wav FILE (with --export)
     bool exportSong = true;        // false with --no-song
+    bool exportReplace = false;    // --force: an export may replace a regular file
     std::string importPath;        // --import FILE.mid
     bool showVersion = false;      // --version
     bool showHelp = false;         // --help

@@ -1,6 +1,8 @@
 #include "desktop/RecordTransfer.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include "RecordFile.h"
 #include "RecordNames.h"
 #include "RecordSchedule.h"
+#include "desktop/ExportTarget.h"
 #include "desktop/midi/DrumNoteMap.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
@@ -56,9 +59,10 @@ std::vector<midi::DrumNote> drumNotesOf(const ReplaySchedule& schedule) {
 }
 
 TransferOutcome exportRecordingToMidi(const std::string& folder, const std::string& name,
-                                      const std::string& midiPath) {
+                                      const std::string& midiPath, bool replace) {
     const std::string path = recordingPath(folder, name);
     if (path.empty()) return {2, "no recording named \"" + name + "\" in " + folder};
+    if (auto refused = refuseExportTarget(midiPath, replace)) return *refused;
     engine::Dictionary root;
     if (engine::PlistReader::readFile(path, root) != engine::PlistReadResult::ok) {
         return {1, "the recording " + path + " cannot be read"};
@@ -68,11 +72,13 @@ TransferOutcome exportRecordingToMidi(const std::string& folder, const std::stri
     const std::vector<midi::DrumNote> notes = drumNotesOf(schedule);
     const std::vector<uint8_t> bytes =
         midi::writeDrumMidiFile(notes, static_cast<double>(schedule.lengthSamples()) / kSampleRate);
-    if (!engine::writeFileAtomically(
-            midiPath,
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        return {1, "cannot write " + midiPath};
+    engine::PendingFile file(midiPath);
+    if (!file.isOpen()) return {1, "cannot write " + midiPath + ": " + std::strerror(errno)};
+    if (!engine::writeAll(file.fd(), std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                      bytes.size()))) {
+        return {1, "cannot write " + midiPath + ": " + std::strerror(errno)};
     }
+    if (auto failed = commitExport(file, midiPath, replace)) return *failed;
     return {0,
             "wrote " + std::to_string(notes.size()) + " notes of \"" + name + "\" to " + midiPath};
 }

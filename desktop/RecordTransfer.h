@@ -29,16 +29,20 @@ std::string recordingPath(const std::string& folder, const std::string& name);
 // sound starts, with the velocity of its recorded volume.
 std::vector<midi::DrumNote> drumNotesOf(const ReplaySchedule& schedule);
 
-// Writes recording `name` of `folder` to `midiPath`.
+// Writes recording `name` of `folder` to `midiPath`. Something already at `midiPath` is refused
+// (exit code 2) unless `replace` is true and it is a regular file (see ExportTarget.h).
 TransferOutcome exportRecordingToMidi(const std::string& folder, const std::string& name,
-                                      const std::string& midiPath);
+                                      const std::string& midiPath, bool replace = false);
 
 // Renders recording `name` of `folder` offline through the engine's mixer into a 48 kHz 24-bit
 // stereo WAV file: every hit on its sample at its recorded volume, the song (when `withSong` and
 // the recording has one) from its recorded position at its recorded volume until the end, then
 // two seconds for the last sounds to ring out. A progress line goes to stderr on a terminal.
+// `wavPath` is refused as `midiPath` above. SIGINT or SIGTERM stops the render and writes
+// nothing.
 TransferOutcome exportRecordingToWav(const std::string& folder, const std::string& name,
-                                     const std::string& wavPath, bool withSong);
+                                     const std::string& wavPath, bool withSong,
+                                     bool replace = false);
 
 // A MIDI file's drum track as a recording (48 kHz): each note a pad plays as a hit at its
 // time with the velocity as its volume, and the end at the file's end (or the last note).

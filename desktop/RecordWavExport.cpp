@@ -4,19 +4,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 
 #include "DrumKitTables.h"
 #include "RecordFile.h"
 #include "RecordSchedule.h"
+#include "desktop/ExportTarget.h"
 #include "desktop/RecordTransfer.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/SongLocation.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Dictionary.h"
+#include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
 
 namespace desktop {
@@ -42,12 +46,39 @@ void writeToWav(void* user, const float* frames, int frameCount, int64_t) {
     if (sf_writef_float(sink->file, frames, frameCount) != frameCount) sink->failed = true;
 }
 
+// While it lives, SIGINT and SIGTERM ask the render to stop instead of ending the process, so
+// the temporary file goes with it.
+class StopOnSignal {
+  public:
+    StopOnSignal() {
+        s_requested = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { s_requested = 1; };
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_int);
+        ::sigaction(SIGTERM, &action, &m_term);
+    }
+    ~StopOnSignal() {
+        ::sigaction(SIGINT, &m_int, nullptr);
+        ::sigaction(SIGTERM, &m_term, nullptr);
+    }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+    static bool requested() { return s_requested != 0; }
+
+  private:
+    static inline volatile std::sig_atomic_t s_requested = 0;
+    struct sigaction m_int {};
+    struct sigaction m_term {};
+};
+
 }  // namespace
 
 TransferOutcome exportRecordingToWav(const std::string& folder, const std::string& name,
-                                     const std::string& wavPath, bool withSong) {
+                                     const std::string& wavPath, bool withSong, bool replace) {
     const std::string path = recordingPath(folder, name);
     if (path.empty()) return {2, "no recording named \"" + name + "\" in " + folder};
+    if (auto refused = refuseExportTarget(wavPath, replace)) return *refused;
     engine::Dictionary root;
     if (engine::PlistReader::readFile(path, root) != engine::PlistReadResult::ok) {
         return {1, "the recording " + path + " cannot be read"};
@@ -57,16 +88,18 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     const RecordContent content = RecordContent::fromDictionary(root);
     const ReplaySchedule schedule(content.entries(), currentPadCount(), kSampleRate);
 
-    // Written to a temporary file beside the target and renamed at the end, so a failed export
-    // never leaves half a file under the name asked for.
-    const std::string partPath = wavPath + ".part";
+    // Written to a temporary file beside the target and put in place at the end, so a failed
+    // export never leaves half a file under the name asked for, nor anything else behind.
+    engine::PendingFile part(wavPath);
+    if (!part.isOpen()) return {1, "cannot write " + wavPath + ": " + std::strerror(errno)};
     SF_INFO info{};
     info.samplerate = kSampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     WavSink sink;
-    sink.file = sf_open(partPath.c_str(), SFM_WRITE, &info);
+    sink.file = sf_open_fd(part.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!sink.file) return {1, "cannot write " + wavPath + ": " + sf_strerror(nullptr)};
+    const StopOnSignal stop;
 
     engine::AudioEngine audio;
     audio.setPathResolver(
@@ -87,7 +120,7 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     size_t next = 0;
     int shownPercent = -1;
     bool songStopped = false;
-    while (audio.sampleClock() < total && !sink.failed) {
+    while (audio.sampleClock() < total && !sink.failed && !StopOnSignal::requested()) {
         const int64_t horizon = audio.sampleClock() + kLookAheadFrames;
         const auto& hits = schedule.hits();
         for (; next < hits.size() && hits[next].offsetSamples < horizon; ++next) {
@@ -113,13 +146,11 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     if (terminal) std::fputs("\n", stderr);
     audio.close();
     const bool closed = sf_close(sink.file) == 0;
-    std::error_code error;
+    if (StopOnSignal::requested()) return {1, "stopped; " + wavPath + " was not written"};
     if (sink.failed || !closed) {
-        std::filesystem::remove(partPath, error);
-        return {1, "cannot write " + wavPath};
+        return {1, "cannot write " + wavPath + ": " + sf_strerror(nullptr)};
     }
-    std::filesystem::rename(partPath, wavPath, error);
-    if (error) return {1, "cannot write " + wavPath + ": " + error.message()};
+    if (auto failed = commitExport(part, wavPath, replace)) return *failed;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(total) / kSampleRate);
     return {0, "wrote \"" + name + "\" (" + std::to_string(schedule.hits().size()) + " hits, " +

@@ -53,12 +53,13 @@ int main(int argc, char** argv) {
         if (!options.importPath.empty()) {
             outcome = desktop::importMidiRecording(folder, options.importPath);
         } else if (!options.exportMidiPath.empty()) {
-            outcome =
-                desktop::exportRecordingToMidi(folder, options.exportName, options.exportMidiPath);
+            outcome = desktop::exportRecordingToMidi(folder, options.exportName,
+                                                     options.exportMidiPath, options.exportReplace);
         }
         if (outcome.exitCode == 0 && !options.exportWavPath.empty()) {
-            outcome = desktop::exportRecordingToWav(folder, options.exportName,
-                                                    options.exportWavPath, options.exportSong);
+            outcome =
+                desktop::exportRecordingToWav(folder, options.exportName, options.exportWavPath,
+                                              options.exportSong, options.exportReplace);
         }
         // No frame runs here to release what the recordings handed to the autorelease pool.
         engine::AutoreleasePool::drain();

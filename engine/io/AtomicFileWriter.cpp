@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -41,11 +42,14 @@ std::string baseNameOf(const std::string& path) {
 // A hidden name that ends in ".tmp", so folder listings that look for a file type skip it.
 std::string temporaryName(const std::string& path, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
+    // The clock mixed with random bits: a name no one can plant a file under ahead of time.
+    static thread_local std::mt19937_64 random{std::random_device{}()};
     const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+                           std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                       random();
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.%u.tmp", static_cast<int>(getpid()),
-                  counter.fetch_add(1), ticks & 0xFFFFFFull, attempt);
+                  counter.fetch_add(1), ticks & 0xFFFFFFFFFFFFull, attempt);
     return folderOf(path) + "/." + baseNameOf(path) + suffix;
 }
 
@@ -56,9 +60,8 @@ void flushFolder(const std::string& folder) {
     ::close(fd);
 }
 
-bool fail(const std::string& path, const char* step, const std::string& temporary, int error) {
+bool fail(const std::string& path, const char* step, int error) {
     log("writeFileAtomically: %s failed for \"%s\": %s", step, path.c_str(), std::strerror(error));
-    if (!temporary.empty()) ::unlink(temporary.c_str());
     reportSaveFailure(path, std::strerror(error));
     return false;
 }
@@ -175,6 +178,60 @@ void setAtomicWriteHookForTesting(AtomicWriteHook newHook) {
     hook() = std::move(newHook);
 }
 
+PendingFile::PendingFile(std::string target, mode_t mode) : m_target(std::move(target)) {
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        m_temporary = temporaryName(m_target, attempt);
+        m_fd =
+            ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (m_fd >= 0) return;
+        if (errno != EEXIST) break;
+    }
+    const int error = m_fd < 0 && errno == 0 ? EEXIST : errno;
+    m_temporary.clear();
+    failAt("create", error);
+}
+
+PendingFile::~PendingFile() {
+    discard();
+}
+
+bool PendingFile::failAt(const char* step, int error) {
+    m_failedStep = step;
+    discard();
+    errno = error;
+    return false;
+}
+
+void PendingFile::discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool PendingFile::commit(Existing existing) {
+    if (m_fd < 0) return failAt("create", EBADF);
+    if (::fsync(m_fd) != 0) return failAt("fsync", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) return failAt("close", errno);
+    errno = 0;
+    if (hook() && !hook()(m_temporary)) return failAt("save", errno ? errno : EIO);
+    if (existing == Existing::replace) {
+        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) return failAt("rename", errno);
+    } else if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(),
+                           RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return failAt("rename", errno);
+        // A file system without the no-replace rename: a hard link fails on anything there.
+        if (::link(m_temporary.c_str(), m_target.c_str()) != 0) return failAt("rename", errno);
+        ::unlink(m_temporary.c_str());
+    }
+    m_temporary.clear();
+    m_failedStep = "";
+    flushFolder(folderOf(m_target));
+    return true;
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty() || path.back() == '/') {
         logAssert("writeFileAtomically()", "\"%s\" is not a file path", path.c_str());
@@ -188,33 +245,15 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
                          (existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
     if (hadFile) mode = existing.st_mode & 07777;
 
-    std::string temporary;
-    int fd = -1;
-    for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = temporaryName(path, attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return fail(path, "create", {}, errno);
-    }
-    if (fd < 0) return fail(path, "create", {}, EEXIST);
-    if (hadFile) ::fchmod(fd, mode);
-
-    if (!writeAll(fd, bytes)) {
+    PendingFile file(path, mode);
+    if (!file.isOpen()) return fail(path, "create", errno);
+    if (hadFile) ::fchmod(file.fd(), mode);
+    if (!writeAll(file.fd(), bytes)) {
         const int error = errno;
-        ::close(fd);
-        return fail(path, "write", temporary, error);
+        file.discard();
+        return fail(path, "write", error);
     }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(path, "fsync", temporary, error);
-    }
-    if (::close(fd) != 0) return fail(path, "close", temporary, errno);
-    errno = 0;
-    if (hook() && !hook()(temporary)) return fail(path, "save", temporary, errno ? errno : EIO);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        return fail(path, "rename", temporary, errno);
-    }
-    flushFolder(folderOf(path));
+    if (!file.commit(PendingFile::Existing::replace)) return fail(path, file.failedStep(), errno);
     return true;
 }
 

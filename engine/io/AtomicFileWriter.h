@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,46 @@ namespace engine {
 // file is removed. The new file keeps the old one's permissions, unless those deny its owner
 // reading or writing it; then, like a new file, it gets the usual 0666 & ~umask.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// A new file written under a temporary name beside its target and put in its place whole. The
+// temporary file is created exclusively (O_EXCL, so nothing planted under its name, a link
+// least of all, is ever opened or followed) with a name no one can guess ahead, and removed on
+// every way out but a commit. One thread at a time.
+class PendingFile {
+  public:
+    // Whether the commit may replace what is at the target.
+    enum class Existing {
+        replace,  // the usual atomic replacement
+        keep,     // anything at the target fails the commit with EEXIST; nothing replaced
+    };
+
+    // Creates the temporary file for `target`; isOpen() tells whether it was made (errno then
+    // says why not).
+    explicit PendingFile(std::string target, mode_t mode = 0666);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const std::string& temporaryPath() const { return m_temporary; }
+
+    // Flushes the file to disk, closes it and renames it onto the target (then flushes the
+    // folder). False, with errno set and the temporary file removed, when a step fails.
+    bool commit(Existing existing);
+    // Removes the temporary file now.
+    void discard();
+    // The step that failed last ("create", "fsync", "close", "save", "rename"), or "".
+    const char* failedStep() const { return m_failedStep; }
+
+  private:
+    bool failAt(const char* step, int error);
+
+    const char* m_failedStep = "";
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+};
 
 // Removes the temporary files that interrupted saves (a crash, a kill, a power cut) left in
 // `folder`: those whose process is gone, or whose process id now belongs to a process started
