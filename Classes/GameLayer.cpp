@@ -80,8 +80,13 @@ void GameLayer::listenToSaveFailures() {
 void GameLayer::recoverTakes() {
     const std::string folder = writableFolder();
     if (folder.empty()) return;
-    const std::vector<RecoveredRecording> recovered = recoverRecordJournals(folder);
-    if (!recovered.empty()) addPromptMsg("Record Recovered", 3.0f);
+    const JournalRecovery report = recoverRecordJournals(folder);
+    std::string text = report.recovered.empty() ? "" : "Record Recovered";
+    if (!report.movedAside.empty()) {
+        text += (text.empty() ? "A" : "; a") + std::string(" damaged take journal was kept as \"") +
+                report.movedAside.front() + "\"";
+    }
+    if (!text.empty()) addPromptMsg(text.c_str(), report.movedAside.empty() ? 3.0f : 6.0f);
 }
 
 void GameLayer::addBackground(Size visible) {

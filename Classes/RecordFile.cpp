@@ -143,15 +143,20 @@ double RecordWriter::addEndAfter(double gapSeconds) {
 
 // --- Saving ---
 
-RecordSaveResult saveRecording(const Dictionary& root, const std::string& folder,
-                               std::string& fileName) {
+std::string freeRecordFileName(const std::string& folder, const std::string& fileName) {
     std::error_code error;
-    const std::string wanted = fileName;
-    if (std::filesystem::exists(folder + fileName, error)) {
-        const std::string name = freeRecordName(folder, recordDisplayName(fileName));
-        fileName = name + std::string(kRecordExtension);
-        engine::log("recording: \"%s\" exists; saving as \"%s\"", wanted.c_str(), fileName.c_str());
+    if (!std::filesystem::exists(std::filesystem::symlink_status(folder + fileName, error))) {
+        return fileName;
     }
+    const std::string name = freeRecordName(folder, recordDisplayName(fileName));
+    if (name.empty()) return {};
+    engine::log("recording: \"%s\" exists; saving as \"%s%s\"", fileName.c_str(), name.c_str(),
+                std::string(kRecordExtension).c_str());
+    return name + std::string(kRecordExtension);
+}
+
+RecordSaveResult writeRecording(const Dictionary& root, const std::string& folder,
+                                const std::string& fileName) {
     const std::string path = folder + fileName;
     if (!engine::PlistWriter::writeFile(root, path)) return RecordSaveResult::failed;
     Dictionary back;
@@ -160,6 +165,19 @@ RecordSaveResult saveRecording(const Dictionary& root, const std::string& folder
         return RecordSaveResult::failed;
     }
     if (isValidRecording(back)) return RecordSaveResult::saved;
+    std::error_code error;
     std::filesystem::remove(path, error);
     return RecordSaveResult::invalid;
+}
+
+RecordSaveResult saveRecording(const Dictionary& root, const std::string& folder,
+                               std::string& fileName) {
+    const std::string name = freeRecordFileName(folder, fileName);
+    if (name.empty()) {
+        engine::log("recording: no free name for \"%s\" in \"%s\"", fileName.c_str(),
+                    folder.c_str());
+        return RecordSaveResult::failed;
+    }
+    fileName = name;
+    return writeRecording(root, folder, fileName);
 }

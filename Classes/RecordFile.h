@@ -120,3 +120,10 @@ enum class RecordSaveResult {
 // ever removed.
 RecordSaveResult saveRecording(const engine::Dictionary& root, const std::string& folder,
                                std::string& fileName);
+
+// The two steps of saveRecording, for a caller that notes the name before the file is written:
+// the name `fileName` saves under in `folder` (itself, or the next free one; empty when none
+// can be found), and the save under exactly that name.
+std::string freeRecordFileName(const std::string& folder, const std::string& fileName);
+RecordSaveResult writeRecording(const engine::Dictionary& root, const std::string& folder,
+                                const std::string& fileName);

@@ -37,6 +37,10 @@ std::string hitLine(int drumTag, double gapSeconds, float volume) {
            numberText(volume) + "\n";
 }
 
+std::string savedLine(const std::string& fileName) {
+    return "saved " + sizedText(fileName) + "\n";
+}
+
 }  // namespace recordjournal
 
 namespace {
@@ -85,50 +89,113 @@ std::string recordJournalFileName(const std::string& fileName) {
     return "." + fileName + std::string(recordjournal::kExtension);
 }
 
-RecordJournalContent parseRecordJournal(std::string_view bytes) {
-    RecordJournalContent content;
-    size_t lineNumber = 0;
-    while (!bytes.empty()) {
-        const size_t newline = bytes.find('\n');
-        if (newline == std::string_view::npos) break;  // cut short mid-write
-        // A sized text may hold line breaks: the line runs on to the end of the text.
-        std::string_view line = bytes.substr(0, newline);
-        ++lineNumber;
-        if (lineNumber == 1) {
-            if (line != recordjournal::kHeader) break;
-            content.hasHeader = true;
+namespace {
+
+enum class Line { read, damaged, end };
+
+// Reads the line at the start of `bytes` into `content` and moves `bytes` past it. A hit is
+// taken only after a name unless `anyHit` (a salvage, whose name was lost).
+Line readLine(std::string_view& bytes, RecordJournalContent& content, bool anyHit) {
+    const size_t newline = bytes.find('\n');
+    if (newline == std::string_view::npos) return Line::end;  // cut short mid-write
+    const std::string_view line = bytes.substr(0, newline);
+    LineReader fields(bytes);
+    const std::string_view kind = fields.word();
+    bool ok = false;
+    if (kind == "hit" && (anyHit || !content.fileName.empty())) {
+        // The numbers of a hit line hold no line break: read them from the line alone.
+        LineReader hitFields(line);
+        hitFields.word();
+        RecordJournalContent::Hit hit;
+        if (hitFields.number(hit.drumTag) && hitFields.number(hit.gapSeconds) &&
+            hitFields.number(hit.volume) && hitFields.atEnd() && finiteGap(hit.gapSeconds) &&
+            std::isfinite(hit.volume)) {
+            content.hits.push_back(hit);
             bytes.remove_prefix(newline + 1);
-            continue;
+            return Line::read;
         }
-        LineReader fields(bytes);
-        const std::string_view kind = fields.word();
-        bool ok = false;
-        if (kind == "name" && content.fileName.empty() && content.hits.empty()) {
-            ok = fields.sized(content.fileName) && !content.fileName.empty();
-        } else if (kind == "song" && !content.song && content.hits.empty()) {
-            RecordSong song;
-            ok = fields.number(song.beginTimeSeconds) && fields.number(song.volume) &&
-                 fields.sized(song.url) && std::isfinite(song.beginTimeSeconds) &&
-                 std::isfinite(song.volume);
-            if (ok) content.song = std::move(song);
-        } else if (kind == "hit" && !content.fileName.empty()) {
-            // The numbers of a hit line hold no line break: read them from the line alone.
-            LineReader hitFields(line);
-            hitFields.word();
-            RecordJournalContent::Hit hit;
-            ok = hitFields.number(hit.drumTag) && hitFields.number(hit.gapSeconds) &&
-                 hitFields.number(hit.volume) && hitFields.atEnd() && finiteGap(hit.gapSeconds) &&
-                 std::isfinite(hit.volume);
-            if (ok) {
-                content.hits.push_back(hit);
-                bytes.remove_prefix(newline + 1);
-                continue;
+        return Line::damaged;
+    }
+    // A sized text may hold line breaks: the line runs on to the end of the text.
+    if (kind == "name" && content.fileName.empty() && content.hits.empty() && !anyHit) {
+        ok = fields.sized(content.fileName) && !content.fileName.empty();
+    } else if (kind == "song" && !content.song && content.hits.empty()) {
+        RecordSong song;
+        ok = fields.number(song.beginTimeSeconds) && fields.number(song.volume) &&
+             fields.sized(song.url) && std::isfinite(song.beginTimeSeconds) &&
+             std::isfinite(song.volume);
+        if (ok) content.song = std::move(song);
+    } else if (kind == "saved" && (anyHit || !content.fileName.empty())) {
+        std::string name;
+        ok = fields.sized(name) && !name.empty();
+        if (ok) content.savedAs.push_back(std::move(name));
+    }
+    // A name, song or saved line ends right after its sized text.
+    if (!ok || fields.rest().empty() || fields.rest().front() != '\n') return Line::damaged;
+    bytes = fields.rest().substr(1);
+    return Line::read;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the header and the lines after it up to the first damage or the end; `bytes` is left at
+// the line that stopped the reading.
+RecordJournalContent readWholeLines(std::string_view& bytes, Line& stop) {
+    RecordJournalContent content;
+    stop = Line::damaged;
+    const size_t newline = bytes.find('\n');
+    if (newline == std::string_view::npos || bytes.substr(0, newline) != recordjournal::kHeader) {
+        return content;
+    }
+    content.hasHeader = true;
+    bytes.remove_prefix(newline + 1);
+    stop = Line::end;
+    while (!bytes.empty() && (stop = readLine(bytes, content, false)) == Line::read) {
+    }
+    if (bytes.empty()) stop = Line::end;
+    return content;
+}
+
+}  // namespace
+
+RecordJournalContent parseRecordJournal(std::string_view bytes) {
+    Line stop = Line::end;
+    return readWholeLines(bytes, stop);
+}
+
+RecordJournalContent salvageRecordJournal(std::string_view bytes) {
+    const std::string_view all = bytes;
+    Line stop = Line::end;
+    RecordJournalContent content = readWholeLines(bytes, stop);
+    if (!content.hasHeader || content.fileName.empty()) {
+        // The head is gone: whatever was read of it goes too, and the search starts at the top.
+        const bool hadHeader = content.hasHeader;
+        content = RecordJournalContent();
+        content.hasHeader = hadHeader;
+        bytes = all;
+    } else if (stop != Line::damaged) {
+        return content;
+    }
+    // From the damage on, each line start in turn until one reads; then on to the next damage.
+    // A line start is tried once, so the whole walk is linear.
+    while (!bytes.empty()) {
+        std::string_view rest = bytes;
+        const bool readable = (rest.rfind("song ", 0) == 0 || rest.rfind("hit ", 0) == 0 ||
+                               rest.rfind("saved ", 0) == 0) &&
+                              readLine(rest, content, true) == Line::read;
+        if (readable) {
+            content.salvaged = true;
+            Line next = Line::read;
+            while (!rest.empty() && (next = readLine(rest, content, true)) == Line::read) {
             }
-            break;
+            if (next == Line::end || rest.empty()) break;
+            bytes = rest;
         }
-        // A name or song line ends right after its sized text.
-        if (!ok || fields.rest().empty() || fields.rest().front() != '\n') break;
-        bytes = fields.rest().substr(1);
+        const size_t newline = bytes.find('\n');
+        if (newline == std::string_view::npos) break;
+        bytes.remove_prefix(newline + 1);
     }
     return content;
 }

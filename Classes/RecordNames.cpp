@@ -19,11 +19,15 @@ std::string freeRecordName(const std::string& folder, const std::string& base) {
         return std::filesystem::exists(
             std::filesystem::symlink_status(folder + name + std::string(kRecordExtension), error));
     };
+    // A NUL would end the path early: the test would look at another file (the folder itself,
+    // for a name that begins with one), which is always there.
+    if (base.empty() || base.find('\0') != std::string::npos) return {};
     if (!taken(base)) return base;
-    for (int n = 2;; ++n) {
+    for (int n = 2; n <= kMaxRecordNameTries; ++n) {
         std::string name = base + " (" + std::to_string(n) + ")";
         if (!taken(name)) return name;
     }
+    return {};
 }
 
 RenameRefusal checkRecordRename(std::string_view oldName, std::string_view newName,

@@ -15,8 +15,10 @@ inline constexpr std::string_view kRecordExtension = ".plist";
 std::string recordNameForTime(int year, int month, int day, int hour, int minute, int second);
 
 // `base` when no file `base`.plist is in `folder` (ending with '/'), else the first of
-// "`base` (2)", "`base` (3)", ... that is free.
+// "`base` (2)", "`base` (3)", ... that is free. Empty when `base` cannot name a file (it is
+// empty or holds a NUL byte) or when the first kMaxRecordNameTries names are all taken.
 std::string freeRecordName(const std::string& folder, const std::string& base);
+inline constexpr int kMaxRecordNameTries = 10000;
 
 // Why a rename to a new name is refused.
 enum class RenameRefusal {

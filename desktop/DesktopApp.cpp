@@ -42,7 +42,11 @@ std::atomic<bool> g_quitRequested{false};
 
 }  // namespace
 
-DesktopApp::DesktopApp(Options options) : m_options(std::move(options)) {}
+DesktopApp::DesktopApp(Options options) : m_options(std::move(options)) {
+    // A quit asked of an earlier app in this process is not this one's; one asked from now on
+    // (a signal while it starts) is.
+    g_quitRequested = false;
+}
 
 DesktopApp::~DesktopApp() {
     finish();
@@ -121,7 +125,6 @@ bool DesktopApp::openWindow() {
 
 bool DesktopApp::start() {
     if (m_started) return true;
-    g_quitRequested = false;
     if (!launch()) {
         // Whatever was set up goes again; the services are no longer installed.
         tearDown();

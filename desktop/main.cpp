@@ -1,5 +1,7 @@
 // The program's start hook: reads the command line and runs the drum kit.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -14,9 +16,31 @@
 #include "engine/io/FileUtils.h"
 
 namespace {
+
+// After SIGINT or SIGTERM the program has this long to end by itself (ending the take, saving
+// what it holds); then, or at a second signal, it ends at once. The take's journal keeps its hits
+// even then.
+constexpr unsigned kQuitGraceSeconds = 15;
+
 void onSignal(int) {
     desktop::DesktopApp::requestQuit();
+    struct sigaction now {};
+    now.sa_handler = SIG_DFL;
+    sigemptyset(&now.sa_mask);
+    ::sigaction(SIGINT, &now, nullptr);
+    ::sigaction(SIGTERM, &now, nullptr);
+    ::sigaction(SIGALRM, &now, nullptr);
+    ::alarm(kQuitGraceSeconds);
 }
+
+void quitOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,8 +91,8 @@ int main(int argc, char** argv) {
                      outcome.message.c_str());
         return outcome.exitCode;
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     desktop::DesktopApp app(options);
+    // From here on a signal is a request to quit, which the app sees from its first frame.
+    quitOnSignals();
     return app.run();
 }

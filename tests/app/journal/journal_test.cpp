@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +15,10 @@
 #include "RecordJournal.h"
 #include "RecordJournalFormat.h"
 #include "RecordJournalRecovery.h"
+#include "RecordNames.h"
 #include "app/recording/RecordTestFolder.h"
 #include "engine/base/Dictionary.h"
+#include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
 
 namespace {
@@ -162,6 +167,11 @@ TEST(RecordJournal, AStartTurnsTakesLeftBehindIntoRecordings) {
     const std::string journalName = recordJournalFileName(name);
     const std::string take = kHeader + "name " + std::to_string(name.size()) + " " + name + "\n" +
                              kSong + "hit 3 1.25 1\nhit 0 0.5 0.75\n";
+    // The same take under another name line.
+    const auto withName = [&](const std::string& other) {
+        return kHeader + "name " + std::to_string(other.size()) + " " + other + "\n" + kSong +
+               "hit 3 1.25 1\nhit 0 0.5 0.75\n";
+    };
     const RecordJournalContent content = parseRecordJournal(take);
     RecordTestFolder reference;
     const std::string expected = recordingBytes(reference, name, content);
@@ -191,9 +201,26 @@ TEST(RecordJournal, AStartTurnsTakesLeftBehindIntoRecordings) {
          false,
          {"2026-01-02 03:04:05 (2).plist"},
          {name, "2026-01-02 03:04:05 (2).plist"}},
+        {"its take was saved under another name, noted in the journal",
+         {{journalName, take + "saved 29 2026-01-02 03:04:05 (2).plist\n"},
+          {name, otherRecording},
+          {"2026-01-02 03:04:05 (2).plist", savedTake}},
+         false,
+         {},
+         {name, "2026-01-02 03:04:05 (2).plist"}},
         {"a take with nothing to keep", {{journalName, kHeader + kName}}, false, {}, {}},
         {"a take still running", {{journalName, take}}, true, {}, {journalName}},
-        {"a file that is no journal", {{journalName, "x"}}, false, {}, {journalName}},
+        {"a file that is no journal",
+         {{journalName, "x"}},
+         false,
+         {},
+         {journalName.substr(1) + ".damaged"}},
+        {"a name that holds a NUL byte: the journal's own file name is taken",
+         {{journalName, withName(std::string("\0.plist", 7))}},
+         false,
+         {name},
+         {name}},
+        {"a name that is a path", {{journalName, withName("../up.plist")}}, false, {name}, {name}},
         {"killed before its first line was whole",
          {{journalName, kHeader.substr(0, 9)}},
          false,
@@ -211,7 +238,7 @@ TEST(RecordJournal, AStartTurnsTakesLeftBehindIntoRecordings) {
             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         }
         std::vector<std::string> recovered;
-        for (const RecoveredRecording& r : recoverRecordJournals(folder.path)) {
+        for (const RecoveredRecording& r : recoverRecordJournals(folder.path).recovered) {
             recovered.push_back(r.fileName);
             EXPECT_EQ(r.hits, 2u) << c.what;
             EXPECT_EQ(folder.read(r.fileName), expected) << c.what;
@@ -231,7 +258,7 @@ TEST(RecordJournal, AStartTurnsTakesLeftBehindIntoRecordings) {
     // The recovered take is a recording as any other: its hits in order, ending at the last.
     RecordTestFolder folder;
     folder.write(journalName, take);
-    ASSERT_EQ(recoverRecordJournals(folder.path).size(), 1u);
+    ASSERT_EQ(recoverRecordJournals(folder.path).recovered.size(), 1u);
     engine::Dictionary root;
     ASSERT_EQ(engine::PlistReader::readFile(folder.path + name, root), engine::PlistReadResult::ok);
     const RecordContent read = RecordContent::fromDictionary(root);
@@ -244,4 +271,141 @@ TEST(RecordJournal, AStartTurnsTakesLeftBehindIntoRecordings) {
     ASSERT_TRUE(read.song());
     EXPECT_EQ(read.song()->url, "file:///a b/song\n.ogg?x=1");
     EXPECT_DOUBLE_EQ(recordLengthSeconds(root), 1.75);
+}
+
+TEST(RecordJournal, ADamagedJournalGivesWhatCanStillBeRead) {
+    const std::string take =
+        kHeader + kName + kSong + "hit 3 1.25 1\nhit 0 0.5 0.75\nhit 9 0 0.5\n";
+    // `count` bytes from `at` zeroed, as a power cut may leave a block.
+    const auto zeroed = [&](size_t at, size_t count) {
+        std::string bytes = take;
+        for (size_t i = at; i < std::min(bytes.size(), at + count); ++i) bytes[i] = '\0';
+        return bytes;
+    };
+    const size_t firstHit = take.find("hit 3");
+    const size_t secondHit = take.find("hit 0");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string fileName;
+        bool song;
+        std::vector<int> tags;
+        bool salvaged;
+    } cases[] = {
+        {"whole", take, "2026-01-02 03:04:05.plist", true, {3, 0, 9}, false},
+        {"the head zeroed", zeroed(0, 40), "", true, {3, 0, 9}, true},
+        {"the head and the song zeroed", zeroed(0, firstHit - 1), "", false, {3, 0, 9}, true},
+        {"zeroed into the first hit", zeroed(0, firstHit + 4), "", false, {0, 9}, true},
+        {"a hit in the middle zeroed",
+         zeroed(secondHit, 4),
+         "2026-01-02 03:04:05.plist",
+         true,
+         {3, 9},
+         true},
+        {"all zeroed", zeroed(0, take.size()), "", false, {}, false},
+        {"garbage", "\x01\x02 hit\nhi 3\nsong x\n", "", false, {}, false},
+        {"cut short, not damaged",
+         take.substr(0, take.size() - 3),
+         "2026-01-02 03:04:05.plist",
+         true,
+         {3, 0},
+         false},
+    };
+    for (const auto& c : cases) {
+        const RecordJournalContent content = salvageRecordJournal(c.bytes);
+        EXPECT_EQ(content.fileName, c.fileName) << c.what;
+        EXPECT_EQ(content.song.has_value(), c.song) << c.what;
+        std::vector<int> tags;
+        for (const auto& hit : content.hits) tags.push_back(hit.drumTag);
+        EXPECT_EQ(tags, c.tags) << c.what;
+        EXPECT_EQ(content.salvaged, c.salvaged) << c.what;
+    }
+    // Each hit keeps its own gap.
+    const RecordJournalContent cut = salvageRecordJournal(zeroed(0, 40));
+    ASSERT_EQ(cut.hits.size(), 3u);
+    EXPECT_DOUBLE_EQ(cut.hits[0].gapSeconds, 1.25);
+    EXPECT_DOUBLE_EQ(cut.hits[1].gapSeconds, 0.5);
+    // A take's "saved" notes read back in order; a name line after hits is damage.
+    const RecordJournalContent noted =
+        parseRecordJournal(take + "saved 5 a.pli\nsaved 9 b (2).pli\nhit 1 0.5 1\n");
+    EXPECT_EQ(noted.savedAs, (std::vector<std::string>{"a.pli", "b (2).pli"}));
+    EXPECT_EQ(noted.hits.size(), 4u);
+}
+
+// What a start makes of a damaged journal: a recording of what can be read, under the name the
+// journal's file gives when its own was lost, or, when nothing can be read, the journal moved
+// aside where the user sees it.
+TEST(RecordJournal, AStartRecoversADamagedJournalOrMovesItAside) {
+    const std::string name = "2026-01-02 03:04:05.plist";
+    const std::string take = kHeader + kName + kSong + "hit 3 1.25 1\nhit 0 0.5 0.75\n";
+    std::string zeroedHead = take;
+    std::fill(zeroedHead.begin(), zeroedHead.begin() + 40, '\0');
+    RecordTestFolder folder;
+    // The second journal of that name (".<name>.2.journal") gives the same name back.
+    folder.write("." + name + ".2.journal", zeroedHead);
+    folder.write(".zeros.plist.journal", std::string(4096, '\0'));
+    folder.write("zeros.plist.journal.damaged", "an earlier one");
+    const JournalRecovery report = recoverRecordJournals(folder.path);
+    ASSERT_EQ(report.recovered.size(), 1u);
+    EXPECT_EQ(report.recovered[0].fileName, name);
+    EXPECT_EQ(report.recovered[0].hits, 2u);
+    const std::string aside = folder.path + "zeros.plist.journal (2).damaged";
+    EXPECT_EQ(report.movedAside, std::vector<std::string>{aside});
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{name, "zeros.plist.journal (2).damaged",
+                                                         "zeros.plist.journal.damaged"}));
+    EXPECT_TRUE(folder.read("zeros.plist.journal (2).damaged") == std::string(4096, '\0'));
+    engine::Dictionary root;
+    ASSERT_EQ(engine::PlistReader::readFile(folder.path + name, root), engine::PlistReadResult::ok);
+    EXPECT_DOUBLE_EQ(recordLengthSeconds(root), 1.75);
+    EXPECT_TRUE(RecordContent::fromDictionary(root).song()) << "the song line was whole";
+    // A second start finds nothing more to do.
+    const JournalRecovery again = recoverRecordJournals(folder.path);
+    EXPECT_TRUE(again.recovered.empty());
+    EXPECT_TRUE(again.movedAside.empty());
+}
+
+// A start stopped after it saved a take under a new name (its own was taken) and before it
+// removed the journal: the next start finds the note of that name and saves nothing again.
+TEST(RecordJournal, ARecoveryStoppedAfterItsSaveIsNotSavedTwice) {
+    const std::string name = "2026-01-02 03:04:05.plist";
+    const std::string second = "2026-01-02 03:04:05 (2).plist";
+    RecordTestFolder folder;
+    RecordJournalContent other;
+    other.hits.push_back({7, 2.0, 1.0f});
+    const std::string otherRecording = recordingBytes(folder, name, other);
+    folder.write(recordJournalFileName(name), kHeader + kName + "hit 3 1.25 1\nhit 0 0.5 0.75\n");
+
+    // The first start is stopped dead the moment its save is in place, as a kill would.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::setAtomicWriteHookForTesting([&](const std::string& temporary) {
+            if (::rename(temporary.c_str(), (folder.path + second).c_str()) == 0) ::_exit(9);
+            return true;
+        });
+        recoverRecordJournals(folder.path);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the save never came";
+    EXPECT_EQ(filesIn(folder),
+              (std::vector<std::string>{recordJournalFileName(name), second, name}));
+
+    const JournalRecovery report = recoverRecordJournals(folder.path);
+    EXPECT_TRUE(report.recovered.empty());
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{second, name}));
+    EXPECT_EQ(folder.read(name), otherRecording);
+}
+
+TEST(RecordNames, AFreeNameIsFoundInBoundedTime) {
+    RecordTestFolder folder;
+    folder.write("take.plist", "");
+    folder.write("take (2).plist", "");
+    EXPECT_EQ(freeRecordName(folder.path, "take"), "take (3)");
+    EXPECT_EQ(freeRecordName(folder.path, "new"), "new");
+    // A NUL would make every name look taken (the path ends at it, at the folder itself).
+    EXPECT_EQ(freeRecordName(folder.path, std::string("\0", 1)), "");
+    EXPECT_EQ(freeRecordName(folder.path, std::string("a\0b", 3)), "");
+    EXPECT_EQ(freeRecordName(folder.path, ""), "");
 }
