@@ -11,10 +11,17 @@
 // unchanged, so opening a folder of a thousand recordings reads no recording at all.
 // Main thread only (lengths are read through the engine's property-list reader).
 
-// The recordings in `folder`: every regular file whose name is at least five bytes long and
-// ends with "plist", by its name up to its last ".", sorted in descending byte order. The
-// folder is made when it is missing; a folder that still cannot be read gives an empty list.
+// The recordings in `folder`: every regular file whose name is at least five bytes long, ends
+// with "plist" and that reads as a recording (readsAsRecording), by its name up to its last ".",
+// sorted in descending byte order. The folder is made when it is missing; a folder that still
+// cannot be read gives an empty list.
 std::vector<std::string> getFilePathAtVec(const std::string& folder);
+
+// Whether the file at `path` reads as a recording, judged from its first few kilobytes only (a
+// listing stays cheap): an XML property list whose root dictionary begins with a recording's
+// key ("bgMusic" or an entry number) holding a dictionary. A text file, an empty file, a
+// settings list or a binary list does not. Never blocks (a pipe is no recording).
+bool readsAsRecording(const std::string& path);
 
 class RecordLibrary {
   public:

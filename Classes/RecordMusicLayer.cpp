@@ -314,11 +314,19 @@ void RecordMusicLayer::menuCloseCallback(Ref*) {
 void RecordMusicLayer::menuDeletCallback(Ref* sender) {
     const int row = rowOf(sender);
     if (row < 0 || row >= fileCount) return;
-    GameDataManager::getInstance()->deletFile(fileNames[static_cast<size_t>(row)] +
-                                              std::string(kRecordExtension));
+    deleteRecording(fileNames[static_cast<size_t>(row)] + std::string(kRecordExtension));
     resetFileData();
     updateCountLabel();
     if (tableView) tableView->reloadData();
+}
+
+void RecordMusicLayer::deleteRecording(const std::string& fileName) {
+    // Only what still reads as a recording: the file may have been replaced since the listing.
+    if (readsAsRecording(m_library.folder() + fileName)) {
+        GameDataManager::getInstance()->deletFile(fileName);
+    } else {
+        log("recordings: \"%s\" is no recording; not deleted", fileName.c_str());
+    }
 }
 
 void RecordMusicLayer::menuDeletAllCallback(Ref*) {
@@ -332,9 +340,7 @@ void RecordMusicLayer::menuDeletAllCallback(Ref*) {
 }
 
 void RecordMusicLayer::deletAllFiles() {
-    for (const std::string& name : fileNames) {
-        GameDataManager::getInstance()->deletFile(name + std::string(kRecordExtension));
-    }
+    for (const std::string& name : fileNames) deleteRecording(name + std::string(kRecordExtension));
     if (countLabel) countLabel->setString("0 Music");
     resetFileData();
     if (tableView) tableView->reloadData();

@@ -90,6 +90,8 @@ class RecordMusicLayer : public engine::Layer,
     void playRow(int row, engine::Label* nameLabel, engine::MenuItem* playButton);
     void updateCountLabel();
     void closeRenameField();
+    // Deletes the file `fileName` of the folder when it still reads as a recording.
+    void deleteRecording(const std::string& fileName);
 
     engine::TableView* tableView = nullptr;
     std::vector<std::string> fileNames;

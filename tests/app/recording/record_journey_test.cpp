@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -283,12 +284,14 @@ TEST_F(RecordingLibrary, RowsDeleteAndRenameAsTheRulesSay) {
     for (const char* name : {"2024-03-05 14:07:09", "2024-03-06 08:00:00", "Groove"}) {
         writeRecording(dataPath(std::string(name) + ".plist"), {1}, 0.5, 0.5);
     }
+    // A file of the user's named like a recording: neither listed nor ever deleted.
+    std::ofstream(dataPath("notes.plist")) << "buy milk\n";
     ASSERT_NO_FATAL_FAILURE(openPanel());
     EXPECT_EQ(panel()->getFileNames(),
               (std::vector<std::string>{"Groove", "2024-03-06 08:00:00", "2024-03-05 14:07:09"}));
 
-    const std::vector<std::string> before = {"2024-03-05 14:07:09.plist",
-                                             "2024-03-06 08:00:00.plist", "Groove.plist"};
+    const std::vector<std::string> before = {
+        "2024-03-05 14:07:09.plist", "2024-03-06 08:00:00.plist", "Groove.plist", "notes.plist"};
     // The rename field opens over row 1 with its name selected: what is typed replaces it.
     tapNode(rowButton(1, 2));
     RecordRenameField* field = panel()->getRenameField();
@@ -370,9 +373,12 @@ TEST_F(RecordingLibrary, RowsDeleteAndRenameAsTheRulesSay) {
         app->advance(0.3);
     };
     deleteAll(1);
-    EXPECT_EQ(recordingFiles().size(), 2u);
+    EXPECT_EQ(recordingFiles().size(), 3u);
     deleteAll(0);
-    EXPECT_TRUE(recordingFiles().empty());
+    EXPECT_EQ(recordingFiles(), std::vector<std::string>{"notes.plist"});
+    std::string notes;
+    std::getline(std::ifstream(dataPath("notes.plist")), notes);
+    EXPECT_EQ(notes, "buy milk");
     EXPECT_EQ(panel()->getFileCount(), 0);
     EXPECT_EQ(panel()->getTableView()->getRowCount(), 5);
     EXPECT_EQ(count->getString(), "0 Music");

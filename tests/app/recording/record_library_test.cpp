@@ -33,8 +33,15 @@ TEST(RecordLibrary, ListsRecordingFilesNewestFirst) {
     for (const char* name : {"2024-03-05 14:07:09.plist", "2024-03-06 08:00:00.plist",
                              "Alpha.plist", "xplist", "abc.txt", "plist", "a.b.plist",
                              "2024-03-05 14:07:09 (2).plist", "\xC3\xA9t\xC3\xA9.plist"}) {
-        folder.write(name, "");
+        folder.write(name, recordingWithTimes({"1.000000", "0.500000"}));
     }
+    // Named like recordings, but none is one: never listed (so never deleted with them).
+    folder.write("notes.plist", "buy milk\n");
+    folder.write("empty.plist", "");
+    folder.write("settings.plist",
+                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>drumVolume_1</key>"
+                 "<string>1</string></dict></plist>");
+    ASSERT_EQ(::mkfifo((folder.path + "pipe.plist").c_str(), 0600), 0);
     std::filesystem::create_directory(folder.path + "old.plist");
     std::filesystem::create_symlink(folder.path + "Alpha.plist", folder.path + "Link.plist");
     std::filesystem::create_symlink(folder.path + "gone", folder.path + "Dangling.plist");
@@ -56,6 +63,42 @@ TEST(RecordLibrary, ListsRecordingFilesNewestFirst) {
     library.reload();
     EXPECT_EQ(library.names(), expected);
     EXPECT_EQ(library.count(), 9);
+}
+
+// What another writer makes of a recording reads as one too; other property lists and other
+// files do not.
+TEST(RecordLibrary, AFileReadsAsARecordingByItsHead) {
+    const std::string entry = "<key>1</key><dict><key>time</key><string>1</string></dict>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool recording;
+    } cases[] = {
+        {"ours", recordingWithTimes({"1.000000", "0.500000"}), true},
+        {"over a song", recordingWithTimes({"3.000000"}, true), true},
+        {"another writer's layout",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
+         "\"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<!-- made elsewhere -->\n<plist version=\"1.0\">\n<dict>\n\t<key>2</key>\n\t<dict/>\n",
+         true},
+        {"text", "2024-03-05 14:07:09\n", false},
+        {"empty", "", false},
+        {"a settings list",
+         "<plist><dict><key>bgVolume</key><string>1</string>" + entry + "</dict></plist>", false},
+        {"an empty root", "<plist version=\"1.0\"><dict/></plist>", false},
+        {"an entry that is no dictionary", "<plist><dict><key>1</key><string>x</string>", false},
+        {"a root that is an array", "<plist><array>" + entry + "</array></plist>", false},
+        {"a binary list", "bplist00\xd1\x01\x02", false},
+        {"another element named like plist", "<plistx><dict>" + entry, false},
+        {"a signed key", "<plist><dict><key>-1</key><dict/>", false},
+    };
+    RecordTestFolder folder;
+    for (const auto& c : cases) {
+        folder.write("f.plist", c.bytes);
+        EXPECT_EQ(readsAsRecording(folder.path + "f.plist"), c.recording) << c.what;
+    }
+    EXPECT_FALSE(readsAsRecording(folder.path + "missing.plist"));
+    EXPECT_FALSE(readsAsRecording(folder.path));  // a folder
 }
 
 TEST(RecordLibrary, AFolderThatCannotBeListedGivesNoRecordings) {
@@ -84,7 +127,7 @@ TEST(RecordLibrary, LengthsAreReadPerRowAndRememberedWhileTheFileIsUnchanged) {
     folder.write("broken.plist", "<plist><dict><key>1</key>");
     RecordLibrary library(folder.path);
     library.reload();
-    EXPECT_EQ(library.count(), 1002);
+    EXPECT_EQ(library.count(), 1001);   // broken.plist breaks off inside its first entry
     EXPECT_EQ(library.filesRead(), 0);  // listing reads no recording
 
     EXPECT_DOUBLE_EQ(library.lengthOf("r1500.plist"), 3.75);
