@@ -10,6 +10,8 @@
 
 #include "RecordFile.h"
 #include "RecordJournal.h"
+#include "RecordJournalFormat.h"
+#include "RecordJournalRecovery.h"
 #include "RecordSchedule.h"
 #include "RecordTake.h"
 #include "engine/io/AtomicFileWriter.h"
@@ -92,7 +94,7 @@ TEST(RecordTake, ATakeThatCannotBeSavedKeepsItsJournalForTheNextStart) {
     EXPECT_EQ(journal.fileName, name);
     ASSERT_EQ(journal.hits.size(), kHits.size());
     EXPECT_DOUBLE_EQ(journal.hits[1].gapSeconds, 0.0);
-    const std::vector<RecoveredRecording> recovered = recoverRecordJournals(folder.path);
+    const std::vector<RecoveredRecording> recovered = recoverRecordJournals(folder.path).recovered;
     ASSERT_EQ(recovered.size(), 1u);
     EXPECT_EQ(recovered[0].hits, kHits.size());
     const ReplaySchedule schedule(readRecording(folder.path + recovered[0].fileName).entries(), 10,
