@@ -1,7 +1,8 @@
 // Any file as a song in a music folder: the library lists it only when the player can open it
 // at a sample rate it plays, and playing it (from the start, and from its middle as a replay
-// would) decodes, downmixes and resamples it to the device rate in bounded memory and time,
-// never giving more from the middle than from the start.
+// would) decodes, downmixes and resamples it to the device rate in bounded memory and time.
+// (From the middle may give more than from the start: libsndfile ends a read at the first
+// MP3 frame it cannot decode, and a seek can land past it.)
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -58,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(file.channelCount() == 1 || file.channelCount() == 2, "more than stereo read");
         const int64_t whole = playedFrames(path, 0);
         check(whole >= 0, "a song that opens once and not twice");
-        const int64_t rest = playedFrames(path, file.frameCount() / 2);
-        check(rest <= whole + 1, "more from the middle than from the start");
+        check(playedFrames(path, file.frameCount() / 2) >= 0, "a song that cannot open again");
     }
     ::close(fd);
     return 0;
