@@ -12,7 +12,6 @@
 // the same for a real recording. The stated bound is checked for every shape.
 
 #include <malloc.h>
-#include <plist/plist.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -254,7 +253,6 @@ int runBenchmarks(const std::string& self) {
     bool readOk = true;
     bool writeOk = true;
     auto dom = std::make_unique<pugi::xml_document>();
-    plist_t tree = nullptr;
     auto target = engine::makeRef<engine::Dictionary>();
     auto recording = engine::makeRef<engine::Dictionary>();
     engine::PlistReader::parse(bytes, *recording);
@@ -264,13 +262,6 @@ int runBenchmarks(const std::string& self) {
         "pugixml load_buffer into its DOM",
         [&] { readOk &= static_cast<bool>(dom->load_buffer(bytes.data(), bytes.size())); },
         [&] { dom = std::make_unique<pugi::xml_document>(); }};
-    Series plistBare{
-        "libplist plist_from_xml",
-        [&] { plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &tree); },
-        [&] {
-            plist_free(tree);
-            tree = nullptr;
-        }};
     Series ourRead{"read bytes into Dictionary",
                    [&] {
                        readOk &= engine::PlistReader::parse(bytes, *target) ==
@@ -293,7 +284,6 @@ int runBenchmarks(const std::string& self) {
     // like with like shares a pass: the reads, then the writes, then the other library.
     interleave({&pugiBare, &ourRead, &ourReadFile});
     interleave({&ourWrite, &ourSave});
-    interleave({&plistBare});
 
     engine::PlistReader::parse(bytes, *target);
     const bool sameContent = target->count() == static_cast<size_t>(kEntries + 2) &&
@@ -308,7 +298,6 @@ int runBenchmarks(const std::string& self) {
     };
     std::printf("baselines (bare parse of the same bytes):\n");
     row(pugiBare, true);
-    row(plistBare, true);
     std::printf("ours:\n");
     row(ourRead, true);
     row(ourReadFile, true);

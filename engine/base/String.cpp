@@ -1,9 +1,11 @@
 #include "engine/base/String.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 namespace engine {
 
@@ -13,10 +15,11 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The longest leading part of `text` made of an optional sign, digits and, when `withFraction`,
-// a point and more digits; empty when it holds no digit. `negative` tells the sign, which is
-// not part of the returned digits.
-std::string_view leadingNumber(std::string_view text, bool withFraction, bool& negative) {
+// The longest leading part of `text` made of an optional sign, digits and, when `forReal`, a
+// point, more digits and an exponent ("e" or "E", an optional sign, digits); empty when it
+// holds no digit before the exponent. `negative` tells the sign, which is not part of the
+// returned text.
+std::string_view leadingNumber(std::string_view text, bool forReal, bool& negative) {
     size_t i = 0;
     negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -26,13 +29,44 @@ std::string_view leadingNumber(std::string_view text, bool withFraction, bool& n
     const size_t start = i;
     size_t digits = 0;
     while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    if (withFraction && i < text.size() && text[i] == '.') {
+    if (forReal && i < text.size() && text[i] == '.') {
         size_t j = i + 1;
         while (j < text.size() && isDigit(text[j])) ++j, ++digits;
         if (j > i + 1 || digits > 0) i = j;
     }
     if (digits == 0) return {};
+    if (forReal && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        const size_t exponentDigits = j;
+        while (j < text.size() && isDigit(text[j])) ++j;
+        if (j > exponentDigits) i = j;  // "1e" and "1e+" are the number 1 and a tail
+    }
     return text.substr(start, i - start);
+}
+
+// For a number whose value is out of a type's range: true when it is too large, false when it
+// is too small (a non-zero fraction below the smallest value the type holds).
+bool tooLarge(std::string_view number) {
+    const size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    // The power of ten of the mantissa's first significant digit, plus one.
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return false;
+    long long magnitude = first < point ? static_cast<long long>(point - first)
+                                        : -static_cast<long long>(first - point - 1);
+    if (exponentAt != std::string_view::npos) {
+        std::string_view exponent = number.substr(exponentAt + 1);
+        const bool negativeExponent = !exponent.empty() && exponent[0] == '-';
+        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
+            exponent.remove_prefix(1);
+        }
+        long long value = 0;
+        for (char c : exponent) value = std::min(value * 10 + (c - '0'), 1LL << 40);
+        magnitude += negativeExponent ? -value : value;
+    }
+    return magnitude > 0;
 }
 
 template <typename Real>
@@ -42,14 +76,10 @@ Real textToReal(std::string_view text, Real largest) {
     if (number.empty()) return 0;
     Real value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                              std::chars_format::fixed);
+                                              std::chars_format::general);
     (void)end;
     if (error == std::errc::result_out_of_range) {
-        // Too many digits before the point for the type: the largest finite value, or 0 for a
-        // fraction too small to hold.
-        const bool huge = number.find_first_not_of("0") != std::string_view::npos &&
-                          number.find_first_not_of("0") < number.find('.');
-        value = huge ? largest : 0;
+        value = tooLarge(number) ? largest : 0;
     } else if (error != std::errc() || !std::isfinite(value)) {
         value = 0;
     }

@@ -7,23 +7,26 @@
 #include "engine/base/Dictionary.h"
 
 // Reads XML property lists (plist 1.0) into value objects: dict -> Dictionary, array -> Array,
-// string -> String. Other scalars become a String of their text: integer, real and date as
-// written (surrounding white space dropped), data as its base64 text without white space,
-// true and false as "true" and "false". Comments, CDATA, entities, any DOCTYPE form and the
-// usual encodings (UTF-8, UTF-16 and UTF-32 with a byte-order mark, Latin-1 when declared) are
-// read; text is kept exactly as written around comments and CDATA sections. Invalid UTF-8 in a
-// text is kept, with each bad byte replaced by U+FFFD. Anything that is not a well-formed
-// property list with a dictionary at its root reads as an empty dictionary (or, on request, as
-// the entries that were whole before the damage).
+// string -> String. The other scalars become a PlistScalar (a String of their text that
+// remembers its element): integer, real and date as written (surrounding white space dropped),
+// data as its base64 text without white space, true and false as "true" and "false". The XML
+// is read by expat, as UTF-8 whatever the document's encoding (UTF-8, UTF-16 and UTF-32 with a
+// byte-order mark, Latin-1 when declared: see XmlText.h); comments, CDATA, character references
+// and any DOCTYPE are read, and text is kept exactly as written around comments and CDATA
+// sections. A document that declares or uses entities of its own is malformed: nothing is
+// expanded, nothing is fetched. Characters XML does not allow (invalid UTF-8, control
+// characters, U+FFFE, U+FFFF, also as references) read as U+FFFD. Anything that is not a
+// well-formed property list with a dictionary at its root reads as an empty dictionary (or, on
+// request, as the entries that were whole before the damage).
 //
-// Bounds, for any input of n bytes: the reader makes one pass over the bytes (no XML tree is
-// built; each value is made when its element ends, and a container's children are moved into
-// one block of their own when it ends), refuses inputs over kMaxBytes before parsing, and
-// refuses nesting deeper than kMaxDepth (walked with an explicit stack, no recursion). The
-// peak memory of reading a file, its bytes included, is at most 16 n + 1 MiB whatever the
+// Bounds, for any input of n bytes: no XML tree is built (PlistBuilder makes each value when
+// its element ends, and moves a container's children into one block of their own when it
+// ends); expat is fed the document in pieces, so its buffer stays small; inputs over kMaxBytes
+// are refused before parsing, and nesting deeper than kMaxDepth ends the read there. The peak
+// memory of reading a file, its bytes included, is at most 16 n + 1 MiB whatever the
 // document's shape (the worst shapes are long runs of empty dictionaries, about 15 n; a
-// recording takes about 3 n), and time is linear in n. bench/plist shows the figures per
-// hostile shape.
+// recording takes about 3 n), and time is linear in n (a document holding characters XML does
+// not allow is read twice). bench/plist shows the figures per hostile shape.
 // Any thread, as long as the dictionary filled is not shared with another thread meanwhile.
 
 namespace engine {

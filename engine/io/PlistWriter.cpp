@@ -11,6 +11,7 @@
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 #include "engine/io/SaveFailures.h"
 #include "engine/io/Utf8Repair.h"
 
@@ -124,6 +125,39 @@ std::string quoted(std::string_view key) {
     }
     if (key.size() > 64) out += "...";
     return out + "\"";
+}
+
+// A text value as its element and a line break: a PlistScalar in the element it was read from,
+// any other String as <string>.
+void appendScalar(std::string& out, const String& text) {
+    const auto* scalar = dynamic_cast<const PlistScalar*>(&text);
+    std::string_view tag = "string";
+    if (scalar) {
+        switch (scalar->element()) {
+            case PlistElement::integer:
+                tag = "integer";
+                break;
+            case PlistElement::real:
+                tag = "real";
+                break;
+            case PlistElement::boolean:
+                out += text.getString() == "true" ? "<true/>\n" : "<false/>\n";
+                return;
+            case PlistElement::date:
+                tag = "date";
+                break;
+            case PlistElement::data:
+                tag = "data";
+                break;
+        }
+    }
+    out += '<';
+    out += tag;
+    out += '>';
+    appendEscaped(out, text.getString());
+    out += "</";
+    out += tag;
+    out += ">\n";
 }
 
 void appendIndent(std::string& out, size_t depth) {
@@ -260,9 +294,7 @@ std::string PlistWriter::toXml(const Dictionary& root, std::string* error) {
         }
         if (text) {
             appendIndent(out, depth);
-            out += "<string>";
-            appendEscaped(out, text->getString());
-            out += "</string>\n";
+            appendScalar(out, *text);
         } else {
             openContainer(value, depth);  // may reallocate the stack: `frame` is not used after
         }

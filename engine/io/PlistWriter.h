@@ -4,8 +4,9 @@
 
 #include "engine/base/Dictionary.h"
 
-// Writes value objects as an XML property list (plist 1.0, with its DOCTYPE line). Every
-// String is a <string> element, every Dictionary a <dict> and every Array an <array>; values of
+// Writes value objects as an XML property list (plist 1.0, with its DOCTYPE line). A String is a
+// <string> element (a PlistScalar the element it remembers: <integer>, <real>, <true/> or
+// <false/>, <date>, <data>), every Dictionary a <dict> and every Array an <array>; values of
 // other kinds are skipped with an assertion, and so is a container met again inside itself.
 // Keys are written in a stable order: keys made only of digits first, in numeric order, then
 // the others sorted byte by byte, so a saved recording reads top to bottom in time.

@@ -14,6 +14,7 @@
 #include "engine/base/String.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 #include "engine/io/PlistWriter.h"
 
 namespace engine {
@@ -93,18 +94,60 @@ bool UserDefault::hasValueForKey(std::string_view key) {
     return m_values->objectForKey(key) != nullptr;
 }
 
-void UserDefault::store(std::string_view key, std::string text) {
-    load();
-    if (Ref* old = m_values->objectForKey(key)) {
-        auto* oldText = dynamic_cast<String*>(old);
-        if (oldText && oldText->getString() == text) return;  // unchanged: nothing to write
+namespace {
+
+bool isWhole(const std::string& number) {
+    return number.find('.') == std::string::npos;
+}
+
+// The value to store for a changed setting: in the element its key had when that element can
+// hold it, else as a String. A float that was a whole <integer> and is no longer whole goes
+// to <real>.
+RefPtr<Ref> settingValue(const Ref* old, std::string text, bool isBool) {
+    const auto* scalar = dynamic_cast<const PlistScalar*>(old);
+    if (!scalar) return makeRef<String>(std::move(text));
+    const bool yes = text == "true";
+    switch (scalar->element()) {
+        case PlistElement::boolean:
+            if (isBool) return makeRef<PlistScalar>(PlistElement::boolean, std::move(text));
+            break;
+        case PlistElement::integer:
+            if (isBool) return makeRef<PlistScalar>(PlistElement::integer, yes ? "1" : "0");
+            return makeRef<PlistScalar>(isWhole(text) ? PlistElement::integer : PlistElement::real,
+                                        std::move(text));
+        case PlistElement::real:
+            if (isBool) return makeRef<PlistScalar>(PlistElement::real, yes ? "1" : "0");
+            return makeRef<PlistScalar>(PlistElement::real, std::move(text));
+        case PlistElement::date:
+        case PlistElement::data:
+            break;
     }
-    m_values->setValue(key, text);
+    return makeRef<String>(std::move(text));
+}
+
+bool sameValue(const Ref* a, const Ref* b) {
+    const auto* aText = dynamic_cast<const String*>(a);
+    const auto* bText = dynamic_cast<const String*>(b);
+    if (!aText || !bText || aText->getString() != bText->getString()) return false;
+    const auto* aScalar = dynamic_cast<const PlistScalar*>(a);
+    const auto* bScalar = dynamic_cast<const PlistScalar*>(b);
+    if (!aScalar || !bScalar) return !aScalar && !bScalar;
+    return aScalar->element() == bScalar->element();
+}
+
+}  // namespace
+
+void UserDefault::store(std::string_view key, std::string text, bool isBool) {
+    load();
+    Ref* old = m_values->objectForKey(key);
+    RefPtr<Ref> value = settingValue(old, std::move(text), isBool);
+    if (old && sameValue(old, value.get())) return;  // unchanged: nothing to write
+    m_values->setObject(key, std::move(value));
     m_changed.insert(std::string(key));
 }
 
 void UserDefault::setBoolForKey(std::string_view key, bool value) {
-    store(key, value ? "true" : "false");
+    store(key, value ? "true" : "false", true);
 }
 
 float UserDefault::getFloatForKey(std::string_view key) {
@@ -114,12 +157,12 @@ float UserDefault::getFloatForKey(std::string_view key) {
 
 void UserDefault::setFloatForKey(std::string_view key, float value) {
     load();
-    // The shortest digits that read back as the same float, never with an exponent (which
-    // the number reading of stored texts does not take); not-a-number and infinities store 0.
+    // The shortest digits that read back as the same float, as a plain decimal (as the
+    // program has always written them); not-a-number and infinities store 0.
     if (!std::isfinite(value)) value = 0.0f;
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    store(key, std::string(text, written.ptr));
+    store(key, std::string(text, written.ptr), false);
 }
 
 bool UserDefault::flush() {

@@ -9,9 +9,13 @@
 
 // The stored settings (engine::context().userDefault): typed values by key, kept as a property
 // list in the writable folder. Values are stored as text ("true"/"false", floats as plain
-// decimals with enough digits to come back bit for bit). The file is read on first use; a missing
-// or corrupt file reads as empty, and the next flush replaces it with the values held then. Writes
-// stay in memory until flush(), which saves durably and atomically. Main thread only.
+// decimals with enough digits to come back bit for bit), in <string> elements. A file written by
+// another tool keeps its elements: a value the program did not change is written back as it was
+// read, and a changed one in the element its key had when that element can hold it (a bool in
+// <true/>/<false/>, or as 1 and 0 in <integer> and <real>; a float in <real>, or in <integer>
+// while it is whole, else in <real>); otherwise as <string>. The file is read on first use; a
+// missing or corrupt file reads as empty, and the next flush replaces it with the values held then.
+// Writes stay in memory until flush(), which saves durably and atomically. Main thread only.
 
 namespace engine {
 
@@ -53,8 +57,9 @@ class UserDefault {
 
   private:
     void load();
-    // Sets `key` to `text`, remembering it for the next flush when it changed.
-    void store(std::string_view key, std::string text);
+    // Sets `key` to `text` (a bool's or a float's), remembering it for the next flush when it
+    // changed.
+    void store(std::string_view key, std::string text, bool isBool);
 
     const FileUtils* m_files = nullptr;
     std::string m_filePath;

@@ -38,24 +38,26 @@ TEST_P(TextToNumber, ReadsTheLongestLeadingNumber) {
     EXPECT_DOUBLE_EQ(value.doubleValue(), c.asDouble);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TextToNumber,
-                         testing::Values(NumberCase{"12abc", 12, 12.0}, NumberCase{"abc", 0, 0.0},
-                                         NumberCase{"", 0, 0.0}, NumberCase{"-7.25 s", -7, -7.25},
-                                         NumberCase{"+4", 4, 4.0}, NumberCase{"0.500000", 0, 0.5},
-                                         NumberCase{".5", 0, 0.5}, NumberCase{"-.5", 0, -0.5},
-                                         NumberCase{"5.", 5, 5.0}, NumberCase{"12.5.6", 12, 12.5},
-                                         // Only a sign, digits, a point and a fraction count.
-                                         NumberCase{"1e3", 1, 1.0}, NumberCase{"2.5E-2", 2, 2.5},
-                                         NumberCase{"nan", 0, 0.0}, NumberCase{"NaN", 0, 0.0},
-                                         NumberCase{"-nan", 0, 0.0}, NumberCase{"inf", 0, 0.0},
-                                         NumberCase{"-infinity", 0, 0.0},
-                                         NumberCase{"0x1A", 0, 0.0}, NumberCase{" 3.5", 0, 0.0},
-                                         NumberCase{"\t1", 0, 0.0}, NumberCase{"1,5", 1, 1.0},
-                                         NumberCase{"+-3", 0, 0.0}, NumberCase{"-", 0, 0.0},
-                                         NumberCase{".", 0, 0.0}, NumberCase{"-.", 0, 0.0},
-                                         NumberCase{"1e400", 1, 1.0},
-                                         NumberCase{"99999999999", INT_MAX, 99999999999.0},
-                                         NumberCase{"-99999999999", INT_MIN, -99999999999.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextToNumber,
+    testing::Values(
+        NumberCase{"12abc", 12, 12.0}, NumberCase{"abc", 0, 0.0}, NumberCase{"", 0, 0.0},
+        NumberCase{"-7.25 s", -7, -7.25}, NumberCase{"+4", 4, 4.0}, NumberCase{"0.500000", 0, 0.5},
+        NumberCase{".5", 0, 0.5}, NumberCase{"-.5", 0, -0.5}, NumberCase{"5.", 5, 5.0},
+        NumberCase{"12.5.6", 12, 12.5},
+        // Reals take an exponent, integers do not.
+        NumberCase{"1e3", 1, 1000.0}, NumberCase{"2.5E-1", 2, 0.25}, NumberCase{"3E-1", 3, 0.3},
+        NumberCase{"1e-05", 1, 1e-05}, NumberCase{"-1E+2", -1, -100.0}, NumberCase{".5e1", 0, 5.0},
+        NumberCase{"1.5e-3x", 1, 0.0015}, NumberCase{"1e3.5", 1, 1000.0},
+        // An exponent without digits is not part of the number.
+        NumberCase{"1e", 1, 1.0}, NumberCase{"2E+", 2, 2.0}, NumberCase{"e3", 0, 0.0},
+        NumberCase{".e3", 0, 0.0}, NumberCase{" 1e3", 0, 0.0}, NumberCase{"nan", 0, 0.0},
+        NumberCase{"NaN", 0, 0.0}, NumberCase{"-nan", 0, 0.0}, NumberCase{"inf", 0, 0.0},
+        NumberCase{"-infinity", 0, 0.0}, NumberCase{"0x1A", 0, 0.0}, NumberCase{" 3.5", 0, 0.0},
+        NumberCase{"\t1", 0, 0.0}, NumberCase{"1,5", 1, 1.0}, NumberCase{"+-3", 0, 0.0},
+        NumberCase{"-", 0, 0.0}, NumberCase{".", 0, 0.0}, NumberCase{"-.", 0, 0.0},
+        NumberCase{"99999999999", INT_MAX, 99999999999.0},
+        NumberCase{"-99999999999", INT_MIN, -99999999999.0}));
 
 TEST(TextToNumber, LongTextIsReadWhole) {
     const std::string text = std::string(100, '0') + "42.25";
@@ -64,7 +66,8 @@ TEST(TextToNumber, LongTextIsReadWhole) {
 }
 
 TEST(TextToNumber, OutOfRangeClampsToAFiniteLimit) {
-    const std::string huge = "1" + std::string(400, '0');
+    std::string huge(401, '0');
+    huge[0] = '1';
     EXPECT_EQ(engine::textToDouble(huge), DBL_MAX);
     EXPECT_EQ(engine::textToDouble("-" + huge + ".5"), -DBL_MAX);
     EXPECT_EQ(engine::textToFloat(huge), FLT_MAX);
@@ -72,6 +75,16 @@ TEST(TextToNumber, OutOfRangeClampsToAFiniteLimit) {
     const std::string tiny = "0." + std::string(400, '0') + "1";
     EXPECT_EQ(engine::textToDouble(tiny), 0.0);
     EXPECT_EQ(engine::textToFloat(tiny), 0.0f);
+    // The same through an exponent, whatever the digits before it.
+    EXPECT_EQ(engine::textToDouble("1e400"), DBL_MAX);
+    EXPECT_EQ(engine::textToDouble("0.0001e313"), DBL_MAX);
+    EXPECT_EQ(engine::textToDouble("-2E99999999999999999999"), -DBL_MAX);
+    EXPECT_EQ(engine::textToFloat("1e39"), FLT_MAX);
+    EXPECT_EQ(engine::textToInt("1e400"), 1);
+    EXPECT_EQ(engine::textToDouble("1e-400"), 0.0);
+    EXPECT_EQ(engine::textToDouble("1000e-330"), 0.0);
+    EXPECT_EQ(engine::textToFloat("1e-50"), 0.0f);
+    EXPECT_EQ(engine::textToDouble("0e99999"), 0.0);
 }
 
 // A counted object that reports its destruction.

@@ -5,52 +5,20 @@
 
 #include "PlistTestSupport.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 #include "engine/io/PlistWriter.h"
+#include "tests/support/Plistlib.h"
 
 // Checks our property lists against Python's plistlib, an independent implementation: files we
-// write must load there with the same content and key order, and files it writes must read here.
+// write must load there with the same content and key order, files it writes must read here, and
+// come back in their own value types when we save them.
 
 namespace {
 
 using engine::Dictionary;
 using engine::RefPtr;
 using nlohmann::json;
-
-bool havePython() {
-    return std::system("python3 -c 'import plistlib, json' >/dev/null 2>&1") == 0;
-}
-
-// Runs a python script with arguments; returns its standard output.
-std::string runPython(const testsupport::ScratchFolder& folder, const std::string& script,
-                      const std::string& arguments) {
-    testsupport::writeBytes(folder.file("peer.py"), script);
-    const std::string command = "python3 '" + folder.file("peer.py") + "' " + arguments;
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    return output;
-}
-
-// Loads a plist with plistlib and prints it as JSON, keeping key order; every dictionary also
-// lists its keys under "__order__" so the test can see the file's key order.
-const char* const kLoadScript = R"(
-import json, plistlib, sys
-def walk(value):
-    if isinstance(value, dict):
-        out = {k: walk(v) for k, v in value.items()}
-        out["__order__"] = list(value.keys())
-        return out
-    if isinstance(value, list):
-        return [walk(v) for v in value]
-    return value
-with open(sys.argv[1], "rb") as f:
-    data = plistlib.load(f)
-print(json.dumps(walk(data), ensure_ascii=True))
-)";
+namespace plistlib = testsupport::plistlib;
 
 json withOrder(const engine::Ref* value) {
     if (const auto* dictionary = dynamic_cast<const Dictionary*>(value)) {
@@ -75,7 +43,7 @@ json withOrder(const engine::Ref* value) {
 }
 
 TEST(PlistInterop, PlistlibReadsWhatWeWriteUnchanged) {
-    if (!havePython()) GTEST_SKIP() << "python3 with plistlib is not installed";
+    if (!plistlib::available()) GTEST_SKIP() << "python3 with plistlib is not installed";
     testsupport::ScratchFolder folder;
     RefPtr<Dictionary> recording = engine::makeRef<Dictionary>();
     RefPtr<Dictionary> song = engine::makeRef<Dictionary>();
@@ -101,9 +69,7 @@ TEST(PlistInterop, PlistlibReadsWhatWeWriteUnchanged) {
     recording->setObject("list", list);
 
     ASSERT_TRUE(engine::PlistWriter::writeFile(*recording, folder.file("rec.plist")));
-    const std::string output = runPython(folder, kLoadScript, "'" + folder.file("rec.plist") + "'");
-    ASSERT_FALSE(output.empty());
-    const json peer = json::parse(output);
+    const json peer = plistlib::load(folder.file("rec.plist"), true);
     EXPECT_EQ(peer, withOrder(recording.get()));
     // Numbered entries come in time order in the file.
     EXPECT_EQ(peer["__order__"][0], "1");
@@ -146,10 +112,9 @@ print(json.dumps(text(data), ensure_ascii=True))
 )";
 
 TEST(PlistInterop, WeReadWhatPlistlibWrites) {
-    if (!havePython()) GTEST_SKIP() << "python3 with plistlib is not installed";
+    if (!plistlib::available()) GTEST_SKIP() << "python3 with plistlib is not installed";
     testsupport::ScratchFolder folder;
-    const std::string output =
-        runPython(folder, kDumpScript, "'" + folder.file("peer.plist") + "'");
+    const std::string output = plistlib::runPython(kDumpScript, {folder.file("peer.plist")});
     ASSERT_FALSE(output.empty());
     const json expected = json::parse(output);
 
@@ -160,6 +125,37 @@ TEST(PlistInterop, WeReadWhatPlistlibWrites) {
     EXPECT_EQ(engine::textToInt(
                   root->dictionaryForKey("nested")->dictionaryForKey("1")->valueForKey("drumTag")),
               3);
+}
+
+// A file another tool wrote, read and saved again by us, loads there in the same value types.
+TEST(PlistInterop, ValuesPlistlibWroteKeepTheirTypesWhenWeSaveThem) {
+    if (!plistlib::available()) GTEST_SKIP() << "python3 with plistlib is not installed";
+    testsupport::ScratchFolder folder;
+    plistlib::dump(folder.file("peer.plist"), R"({
+        "int": 42, "negative": -7, "big": 12345678901234,
+        "real": 0.5, "tiny": 1e-05, "third": 1.0 / 3.0, "bigReal": 1.5e300, "whole": 2.0,
+        "yes": True, "no": False, "text": "0.5", "empty": "",
+        "when": datetime.datetime(2024, 3, 5, 14, 7, 9),
+        "blob": bytes(range(200)),
+        "nested": {"list": [1, 2.5, True, "x", b"drum", {"deep": 1e-07}]},
+    })");
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    ASSERT_EQ(engine::PlistReader::readFile(folder.file("peer.plist"), *root),
+              engine::PlistReadResult::ok);
+    const auto* tiny = dynamic_cast<const engine::PlistScalar*>(root->objectForKey("tiny"));
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_EQ(tiny->element(), engine::PlistElement::real);
+    EXPECT_EQ(tiny->doubleValue(), 1e-05);
+    EXPECT_EQ(dynamic_cast<const engine::PlistScalar*>(root->objectForKey("text")), nullptr);
+
+    ASSERT_TRUE(engine::PlistWriter::writeFile(*root, folder.file("ours.plist")));
+    const json theirs = plistlib::load(folder.file("peer.plist"));
+    ASSERT_TRUE(theirs.is_object());
+    EXPECT_EQ(plistlib::load(folder.file("ours.plist")), theirs);
+    EXPECT_EQ(theirs["whole"], json({{"real", "2.0"}}));
+    EXPECT_EQ(theirs["tiny"], json({{"real", "1e-05"}}));
+    EXPECT_EQ(theirs["int"], 42);
+    EXPECT_EQ(theirs["yes"], true);
 }
 
 }  // namespace

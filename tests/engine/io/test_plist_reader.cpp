@@ -5,6 +5,7 @@
 
 #include "PlistTestSupport.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"<k>", "&<>\"'&\u263A\u00E9"}}},
         ReadCase{"Cdata",
                  plist("<dict><key>c</key><string>a<![CDATA[<b>&amp;]]>c</string>"
-                       "<key>only</key><string><![CDATA[]]>]]></string></dict>"),
+                       "<key>only</key><string><![CDATA[]]>]]&gt;</string></dict>"),
                  {{"c", "a<b>&amp;c"}, {"only", "]]>"}}},
         ReadCase{"WhitespaceIsKeptInsideTextOnly",
                  "<?xml version='1.0'?><plist version='1.0'><dict><key> k </key><string>"
@@ -141,6 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"k\uFFFD", "a\uFFFD(b\uFFFD\uFFFD"}}}),
     [](const testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
 
+// Scalars other than <string> remember their element, so they can be written back in it.
+TEST(PlistReader, ScalarsRememberTheElementTheyWereWrittenIn) {
+    engine::RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    ASSERT_EQ(PlistReader::parse(plist("<dict><key>i</key><integer>7</integer><key>r</key><real>"
+                                       "2.5E-1</real><key>t</key><true/><key>f</key><false/>"
+                                       "<key>d</key><date>2024-03-05T14:07:09Z</date><key>b</key>"
+                                       "<data>AAE=</data><key>s</key><string>7</string><key>list"
+                                       "</key><array><real>7</real><integer>7</integer></array>"
+                                       "</dict>"),
+                                 *root),
+              PlistReadResult::ok);
+    const struct {
+        const char* key;
+        engine::PlistElement element;
+    } cases[] = {{"i", engine::PlistElement::integer}, {"r", engine::PlistElement::real},
+                 {"t", engine::PlistElement::boolean}, {"f", engine::PlistElement::boolean},
+                 {"d", engine::PlistElement::date},    {"b", engine::PlistElement::data}};
+    for (const auto& c : cases) {
+        const auto* scalar = dynamic_cast<const engine::PlistScalar*>(root->objectForKey(c.key));
+        ASSERT_NE(scalar, nullptr) << c.key;
+        EXPECT_EQ(scalar->element(), c.element) << c.key;
+    }
+    EXPECT_EQ(root->valueForKey("r"), "2.5E-1");
+    EXPECT_EQ(engine::textToDouble(root->valueForKey("r")), 0.25);
+    // A <string> is a plain String, even when its text is that of another scalar (texts are
+    // shared within a read, elements never).
+    EXPECT_EQ(dynamic_cast<const engine::PlistScalar*>(root->objectForKey("s")), nullptr);
+    const auto* array = dynamic_cast<const engine::Array*>(root->objectForKey("list"));
+    ASSERT_NE(array, nullptr);
+    const auto& list = array->objects();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const engine::PlistScalar*>(list[0].get())->element(),
+              engine::PlistElement::real);
+    EXPECT_EQ(dynamic_cast<const engine::PlistScalar*>(list[1].get())->element(),
+              engine::PlistElement::integer);
+}
+
 TEST(PlistReader, ReadsUtf16WithByteOrderMark) {
     const std::string utf8 = plist("<dict><key>n</key><string>Gr\u00FC\u00DFe</string></dict>");
     // Widen to UTF-16LE: every character of this document is below U+0100.
@@ -191,7 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
                       plist("<dict><key>a</key><string>x<b/>y</string></dict>")},
         MalformedCase{"NestedKeyWithoutValue",
                       plist("<dict><key>a</key><dict><key>b</key></dict></dict>")},
-        MalformedCase{"MismatchedTags", plist("<dict><key>a</key><string>x</key></dict>")}),
+        MalformedCase{"MismatchedTags", plist("<dict><key>a</key><string>x</key></dict>")},
+        // What XML itself does not allow.
+        MalformedCase{"CdataEndInText", plist("<dict><key>a</key><string>]]></string></dict>")},
+        MalformedCase{"BareAmpersand", plist("<dict><key>a</key><string>A & B</string></dict>")},
+        MalformedCase{"UnknownEntity", plist("<dict><key>a</key><string>&nbsp;</string></dict>")},
+        MalformedCase{"BrokenReference", plist("<dict><key>a</key><string>&#12</string></dict>")},
+        MalformedCase{"TextAroundTheRoot", plist("x<dict/>")},
+        MalformedCase{"DuplicateAttribute", "<plist a='1' a='2'><dict/></plist>"}),
     [](const testing::TestParamInfo<MalformedCase>& param) { return param.param.name; });
 
 TEST(PlistReader, EveryTruncationOfADocumentIsMalformed) {
@@ -277,9 +322,21 @@ TEST(PlistReader, EntityDefinitionsAreNeitherExpandedNorFetched) {
                                  "]><plist><dict><key>bomb</key><string>&j;</string><key>leak"
                                  "</key><string>&secret;</string></dict></plist>";
     engine::RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
-    PlistReader::parse(document, *root);  // either result is fine; it must stay small
-    EXPECT_LT(root->valueForKey("bomb").size(), 64u);
-    EXPECT_EQ(root->valueForKey("leak").find("root:"), std::string::npos);
+    EXPECT_EQ(PlistReader::parse(document, *root), PlistReadResult::malformed);
+    EXPECT_EQ(root->count(), 0u);
+    // Kept as far as it was whole: before the first declaration, nothing.
+    EXPECT_EQ(PlistReader::parse(document, *root, engine::PlistDamage::keepReadable),
+              PlistReadResult::malformed);
+    EXPECT_EQ(root->count(), 0u);
+    // One harmless declaration is refused the same way: nothing is ever expanded.
+    EXPECT_EQ(read("<!DOCTYPE plist [<!ENTITY a \"x\">]><plist><dict><key>k</key><string>&a;"
+                   "</string></dict></plist>",
+                   PlistReadResult::malformed),
+              json::object());
+    // An entity of an external DTD, which is never read, is not expanded either.
+    EXPECT_EQ(read(plist("<dict><key>k</key><string>&secret;</string></dict>"),
+                   PlistReadResult::malformed),
+              json::object());
 }
 
 // A damaged document read with keepReadable gives every entry whose element ended before the

@@ -5,6 +5,7 @@
 #include "PlistTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 #include "engine/io/PlistWriter.h"
 
 namespace {
@@ -104,6 +105,33 @@ TEST(PlistWriter, TextsSurviveARoundTrip) {
     root->setObject("list", list);
     const RefPtr<Dictionary> back = readBack(PlistWriter::toXml(*root));
     EXPECT_EQ(toJson(back.get()), toJson(root.get()));
+}
+
+TEST(PlistWriter, ScalarsAreWrittenInTheElementTheyRemember) {
+    using engine::PlistElement;
+    RefPtr<Dictionary> root = engine::makeRef<Dictionary>();
+    auto scalar = [](PlistElement element, const char* text) {
+        return engine::makeRef<engine::PlistScalar>(element, text);
+    };
+    root->setObject("i", scalar(PlistElement::integer, "-42"));
+    root->setObject("r", scalar(PlistElement::real, "1e-05"));
+    root->setObject("t", scalar(PlistElement::boolean, "true"));
+    root->setObject("f", scalar(PlistElement::boolean, "false"));
+    root->setObject("d", scalar(PlistElement::date, "2024-03-05T14:07:09Z"));
+    root->setObject("b", scalar(PlistElement::data, "AAE="));
+    root->setObject("odd", scalar(PlistElement::real, "<&>"));
+    root->setValue("s", "1e-05");
+    const std::string xml = PlistWriter::toXml(*root);
+    for (const char* element :
+         {"<integer>-42</integer>", "<real>1e-05</real>", "<true/>", "<false/>",
+          "<date>2024-03-05T14:07:09Z</date>", "<data>AAE=</data>", "<real>&lt;&amp;&gt;</real>",
+          "<string>1e-05</string>"}) {
+        EXPECT_NE(xml.find(element), std::string::npos) << element << " in\n" << xml;
+    }
+    // Read back: the same texts in the same elements.
+    RefPtr<Dictionary> back = readBack(xml);
+    EXPECT_EQ(toJson(back.get()), toJson(root.get()));
+    EXPECT_EQ(PlistWriter::toXml(*back), xml);
 }
 
 TEST(PlistWriter, CharactersXmlCannotCarryBecomeReplacementCharacters) {

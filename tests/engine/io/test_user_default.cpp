@@ -6,6 +6,7 @@
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 #include "engine/io/UserDefault.h"
 
 namespace {
@@ -70,6 +71,88 @@ TEST_F(StoredSettings, ReadsTypedValuesWrittenByOtherTools) {
     EXPECT_FALSE(settings.getBoolForKey("f"));
     EXPECT_TRUE(settings.getBoolForKey("one"));
     EXPECT_EQ(settings.getFloatForKey("v"), 0.25f);
+}
+
+// The element a value is written in, as the reader tells it.
+std::string elementOf(const engine::Ref* value) {
+    const auto* scalar = dynamic_cast<const engine::PlistScalar*>(value);
+    if (!scalar) return dynamic_cast<const engine::String*>(value) ? "string" : "none";
+    switch (scalar->element()) {
+        case engine::PlistElement::integer:
+            return "integer";
+        case engine::PlistElement::real:
+            return "real";
+        case engine::PlistElement::boolean:
+            return "boolean";
+        case engine::PlistElement::date:
+            return "date";
+        case engine::PlistElement::data:
+            return "data";
+    }
+    return "?";
+}
+
+// A value the program did not change is written back in its own element; a changed one in the
+// element its key had, when that element can hold it.
+TEST_F(StoredSettings, ValuesKeepTheElementsAnotherToolWroteThemIn) {
+    testsupport::writeBytes(
+        settingsFile(),
+        "<plist version=\"1.0\"><dict>"
+        "<key>date</key><date>2024-03-05T14:07:09Z</date><key>data</key><data>AAE=</data>"
+        "<key>tiny</key><real>1e-05</real><key>yes</key><true/><key>count</key><integer>12"
+        "</integer><key>b</key><true/><key>bInteger</key><integer>1</integer><key>vReal</key>"
+        "<real>0.25</real><key>vWhole</key><integer>1</integer><key>vHalf</key><integer>1"
+        "</integer><key>vString</key><string>0.25</string><key>vBool</key><true/>"
+        "<key>vDate</key><date>2024-03-05T14:07:09Z</date></dict></plist>");
+    UserDefault settings(m_files);
+    settings.setBoolForKey("b", false);
+    settings.setBoolForKey("bInteger", false);
+    settings.setFloatForKey("vReal", 0.5f);
+    settings.setFloatForKey("vWhole", 2.0f);
+    settings.setFloatForKey("vHalf", 0.5f);
+    settings.setFloatForKey("vString", 0.5f);
+    settings.setFloatForKey("vBool", 0.5f);
+    settings.setFloatForKey("vDate", 0.5f);
+    settings.setFloatForKey("new", 0.5f);
+    settings.setFloatForKey("tiny", 1e-05f);  // the same value, in other digits: a change
+    ASSERT_TRUE(settings.flush());
+
+    const struct {
+        const char* key;
+        const char* element;
+        const char* text;
+    } expected[] = {
+        // Not changed: as they were.
+        {"date", "date", "2024-03-05T14:07:09Z"},
+        {"data", "data", "AAE="},
+        {"yes", "boolean", "true"},
+        {"count", "integer", "12"},
+        // Changed, in the element they had.
+        {"b", "boolean", "false"},
+        {"bInteger", "integer", "0"},
+        {"vReal", "real", "0.5"},
+        {"vWhole", "integer", "2"},
+        {"tiny", "real", "0.00001"},
+        // Changed, and the element cannot hold the value: a number stays a number where it can.
+        {"vHalf", "real", "0.5"},
+        {"vString", "string", "0.5"},
+        {"vBool", "string", "0.5"},
+        {"vDate", "string", "0.5"},
+        {"new", "string", "0.5"},
+    };
+    engine::RefPtr<engine::Dictionary> onDisk = engine::makeRef<engine::Dictionary>();
+    ASSERT_EQ(engine::PlistReader::readFile(settingsFile(), *onDisk), engine::PlistReadResult::ok);
+    EXPECT_EQ(onDisk->count(), std::size(expected));
+    for (const auto& e : expected) {
+        EXPECT_EQ(elementOf(onDisk->objectForKey(e.key)), e.element) << e.key;
+        EXPECT_EQ(onDisk->valueForKey(e.key), e.text) << e.key;
+    }
+    UserDefault reread(settingsFile());
+    EXPECT_FALSE(reread.getBoolForKey("b"));
+    EXPECT_FALSE(reread.getBoolForKey("bInteger"));
+    EXPECT_TRUE(reread.getBoolForKey("yes"));
+    EXPECT_EQ(reread.getFloatForKey("tiny"), 1e-05f);
+    EXPECT_EQ(reread.getFloatForKey("vWhole"), 2.0f);
 }
 
 // Whatever a damaged file still holds is kept; the file itself is moved aside under a dated
