@@ -22,19 +22,26 @@ inline void check(bool holds, const char* what) {
     if (!holds) fail(what);
 }
 
-// True when the two trees hold the same texts under the same keys (in any key order) and the
-// same elements in the same order. Recursion stays within the readers' nesting limit.
-inline bool sameTree(const engine::Ref* a, const engine::Ref* b) {
+// Two texts that are the same for sameTree.
+using SameText = bool (*)(const engine::String&, const engine::String&);
+inline bool sameText(const engine::String& a, const engine::String& b) {
+    return a.getString() == b.getString();
+}
+
+// True when the two trees hold the same texts (as `same` judges them) under the same keys (in
+// any key order) and the same elements in the same order. Recursion stays within the readers'
+// nesting limit.
+inline bool sameTree(const engine::Ref* a, const engine::Ref* b, SameText same = sameText) {
     if (const auto* text = dynamic_cast<const engine::String*>(a)) {
         const auto* other = dynamic_cast<const engine::String*>(b);
-        return other && other->getString() == text->getString();
+        return other && same(*text, *other);
     }
     if (const auto* dictionary = dynamic_cast<const engine::Dictionary*>(a)) {
         const auto* other = dynamic_cast<const engine::Dictionary*>(b);
         if (!other || other->count() != dictionary->count()) return false;
         for (const engine::Dictionary::Entry& entry : dictionary->entries()) {
             const engine::Ref* value = other->objectForKey(entry.key);
-            if (!value || !sameTree(entry.value.get(), value)) return false;
+            if (!value || !sameTree(entry.value.get(), value, same)) return false;
         }
         return true;
     }
@@ -42,7 +49,9 @@ inline bool sameTree(const engine::Ref* a, const engine::Ref* b) {
         const auto* other = dynamic_cast<const engine::Array*>(b);
         if (!other || other->count() != array->count()) return false;
         for (size_t i = 0; i < array->count(); ++i) {
-            if (!sameTree(array->objects()[i].get(), other->objects()[i].get())) return false;
+            if (!sameTree(array->objects()[i].get(), other->objects()[i].get(), same)) {
+                return false;
+            }
         }
         return true;
     }

@@ -1,6 +1,6 @@
 // Any file as a property list through the app's own store: read it, save what was read, read
 // the saved file. The second read must give exactly the first (nothing lost, changed or merged
-// by the save), and nothing may crash, leak or hang on the way.
+// by the save, every scalar in its element), and nothing may crash, leak or hang on the way.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "GameDataManager.h"
+#include "PlistFuzzSupport.h"
 #include "engine/base/Context.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
@@ -52,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::check(first != nullptr, "readPlist gave no dictionary");
     store->savePlistDataWitchDic(first.get(), folder.path + name);
     const engine::RefPtr<engine::Dictionary> second(store->readPlist(name, true));
-    fuzzsupport::check(fuzzsupport::sameTree(first.get(), second.get()),
-                       "the saved file reads back differently");
+    fuzzsupport::check(
+        fuzzsupport::sameTree(first.get(), second.get(), fuzzsupport::sameTextAndElement),
+        "the saved file reads back differently");
     engine::AutoreleasePool::drain();
     return 0;
 }

@@ -1,19 +1,23 @@
 // The property-list writer from random trees: any tree either comes back from the reader as
-// it was (texts changed only where XML cannot hold a character, as the writer documents), or
+// it was (texts changed only where XML cannot hold a character, as the writer documents, and
+// scalars of other elements than <string> in their element, read as the reader reads them), or
 // is refused for a reason the tree really has (a key XML cannot hold, nesting past the reader's
 // limit). Keys are never changed, so none can merge with another.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PlistFuzzSupport.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/PlistScalar.h"
 #include "engine/io/PlistWriter.h"
 #include "engine/io/Utf8Repair.h"
 
@@ -46,6 +50,30 @@ std::string asReadBack(const std::string& text, bool& changed) {
         i += length;
     }
     return out;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// What a scalar written in `element` reads back as: integers, reals and dates without white
+// space around, data without any, booleans as "true" or "false".
+std::string asReadBackIn(engine::PlistElement element, std::string text) {
+    switch (element) {
+        case engine::PlistElement::integer:
+        case engine::PlistElement::real:
+        case engine::PlistElement::date: {
+            const size_t first = text.find_first_not_of(" \t\n\r");
+            if (first == std::string::npos) return {};
+            return text.substr(first, text.find_last_not_of(" \t\n\r") + 1 - first);
+        }
+        case engine::PlistElement::boolean:
+            return text == "true" ? "true" : "false";
+        case engine::PlistElement::data:
+            text.erase(std::remove_if(text.begin(), text.end(), isSpace), text.end());
+            return text;
+    }
+    return text;
 }
 
 struct Built {
@@ -110,8 +138,17 @@ Built build(FuzzedDataProvider& input) {
         if (opens) continue;
         const std::string text = input.ConsumeRandomLengthString(24);
         bool changed = false;
-        value = engine::makeRef<engine::String>(text);
-        expectedValue = engine::makeRef<engine::String>(asReadBack(text, changed));
+        // Now and then a scalar of another element than <string>.
+        const int element = input.ConsumeIntegralInRange(-4, 4);
+        if (element < 0) {
+            value = engine::makeRef<engine::String>(text);
+            expectedValue = engine::makeRef<engine::String>(asReadBack(text, changed));
+        } else {
+            const auto kind = static_cast<engine::PlistElement>(element);
+            value = engine::makeRef<engine::PlistScalar>(kind, text);
+            expectedValue = engine::makeRef<engine::PlistScalar>(
+                kind, asReadBackIn(kind, asReadBack(text, changed)));
+        }
         Level& top = stack.back();
         if (auto* dictionary = dynamic_cast<engine::Dictionary*>(top.tree)) {
             const std::string key = input.ConsumeRandomLengthString(12);
@@ -146,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto back = engine::makeRef<engine::Dictionary>();
     fuzzsupport::check(engine::PlistReader::parse(xml, *back) == engine::PlistReadResult::ok,
                        "the reader refused what the writer wrote");
-    fuzzsupport::check(fuzzsupport::sameTree(built.expected.get(), back.get()),
-                       "the tree read back differs from the tree written");
+    fuzzsupport::check(
+        fuzzsupport::sameTree(built.expected.get(), back.get(), fuzzsupport::sameTextAndElement),
+        "the tree read back differs from the tree written");
     return 0;
 }

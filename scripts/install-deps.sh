@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfreetype-dev
   libsndfile1-dev libcairo2-dev libfontconfig-dev zlib1g-dev libpng-dev
-  libplist-dev libplist-utils libpugixml-dev nlohmann-json3-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev
+  libexpat1-dev libpugixml-dev nlohmann-json3-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libasan8 libubsan1 libtsan2
   fonts-liberation2 fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

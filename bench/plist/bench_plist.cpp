@@ -1,16 +1,22 @@
 // Property lists: speed and memory.
 //
-// Speed: reading and writing a recording-shaped property list of 40,000 numbered entries (about
-// an hour of drumming), beside the bare parses of the same bytes by pugixml (into its DOM) and
-// by libplist (plist_from_xml). The runs are interleaved (baseline, ours, baseline, ours, ...)
-// after warm-up runs, and freed memory stays with the allocator, so every run is warm: the
-// page faults per run are printed to show it.
+// Warm speed: reading and writing a recording-shaped property list of 40,000 numbered entries
+// (about an hour of drumming), beside the bare parses of the same bytes by pugixml (into its
+// DOM) and by expat with no handlers (the parser our reader is built on: its own share of a
+// read). The runs are interleaved (baseline, ours, baseline, ours, ...) after warm-up runs, and
+// freed memory stays with the allocator, so every run is warm: the page faults per run are
+// printed to show it.
+//
+// Cold speed: the same file read by fresh child processes, ours and pugixml's in turn, several
+// times; the medians and their ratio. Goal: a cold read no slower than 1.2 x the hand-written
+// reader's, which read cold at 0.53 to 0.62 x pugixml's bare parse: at most 0.74 x pugixml.
 //
 // Memory: each hostile shape of file (many empty elements, deep nesting, long texts, many keys,
 // a file far too large) is read by a fresh child process, which reports the peak resident
 // memory the read added and how long it took; beside it the same for pugixml's bare parse, and
 // the same for a real recording. The stated bound is checked for every shape.
 
+#include <expat.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -45,6 +51,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kEntries = 40000;
 constexpr int kWarmup = 5;
 constexpr int kRuns = 31;
+constexpr int kColdRuns = 9;
+constexpr double kColdGoal = 1.2 * 0.62;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 std::string recordingXml(int entries) {
     auto recording = engine::makeRef<engine::Dictionary>();
@@ -262,6 +275,18 @@ int runBenchmarks(const std::string& self) {
         "pugixml load_buffer into its DOM",
         [&] { readOk &= static_cast<bool>(dom->load_buffer(bytes.data(), bytes.size())); },
         [&] { dom = std::make_unique<pugi::xml_document>(); }};
+    Series expatBare{"expat, no handlers, in 256 kB pieces",
+                     [&] {
+                         XML_Parser parser = XML_ParserCreate("UTF-8");
+                         constexpr size_t kPiece = 256 * 1024;
+                         for (size_t at = 0; at < bytes.size(); at += kPiece) {
+                             const size_t size = std::min(kPiece, bytes.size() - at);
+                             readOk &= XML_Parse(parser, bytes.data() + at, static_cast<int>(size),
+                                                 at + size == bytes.size()) == XML_STATUS_OK;
+                         }
+                         XML_ParserFree(parser);
+                     },
+                     {}};
     Series ourRead{"read bytes into Dictionary",
                    [&] {
                        readOk &= engine::PlistReader::parse(bytes, *target) ==
@@ -282,7 +307,7 @@ int runBenchmarks(const std::string& self) {
                    {}};
     // The allocator's state after one library's frees slows the next one's allocations, so only
     // like with like shares a pass: the reads, then the writes, then the other library.
-    interleave({&pugiBare, &ourRead, &ourReadFile});
+    interleave({&pugiBare, &expatBare, &ourRead, &ourReadFile});
     interleave({&ourWrite, &ourSave});
 
     engine::PlistReader::parse(bytes, *target);
@@ -298,15 +323,38 @@ int runBenchmarks(const std::string& self) {
     };
     std::printf("baselines (bare parse of the same bytes):\n");
     row(pugiBare, true);
+    row(expatBare, true);
     std::printf("ours:\n");
     row(ourRead, true);
     row(ourReadFile, true);
     row(ourWrite, false);
     row(ourSave, false);
-    std::printf("goal: our read <= 1.5 x the warm bare pugixml parse: %s (%.2f x)\n",
-                ourRead.median() <= 1.5 * bare ? "met" : "NOT met", ourRead.median() / bare);
+    std::printf("our warm read: %.2f x pugixml's bare parse, %.2f x expat's bare parse\n",
+                ourRead.median() / bare, ourRead.median() / expatBare.median());
     std::printf("checks: reads %s, writes %s, content %s\n\n", readOk ? "ok" : "FAILED",
                 writeOk ? "ok" : "FAILED", sameContent ? "same" : "DIFFERENT");
+
+    // Cold: fresh processes, in turn.
+    std::vector<double> coldOurs;
+    std::vector<double> coldPugi;
+    for (int run = 0; run < kColdRuns; ++run) {
+        const Peak ours = readInChild(self, "ours", path);
+        const Peak pugi = readInChild(self, "pugixml", path);
+        readOk &= ours.ok && pugi.ok;
+        coldOurs.push_back(ours.ms);
+        coldPugi.push_back(pugi.ms);
+    }
+    const double coldRatio = median(coldOurs) / median(coldPugi);
+    std::printf(
+        "cold read of the recording, a fresh process each, %d runs in turn, median (best):\n"
+        "  pugixml load_file into its DOM           %8.2f ms  (best %7.2f)\n"
+        "  ours, read file into Dictionary          %8.2f ms  (best %7.2f)  %5.2f x pugixml\n",
+        kColdRuns, median(coldPugi), *std::min_element(coldPugi.begin(), coldPugi.end()),
+        median(coldOurs), *std::min_element(coldOurs.begin(), coldOurs.end()), coldRatio);
+    std::printf(
+        "goal: a cold read <= %.2f x pugixml's (1.2 x the hand-written reader's 0.62 x): "
+        "%s\n\n",
+        kColdGoal, coldRatio <= kColdGoal ? "met" : "NOT met");
 
     // Memory per shape.
     const std::vector<Shape> shapes = {

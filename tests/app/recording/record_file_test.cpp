@@ -14,11 +14,13 @@
 #include "engine/io/PlistReader.h"
 #include "tests/app/recording/RecordTestFolder.h"
 #include "tests/support/AutoreleasePoolDrain.h"
+#include "tests/support/Plistlib.h"
 
 namespace {
 
 using engine::Dictionary;
 using nlohmann::json;
+namespace plistlib = testsupport::plistlib;
 
 constexpr int kRate = 48000;
 constexpr int kPads = 10;
@@ -44,20 +46,6 @@ engine::RefPtr<Dictionary> readBack(const std::string& path) {
     auto root = engine::makeRef<Dictionary>();
     EXPECT_EQ(engine::PlistReader::readFile(path, *root), engine::PlistReadResult::ok) << path;
     return root;
-}
-
-std::string runPython(const RecordTestFolder& folder, const std::string& script,
-                      const std::string& arguments) {
-    folder.write("peer.py", script);
-    const std::string command = "python3 '" + folder.path + "peer.py' " + arguments;
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    return output;
 }
 
 // The reference order: a bubble sort carrying the smallest value to the front, each pass ending
@@ -143,9 +131,7 @@ TEST(RecordFile, AnHourOfHitsSavedAndReadBackLandsOnEverySample) {
 }
 
 TEST(RecordFile, PlistlibReadsASavedRecording) {
-    if (std::system("python3 -c 'import plistlib, json' >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3 with plistlib is not installed";
-    }
+    if (!plistlib::available()) GTEST_SKIP() << "python3 with plistlib is not installed";
     RecordTestFolder folder;
     std::vector<Hit> hits;
     for (int i = 0; i < 12; ++i) hits.push_back({i % kPads, 1000 + 11111 * (i + 1), 0.5f});
@@ -154,18 +140,8 @@ TEST(RecordFile, PlistlibReadsASavedRecording) {
         saveRecording(*record(1000, hits, 1000 + 11111 * 13 + 5, true), folder.path, fileName),
         RecordSaveResult::saved);
 
-    const json got = json::parse(runPython(folder, R"(
-import json, plistlib, sys
-with open(sys.argv[1], "rb") as f:
-    data = plistlib.load(f)
-def texts(value):
-    if isinstance(value, dict):
-        return {k: texts(v) for k, v in value.items()}
-    assert isinstance(value, str), repr(value)
-    return value
-print(json.dumps(texts(data)))
-)",
-                                           "'" + folder.path + fileName + "'"));
+    // Every value a text, as plistlib loads it.
+    const json got = plistlib::load(folder.path + fileName);
     ASSERT_EQ(got.size(), 14u);  // bgMusic, 12 hits, the end
     EXPECT_EQ(
         got["bgMusic"],
@@ -223,8 +199,8 @@ TEST(RecordFile, FilesWrittenByOthersToTheFormatReplay) {
     EXPECT_EQ(schedule.lengthSamples(), 90000);
 
     // plistlib's own writer sorts keys as text ("1", "10", "11", ... "2") and uses its layout.
-    if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0) return;
-    runPython(folder, R"(
+    if (!plistlib::available()) return;
+    plistlib::runPython(R"(
 import plistlib, sys
 d = {"bgMusic": {"beginTime": "61.5", "URL": "/songs/x.ogg", "volume": "0.5"}}
 for k in range(1, 13):
@@ -233,7 +209,7 @@ d["13"] = {"time": "1.0"}
 with open(sys.argv[1], "wb") as f:
     plistlib.dump(d, f)
 )",
-              "'" + folder.path + "peer.plist'");
+                        {folder.path + "peer.plist"});
     const RecordContent peer = RecordContent::fromDictionary(*readBack(folder.path + "peer.plist"));
     ASSERT_TRUE(peer.song().has_value());
     EXPECT_EQ(peer.song()->beginTimeSeconds, 61.5);

@@ -14,31 +14,11 @@
 #include "engine/scene/ProgressBar.h"
 #include "engine/ui/EditBox.h"
 #include "tests/app/recording/RecordJourney.h"
+#include "tests/support/Plistlib.h"
 
 namespace {
 
 using nlohmann::json;
-
-// The recording file as python's plistlib reads it: every value must be a string.
-json plistlibLoad(const std::string& path) {
-    const std::string script =
-        "import json, plistlib, sys\n"
-        "data = plistlib.load(open(sys.argv[1], 'rb'))\n"
-        "def texts(v):\n"
-        "    if isinstance(v, dict):\n"
-        "        return {k: texts(x) for k, x in v.items()}\n"
-        "    assert isinstance(v, str), repr(v)\n"
-        "    return v\n"
-        "print(json.dumps(texts(data)))\n";
-    FILE* pipe = ::popen(("python3 - '" + path + "' <<'EOF'\n" + script + "EOF\n").c_str(), "r");
-    std::string output;
-    if (!pipe) return json();
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-    return json::parse(output, nullptr, false);
-}
 
 // A demo song playing along at volume 0.8, started as the music library starts one.
 std::string playDemoSong() {
@@ -98,7 +78,8 @@ TEST_F(RecordingOverASong, ReplaysEveryHitOnItsLiveSampleAgainstTheSong) {
     const std::vector<std::string> files = recordingFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].size(), std::string("2024-03-05 14:07:09.plist").size()) << files[0];
-    const json file = plistlibLoad(dataPath(files[0]));
+    // Every value a text, as plistlib loads it.
+    const json file = testsupport::plistlib::load(dataPath(files[0]));
     ASSERT_TRUE(file.is_object());
     ASSERT_EQ(file.size(), expectedTags.size() + 2);  // bgMusic, the hits, the end
     ASSERT_TRUE(file.contains("bgMusic"));

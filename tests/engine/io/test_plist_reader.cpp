@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "b&#1;c&#xFFFE;d\xEF\xBF\xBF"
                   "e<![CDATA[\x1F]]>f\xEF\xBF\xBDg&#x10FFFF;&#xD800;</string></dict>"),
             {{"k\uFFFD\uFFFD", "a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\uFFFDf\uFFFDg\U0010FFFF\uFFFD"}}},
+        // A document read with its characters replaced still reads CDATA and comments as
+        // written: references there are text.
+        ReadCase{"CdataAndCommentsOfARepairedDocumentAreAsWritten",
+                 plist("<dict><key>k\x01</key><string><![CDATA[&#1;&#65;]]>&#65;<!-- <![CDATA[ "
+                       "-->&#1;&#0000000000000000000000066;</string></dict>"),
+                 {{"k\uFFFD", "&#1;&#65;A\uFFFDB"}}},
         ReadCase{"InvalidUtf8IsRepaired",
                  plist("<dict><key>k\xFF</key><string>a\xC3(b\xE2\x82</string></dict>"),
                  {{"k\uFFFD", "a\uFFFD(b\uFFFD\uFFFD"}}}),
