@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "RecordJournalFormat.h"
@@ -37,16 +36,15 @@ bool RecordJournal::begin(const std::string& folder, const std::string& fileName
     ::flock(fd, LOCK_EX | LOCK_NB);
     m_fd = fd;
     m_path = path;
-    m_stop = false;
     m_writeFailed = false;
     m_pending.clear();
+    m_flushQueued = false;
     // The first lines go at once (one small write, flushed with the first hits), so the file is
     // a journal from the start.
     if (!engine::writeAll(fd, recordjournal::headLines(fileName))) {
         engine::log("recording: cannot write the journal \"%s\": %s", path.c_str(),
                     std::strerror(errno));
     }
-    m_worker = std::thread([this] { run(); });
     return true;
 }
 
@@ -61,53 +59,40 @@ void RecordJournal::addHit(int drumTag, double gapSeconds, float volume) {
 }
 
 void RecordJournal::append(std::string line) {
+    bool flushQueued;
     {
         std::lock_guard lock(m_mutex);
         m_pending += line;
+        flushQueued = m_flushQueued;
+        m_flushQueued = true;
     }
-    m_wake.notify_one();
+    if (!flushQueued) m_worker.run([this] { flushSoon(); });
 }
 
-void RecordJournal::run() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_pending.empty(); });
-        // Hits come in bursts: gather them for a moment, so that one flush carries many.
-        if (!m_stop) {
-            m_wake.wait_for(lock, std::chrono::duration<double>(kFlushSeconds),
-                            [this] { return m_stop; });
-        }
-        std::string batch;
-        batch.swap(m_pending);
-        const bool stopping = m_stop;
-        lock.unlock();
-        if (!batch.empty()) {
-            const bool written = engine::writeAll(m_fd, batch) && ::fdatasync(m_fd) == 0;
-            if (!written && !m_writeFailed) {
-                m_writeFailed = true;
-                engine::log(
-                    "recording: the journal \"%s\" cannot be written: %s; the take is "
-                    "kept in memory only",
-                    m_path.c_str(), std::strerror(errno));
-            }
-        }
-        lock.lock();
-        if (stopping && m_pending.empty()) return;
-    }
-}
-
-void RecordJournal::stopWorker() {
+void RecordJournal::flushSoon() {
+    // Hits come in bursts: gather them for a moment, so that one flush carries many. Finishing
+    // cuts the moment short.
+    m_worker.pause(kFlushSeconds);
+    std::string batch;
     {
         std::lock_guard lock(m_mutex);
-        m_stop = true;
+        batch.swap(m_pending);
+        m_flushQueued = false;
     }
-    m_wake.notify_one();
-    if (m_worker.joinable()) m_worker.join();
+    if (batch.empty()) return;
+    const bool written = engine::writeAll(m_fd, batch) && ::fdatasync(m_fd) == 0;
+    if (!written && !m_writeFailed) {
+        m_writeFailed = true;
+        engine::log(
+            "recording: the journal \"%s\" cannot be written: %s; the take is "
+            "kept in memory only",
+            m_path.c_str(), std::strerror(errno));
+    }
 }
 
 void RecordJournal::finish(bool remove) {
     if (!isOpen()) return;
-    stopWorker();
+    m_worker.finish();
     if (remove && ::unlink(m_path.c_str()) != 0 && errno != ENOENT) {
         engine::log("recording: cannot remove the journal \"%s\": %s", m_path.c_str(),
                     std::strerror(errno));

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "engine/base/BackgroundWorker.h"
 
 // A recording in progress kept on disk beside the data while it is made, so that a crash, a
 // kill or a power cut loses at most the last fraction of a second of hits instead of the whole
-// take. The main thread hands each entry over as text; a worker thread of the journal's own
+// take. The main thread hands each entry over as text; the journal's background worker
 // appends it to the journal file and flushes it to the disk (fdatasync) within kFlushSeconds.
 // The journal is removed when the take ends and its recording is saved. A journal left behind
 // by a take that never ended is turned into a recording at the next start
@@ -48,15 +48,14 @@ class RecordJournal {
 
   private:
     void append(std::string line);
-    void run();
-    void stopWorker();
+    // Worker: writes and flushes what is pending, a moment after the first line of a batch.
+    void flushSoon();
 
     int m_fd = -1;
     std::string m_path;
-    std::thread m_worker;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::string m_pending;       // lines handed over and not written yet (guarded by m_mutex)
-    bool m_stop = false;         // guarded by m_mutex
+    bool m_flushQueued = false;  // a flush is waiting to run (guarded by m_mutex)
     bool m_writeFailed = false;  // worker only: a failed write is logged once
+    engine::BackgroundWorker m_worker;  // last: it stops before what its jobs use goes
 };
