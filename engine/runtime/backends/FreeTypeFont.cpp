@@ -15,15 +15,9 @@ namespace engine {
 
 namespace {
 
-// A glyph's picture as straight-alpha RGBA.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-Pixels pixelsOf(const FT_Bitmap& bitmap) {
-    Pixels out;
+// A FreeType bitmap as straight-alpha RGBA.
+GlyphPicture pixelsOf(const FT_Bitmap& bitmap) {
+    GlyphPicture out;
     out.width = static_cast<int>(bitmap.width);
     out.height = static_cast<int>(bitmap.rows);
     out.rgba.assign(size_t(out.width) * out.height * 4, 0);
@@ -57,8 +51,8 @@ Pixels pixelsOf(const FT_Bitmap& bitmap) {
 }
 
 // `in` shrunk to `width` by `height` by averaging the pixels each output pixel covers.
-Pixels shrunk(const Pixels& in, int width, int height) {
-    Pixels out;
+GlyphPicture shrunk(const GlyphPicture& in, int width, int height) {
+    GlyphPicture out;
     out.width = width;
     out.height = height;
     out.rgba.assign(size_t(width) * height * 4, 0);
@@ -91,7 +85,7 @@ Pixels shrunk(const Pixels& in, int width, int height) {
 }
 
 // Draws straight-alpha `src` over `image` with its top-left corner at (left, top), clipped.
-void drawOver(Image& image, const Pixels& src, int left, int top) {
+void drawOver(Image& image, const GlyphPicture& src, int left, int top) {
     for (int y = std::max(0, -top); y < src.height && top + y < image.height; ++y) {
         for (int x = std::max(0, -left); x < src.width && left + x < image.width; ++x) {
             const unsigned char* s = &src.rgba[(size_t(y) * src.width + x) * 4];
@@ -182,24 +176,32 @@ FreeTypeFont::Shaped FreeTypeFont::shape(const std::u32string& text, bool rightT
     return shaped;
 }
 
+const GlyphPicture& FreeTypeFont::picture(unsigned glyphId) const {
+    if (auto it = m_pictures.find(glyphId); it != m_pictures.end()) return it->second;
+    GlyphPicture& picture = m_pictures[glyphId];
+    if (FT_Load_Glyph(m_face, glyphId, FT_LOAD_DEFAULT | FT_LOAD_COLOR) != 0) return picture;
+    FT_GlyphSlot slot = m_face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+        return picture;
+    }
+    if (slot->bitmap.width == 0 || slot->bitmap.rows == 0) return picture;
+    picture = pixelsOf(slot->bitmap);
+    if (m_scale != 1.0) {
+        picture = shrunk(picture, std::max(1, int(std::lround(picture.width * m_scale))),
+                         std::max(1, int(std::lround(picture.height * m_scale))));
+    }
+    picture.left = static_cast<int>(std::lround(slot->bitmap_left * m_scale));
+    picture.top = -static_cast<int>(std::lround(slot->bitmap_top * m_scale));
+    return picture;
+}
+
 void FreeTypeFont::draw(const Shaped& run, Image& image, double left, int baseline) const {
     for (const Glyph& glyph : run.glyphs) {
-        if (FT_Load_Glyph(m_face, glyph.id, FT_LOAD_DEFAULT | FT_LOAD_COLOR) != 0) continue;
-        FT_GlyphSlot slot = m_face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
-            continue;
-        }
-        if (slot->bitmap.width == 0 || slot->bitmap.rows == 0) continue;
-        Pixels pixels = pixelsOf(slot->bitmap);
-        if (m_scale != 1.0) {
-            pixels = shrunk(pixels, std::max(1, int(std::lround(pixels.width * m_scale))),
-                            std::max(1, int(std::lround(pixels.height * m_scale))));
-        }
-        const int x = static_cast<int>(std::lround(left + glyph.x + slot->bitmap_left * m_scale));
-        const int y =
-            static_cast<int>(std::lround(baseline - glyph.y - slot->bitmap_top * m_scale));
-        drawOver(image, pixels, x, y);
+        const GlyphPicture& p = picture(glyph.id);
+        if (p.rgba.empty()) continue;
+        drawOver(image, p, static_cast<int>(std::lround(left + glyph.x)) + p.left,
+                 static_cast<int>(std::lround(baseline - glyph.y)) + p.top);
     }
 }
 

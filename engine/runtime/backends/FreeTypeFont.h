@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@ struct FT_FaceRec_;
 struct hb_font_t;
 
 namespace engine {
+
+// A glyph drawn at its font's size: straight-alpha RGBA and where its top-left corner lies from
+// the glyph's origin (pixels, y down).
+struct GlyphPicture {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    std::vector<unsigned char> rgba;
+};
 
 class FreeTypeFont {
   public:
@@ -53,6 +64,8 @@ class FreeTypeFont {
 
   private:
     FreeTypeFont() = default;
+    // The glyph's picture, drawn on first use and kept (labels redraw the same letters).
+    const GlyphPicture& picture(unsigned glyphId) const;
 
     FT_FaceRec_* m_face = nullptr;
     hb_font_t* m_shaper = nullptr;
@@ -60,6 +73,7 @@ class FreeTypeFont {
     int m_ascent = 0;
     int m_descent = 0;
     int m_lineSkip = 0;
+    mutable std::map<unsigned, GlyphPicture> m_pictures;
 };
 
 }  // namespace engine
