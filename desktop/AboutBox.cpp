@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <sstream>
 
 #include "desktop/Credits.h"
@@ -27,8 +28,8 @@ namespace {
 
 constexpr const char* kFont = "Arial";
 constexpr float kTitlePoints = 40;
-constexpr float kTextPoints = 21;
-constexpr float kLineGap = 4;
+constexpr float kTextPoints = 20;
+constexpr float kLineGap = 3;
 constexpr float kColumnGap = 36;
 // The dialog picture's top strip (title) and bottom strip (button) keep their height; its
 // middle stretches.
@@ -177,15 +178,17 @@ bool AboutLayer::build(const AboutBox::Facts& facts) {
     title->setPosition(width / 2, height - kStripPoints / 2);
     panel->addChild(title);
 
-    // Three columns in the middle strip, shrunk together when the window is short.
+    // Three columns in the middle strip, the credits widest, shrunk together when the window
+    // is short.
     const std::vector<std::vector<std::string>> texts = AboutBox::columns(facts);
-    const float columnWidth =
-        (width - 80 - kColumnGap * float(texts.size() - 1)) / float(texts.size());
+    constexpr float kShares[] = {0.3f, 0.28f, 0.42f};
+    const float shared = width - 80 - kColumnGap * float(texts.size() - 1);
     Node* body = Node::create();
-    float tallest = 0;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        Node* c = column(texts[i], columnWidth);
-        c->setPosition(float(i) * (columnWidth + kColumnGap), 0);
+    float tallest = 0, x = 0;
+    for (size_t i = 0; i < texts.size() && i < std::size(kShares); ++i) {
+        Node* c = column(texts[i], shared * kShares[i]);
+        c->setPosition(x, 0);
+        x += shared * kShares[i] + kColumnGap;
         body->addChild(c);
         tallest = std::max(tallest, c->getContentSize().height);
     }
@@ -238,8 +241,8 @@ std::vector<std::vector<std::string>> AboutBox::columns(const Facts& facts) {
     };
     std::vector<std::string> keys = {"Keys"};
     for (std::string& line : keyLines()) keys.push_back(std::move(line));
-    keys.push_back("Esc\tback (Backspace and Return too)");
-    keys.push_back("F1, H\tshow the keys on the pads");
+    keys.push_back("Esc\tback");
+    keys.push_back("F1, H\tthe keys on the pads");
     std::vector<std::string> thanks = {"Credits"};
     for (const Credit& credit : credits()) {
         thanks.push_back(credit.subject + ":");
