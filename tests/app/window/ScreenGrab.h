@@ -7,3 +7,7 @@
 // program. False when the display, the grab or the file fails.
 bool grabScreen(const std::string& display, int x, int y, int width, int height,
                 const std::string& path);
+
+// The same, made easier for an OCR to read: light text black on white, twice the size.
+bool grabScreenForReading(const std::string& display, int x, int y, int width, int height,
+                          const std::string& path);

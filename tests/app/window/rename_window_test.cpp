@@ -21,10 +21,11 @@ void writeRecording(const std::filesystem::path& path) {
                            "<string>1.0</string></dict></dict></plist>\n";
 }
 
-// The text an OCR reads in a PNG.
-std::string readText(const std::string& png) {
+// The text an OCR reads in a PNG with tesseract's page layout `layout` (6: a block of text,
+// 11: scattered text; on these rows either one misses words now and then).
+std::string readText(const std::string& png, const char* layout) {
     std::string out;
-    const std::string command = "tesseract '" + png + "' stdout --psm 6 2>/dev/null";
+    const std::string command = "tesseract '" + png + "' stdout --psm " + layout + " 2>/dev/null";
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
@@ -34,13 +35,18 @@ std::string readText(const std::string& png) {
 }
 
 // Grabs the screen's rectangle again and again until the OCR reads `text` in it (the program
-// draws the change a frame or two later, later still on a busy machine); what it read last.
+// draws the change a frame or two later, much later on a machine busy with other builds); what
+// it read last.
 std::string readUntil(const std::string& display, int x, int y, int width, int height,
                       const std::string& png, const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     std::string read;
+    const std::string readable = png + ".read.png";
     do {
-        if (grabScreen(display, x, y, width, height, png)) read = readText(png);
+        if (grabScreen(display, x, y, width, height, png) &&
+            grabScreenForReading(display, x, y, width, height, readable)) {
+            read = readText(readable, "6") + readText(png, "11");
+        }
         if (read.find(text) != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } while (std::chrono::steady_clock::now() < deadline);
@@ -81,19 +87,22 @@ TEST(RenameWindow, TheTypedNameAndARefusalsReasonShowWhileRenaming) {
         return run(display, "xdotool windowfocus --sync " + window + " " + what);
     };
 
-    // The Records button (design (1005, 55), pixel (1005, 665)), once the kit has loaded.
-    bool opened = false;
-    for (int attempt = 0; attempt < 60 && !opened; ++attempt) {
-        EXPECT_EQ(click(1005, 665), 0);
-        opened = waitForText(log, "panel 800 opened", std::chrono::milliseconds(1000));
-    }
+    // The Records button (design (1005, 55), pixel (1005, 665)), once the play surface is on
+    // stage and its menu bar has slid in. A second click would close the panel again.
+    ASSERT_TRUE(waitForText(log, "scene GameScene", std::chrono::seconds(120))) << readFile(log);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(click(1005, 665), 0);
+    const bool opened = waitForText(log, "panel 800 opened", std::chrono::seconds(60));
     ASSERT_TRUE(opened) << readFile(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the slide up
+
+    // The slide up takes 0.4 s of the program's time, longer on a busy machine.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
 
     // Row 0's pencil: design (1020, 482), pixel (1020, 238). The row spans pixels 126 to 1154
     // across and 198 to 278 down; the screen is the window, at (0, 0) without a window manager.
     const int rowX = 126, rowY = 198, rowWidth = 1028, rowHeight = 80;
     EXPECT_EQ(click(1020, 238), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(keys("type --delay 60 Gamma"), 0);
     const std::string typing = (dir / "typing.png").string();
     std::string read = readUntil(display, rowX, rowY, rowWidth, rowHeight, typing, "Gamma");
@@ -114,7 +123,7 @@ TEST(RenameWindow, TheTypedNameAndARefusalsReasonShowWhileRenaming) {
     EXPECT_EQ(keys("key --delay 60 BackSpace BackSpace BackSpace BackSpace BackSpace"), 0);
     EXPECT_EQ(keys("type --delay 60 Gamma"), 0);
     EXPECT_EQ(keys("key Return"), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!std::filesystem::exists(dir / "data" / "Gamma.plist") &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
