@@ -12,7 +12,7 @@
 #include "RV/RV_MusicManager.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "tests/desktop/host/SongFiles.h"
@@ -36,12 +36,9 @@ class DesktopHostFixture : public ::testing::Test {
         engine::AudioOptions options;
         options.headless = true;
         ASSERT_TRUE(audio.open(options));
-        // The app's call helper finds the host's methods through the installed registry.
-        engine::context().hostMethods = &registry;
     }
     void TearDown() override {
         host.reset();
-        engine::context().hostMethods = nullptr;
         audio.close();
         if (m_previousMusicDir) {
             setenv("XDG_MUSIC_DIR", m_previousMusicDir->c_str(), 1);
@@ -60,6 +57,9 @@ class DesktopHostFixture : public ::testing::Test {
     SongFolder songs;
     engine::AudioEngine audio;
     engine::HostMethodRegistry registry;
+    // The app's call helper finds the host's methods through the installed registry.
+    engine::ScopedSlot<engine::HostMethodRegistry> installed{&engine::Context::hostMethods,
+                                                             &registry};
     std::unique_ptr<desktop::DesktopHost> host;
     int quitRequests = 0;
 
@@ -146,11 +146,12 @@ TEST_F(DesktopHostFixture, ScansOnAWorkerAndHandsTheListOverOnTheMainThread) {
     queue.waitForTasks();
     queue.drain();
 
-    // Waiting for the scan returns with it.
+    // Waiting for the scan returns with it. The song is there before the scan starts: a scan
+    // under way is waited for, not started again, so a file written during it may be missed.
     host.reset();
+    ASSERT_FALSE(songs.song("user/newer.wav", 0.5).empty());
     makeHost();
     host->scanInBackground(queue, desktop::DesktopHost::kWaitForever);
-    ASSERT_FALSE(songs.song("user/newer.wav", 0.5).empty());
     RV_MusicManager::resetMusicData();
     EXPECT_EQ(RV_MusicManager::getMusicName().size(), 4u);
     // A host that goes while its list is queued leaves nothing to run on it.
