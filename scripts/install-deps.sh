@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libfreetype-dev
   libsndfile1-dev libcairo2-dev libfontconfig-dev zlib1g-dev libpng-dev
   libexpat1-dev libpugixml-dev nlohmann-json3-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev
   libasan8 libubsan1 libtsan2
   fonts-liberation2 fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libharfbuzz-dev libfribidi-dev xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
@@ -18,6 +18,40 @@ packages=(
   libsoxr-dev
 )
 
+# Another package manager at work (an unattended upgrade, a second engineer's install) holds
+# dpkg's locks: wait for it, as apt's DPkg::Lock::Timeout does, instead of failing at once.
+# While it runs, the package list may show a package half installed, so the check waits too.
+lock_timeout=${DRUMKIT_DPKG_LOCK_TIMEOUT:-600}
+
+# The process holding a POSIX lock on FILE (dpkg and apt lock with fcntl), from /proc/locks.
+lock_holder() {
+  [ -e "$1" ] || return 1
+  local dev id
+  dev=$(stat -L -c %d "$1")
+  id=$(printf '%02x:%02x:%d' $(((dev >> 8) & 0xfff | (dev >> 32) & ~0xfff)) \
+    $((dev & 0xff | (dev >> 12) & ~0xff)) "$(stat -L -c %i "$1")")
+  awk -v id="$id" '$2 == "POSIX" && $6 == id { print $5; found = 1; exit } END { exit !found }' \
+    /proc/locks
+}
+
+wait_for_locks() {
+  local waited=0 holder
+  for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
+    while holder=$(lock_holder "$file"); do
+      if [ "$waited" -eq 0 ]; then
+        echo "install-deps: waiting for another package manager (pid $holder, $file)" >&2
+      fi
+      if [ "$waited" -ge "$lock_timeout" ]; then
+        echo "install-deps: $file is still held by pid $holder after ${lock_timeout} s" >&2
+        exit 1
+      fi
+      sleep 1
+      waited=$((waited + 1))
+    done
+  done
+}
+
+wait_for_locks
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -35,5 +69,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt_lock=(-o "DPkg::Lock::Timeout=$lock_timeout")
+wait_for_locks
+"${sudo_cmd[@]}" apt-get "${apt_lock[@]}" update -q
+"${sudo_cmd[@]}" apt-get "${apt_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
