@@ -177,52 +177,87 @@ TEST_F(MusicPanel, OpeningAnotherPanelEndsPlayAlong) {
     EXPECT_TRUE(barItem(GameLayerTag::kLocalMusicItem)->isVisible());
 }
 
-// Five rows for three songs, the extra ones inert; long names cut on whole characters; two
-// songs of one name both play the later one's location; switching rows moves the marks.
-TEST_F(MusicPanel, RowsNamesAndPlayingMarks) {
+namespace {
+
+// Ten 3-byte characters: 30 bytes, the most a row's name shows whole.
+std::string tenWide() {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "\xe6\x97\xa5";
+    return text;
+}
+
+}  // namespace
+
+// A row's name is cut to 30 bytes and "..." on whole characters; the bar shows it in full.
+TEST_F(MusicPanel, LongNamesAreCutOnWholeCharactersInTheRows) {
     const std::string ascii35(35, 'x');
-    std::string tenWide, elevenWide;  // 3-byte characters
-    for (int i = 0; i < 10; ++i) tenWide += "\xe6\x97\xa5";
-    elevenWide = tenWide + "\xe6\x97\xa5";
-    music.names = {ascii35, tenWide, elevenWide, "Twin", "Twin"};
-    music.urls = {"/a", "/b", "/c", "/twin-1", "/twin-2"};
+    music.names = {ascii35, tenWide(), tenWide() + "\xe6\x97\xa5"};
+    music.urls = {"/a", "/b", "/c"};
     music.length = 60;
     LocalMusicLayer* library = openLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(nameLabel(library, 0)->getString(), std::string(30, 'x') + "...");
-    EXPECT_EQ(nameLabel(library, 1)->getString(), tenWide);
-    EXPECT_EQ(nameLabel(library, 2)->getString(), tenWide + "...");
+    EXPECT_EQ(nameLabel(library, 1)->getString(), tenWide());
+    EXPECT_EQ(nameLabel(library, 2)->getString(), tenWide() + "...");
+    tapNode(playButton(library, 0));
+    EXPECT_EQ(nameOnBar()->getString(), ascii35);
+}
 
-    tapNode(playButton(library, 3));
+// The cut keeps a 3-byte character that starts on the 30th byte whole, and copies one cut short
+// by the text's end only as far as it goes.
+TEST(MusicNames, TheCutKeepsACharacterOnItsLastByteWhole) {
+    const std::string cut = std::string(29, 'y') + "\xe6\x97\xa5" + "zz";
+    EXPECT_EQ(LocalMusicLayer::mySubstr(cut, 30), std::string(29, 'y') + "\xe6\x97\xa5...");
+    EXPECT_EQ(LocalMusicLayer::mySubstr(std::string(29, 'y') + "\xe6", 30),
+              std::string(29, 'y') + "\xe6...");
+}
+
+// Two songs of one name: either row plays the later one's location.
+TEST_F(MusicPanel, TwoSongsOfOneNamePlayTheLaterOnesLocation) {
+    music.names = {"A", "Twin", "Twin"};
+    music.urls = {"/a", "/twin-1", "/twin-2"};
+    music.length = 60;
+    LocalMusicLayer* library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    tapNode(playButton(library, 1));
     EXPECT_EQ(music.held, "/twin-2");
+    tapNode(playButton(library, 2));
+    EXPECT_EQ(music.held, "/twin-2");
+}
+
+// Playing another row moves the playing marks (the pressed button, the yellow name) to it.
+TEST_F(MusicPanel, SwitchingRowsMovesThePlayingMarks) {
+    music.names = {"A", "B", "C", "D"};
+    music.urls = {"/a", "/b", "/c", "/d"};
+    music.length = 60;
+    LocalMusicLayer* library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    tapNode(playButton(library, 3));
+    EXPECT_TRUE(pressed(playButton(library, 3)));
+    EXPECT_EQ(nameLabel(library, 3)->getColor(), (Color3B{255, 255, 0}));
     tapNode(playButton(library, 0));
     EXPECT_EQ(music.held, "/a");
     EXPECT_FALSE(pressed(playButton(library, 3)));
     EXPECT_EQ(nameLabel(library, 3)->getColor(), Color3B::white());
     EXPECT_TRUE(pressed(playButton(library, 0)));
     EXPECT_EQ(nameLabel(library, 0)->getColor(), (Color3B{255, 255, 0}));
-    EXPECT_EQ(nameOnBar()->getString(), ascii35);  // the full name
+}
 
-    // mySubstr keeps a 3-byte character that starts on the 30th byte whole.
-    const std::string cut = std::string(29, 'y') + "\xe6\x97\xa5" + "zz";
-    EXPECT_EQ(LocalMusicLayer::mySubstr(cut, 30), std::string(29, 'y') + "\xe6\x97\xa5...");
-    // A character cut short by the text's end is copied only as far as it goes.
-    EXPECT_EQ(LocalMusicLayer::mySubstr(std::string(29, 'y') + "\xe6", 30),
-              std::string(29, 'y') + "\xe6...");
-
+// Three songs fill five rows: the two extra rows show no name and do nothing when touched; a
+// touch on a song's row (not only its button) plays it.
+TEST_F(MusicPanel, RowsBeyondTheSongsAreInert) {
     music.names = {"A", "B", "C"};
     music.urls = {"/a", "/b", "/c"};
-    tapItem(GameLayerTag::kLocalMusicItem);
-    kit->advance(0.5);
-    library = openLibrary();
+    music.length = 60;
+    LocalMusicLayer* library = openLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->getTableView()->getRowCount(), 5);
     EXPECT_EQ(nameLabel(library, 3), nullptr);
     const size_t calls = music.calls.size();
     tapNode(playButton(library, 4));
     tap(centre(library->getTableView()->cellAtIndex(3)));
-    EXPECT_EQ(music.calls.size(), calls);                  // inert
-    tap(centre(library->getTableView()->cellAtIndex(2)));  // a row touch plays its song
+    EXPECT_EQ(music.calls.size(), calls);
+    tap(centre(library->getTableView()->cellAtIndex(2)));
     EXPECT_EQ(music.held, "/c");
 }
 
