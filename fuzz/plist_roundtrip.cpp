@@ -13,7 +13,7 @@
 #include "FuzzSupport.h"
 #include "GameDataManager.h"
 #include "PlistFuzzSupport.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/io/FileUtils.h"
@@ -24,16 +24,15 @@ namespace {
 // disk, which would make every run slow).
 struct DataFolder {
     engine::FileUtils files;
+    engine::ScopedSlot<engine::FileUtils> installed{&engine::Context::fileUtils, &files};
     std::string path;
     DataFolder() {
         const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
         path = base + "/drumkit-fuzz-" + std::to_string(::getpid()) + "/";
         std::filesystem::create_directories(path);
         files.setWritablePath(path);
-        engine::context().fileUtils = &files;
     }
     ~DataFolder() {
-        engine::context().fileUtils = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }

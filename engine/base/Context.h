@@ -2,9 +2,9 @@
 
 // The services of the run in progress, as seen by the classes whose static accessors the app's
 // design fixes (Director::getInstance(), Sprite::create, a node's runAction, the host call
-// helper...). The slots point into one engine::EngineServices object and are set and cleared
-// only by an engine::ServicesScope; a test of one lower piece may set the slot it needs for
-// the length of the test. Pointers are non-owning. Main thread only.
+// helper...). The slots point into one engine::EngineServices object and are set by an
+// engine::ServicesScope, which puts back what they held when it ends; a test of one lower piece
+// sets the slot it needs with an engine::ScopedSlot. Pointers are non-owning. Main thread only.
 
 namespace engine {
 

@@ -74,9 +74,9 @@ void EngineServices::endStage() {
     AutoreleasePool::drain();
 }
 
-ServicesScope::ServicesScope(EngineServices& services) : m_services(services) {
+ServicesScope::ServicesScope(EngineServices& services)
+    : m_services(services), m_replaced(context()) {
     Context& slots = context();
-    if (slots.director) logAssert("ServicesScope", "another set of services is installed");
     m_services.director().publishTo(slots);
     slots.fileUtils = &services.files();
     slots.userDefault = &services.settings();
@@ -89,8 +89,11 @@ ServicesScope::ServicesScope(EngineServices& services) : m_services(services) {
 }
 
 ServicesScope::~ServicesScope() {
+    if (context().director != &m_services.director()) {
+        logAssert("ServicesScope", "a scope inside this one is still installed");
+    }
     m_services.endStage();
-    context() = Context{};
+    context() = m_replaced;
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Context.h"
+
 // Every engine service of one run, owned by one object and destroyed in the order its
 // destructor spells out: the stage first (its nodes still reach every service while they go),
 // then the caches and their loader threads, the director and the stage's services, the host
@@ -81,9 +83,11 @@ class EngineServices {
     std::unique_ptr<TextRenderer> m_textRenderer;
 };
 
-// Installs a set of services for the static accessors for as long as it lives, and clears them
-// however the scope is left (a failed start included). When it ends, the stage is taken down
-// first, so nodes leaving it still reach their scheduler and dispatcher. One scope at a time.
+// Installs a set of services for the static accessors for as long as it lives, and puts back
+// the services it replaced however the scope is left (a failed start included), so scopes nest:
+// a second program's services inside a test's, say. When it ends, the stage is taken down
+// first, so nodes leaving it still reach their scheduler and dispatcher. Nested scopes end in
+// the reverse order.
 class ServicesScope {
   public:
     explicit ServicesScope(EngineServices& services);
@@ -93,6 +97,7 @@ class ServicesScope {
 
   private:
     EngineServices& m_services;
+    Context m_replaced;
 };
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 #include "engine/scene/ArmatureExport.h"
@@ -18,7 +18,6 @@ class SongPlayingAnimation : public ::testing::Test {
     SongPlayingAnimation() {
         files.setResourceRoot(DRUMKIT_TEST_RESOURCES);
         files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
-        engine::context().fileUtils = &files;
         const std::string path = files.fullPathForFilename(kExport);
         std::ifstream in(path, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -26,9 +25,9 @@ class SongPlayingAnimation : public ::testing::Test {
             text, path.substr(0, path.find_last_of('/') + 1),
             [this](const std::string& name) { return files.fullPathForFilename(name); }, error);
     }
-    ~SongPlayingAnimation() override { engine::context().fileUtils = nullptr; }
 
     engine::FileUtils files;
+    engine::ScopedSlot<engine::FileUtils> installed{&engine::Context::fileUtils, &files};
     std::string error;
     std::optional<std::vector<engine::ArmatureData>> parsed;
 };

@@ -8,7 +8,7 @@
 
 #include "Icons.h"
 #include "PictureTable.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
@@ -40,26 +40,33 @@ std::string normalNameOf(const std::string& pressed) {
 // app's folders, the texture cache and the sprite-frame cache filled from all five atlases.
 class GeneratedPictures : public ::testing::Test {
   protected:
+    // The three services and their slots, for the whole suite.
+    struct Installed {
+        engine::FileUtils files;
+        engine::TextureCache textures{mainThread, &files};
+        engine::SpriteFrameCache frames{&textures, &files};
+        engine::ScopedSlot<engine::FileUtils> filesSlot{&engine::Context::fileUtils, &files};
+        engine::ScopedSlot<engine::TextureCache> texturesSlot{&engine::Context::textureCache,
+                                                              &textures};
+        engine::ScopedSlot<engine::SpriteFrameCache> framesSlot{
+            &engine::Context::spriteFrameCache, &frames};
+    };
+
     static void SetUpTestSuite() {
-        files = new engine::FileUtils();
+        installed = new Installed();
+        files = &installed->files;
         files->setResourceRoot(DRUMKIT_TEST_RESOURCES);
         files->setSearchPaths(kSearchFolders);
-        engine::context().fileUtils = files;
-        textures = new engine::TextureCache(mainThread, files);
-        engine::context().textureCache = textures;
-        frames = new engine::SpriteFrameCache(textures, files);
-        engine::context().spriteFrameCache = frames;
+        textures = &installed->textures;
+        frames = &installed->frames;
     }
     static void TearDownTestSuite() {
-        engine::context().spriteFrameCache = nullptr;
-        engine::context().textureCache = nullptr;
-        engine::context().fileUtils = nullptr;
-        delete frames;
-        delete textures;
-        delete files;
+        delete installed;
+        installed = nullptr;
     }
 
     static inline engine::MainThreadQueue mainThread;
+    static inline Installed* installed = nullptr;
     static engine::FileUtils* files;
     static engine::TextureCache* textures;
     static engine::SpriteFrameCache* frames;

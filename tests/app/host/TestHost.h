@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "HostActivity.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/runtime/HostMethodRegistry.h"
 
 // A host that offers only the methods a test registers, under the host activity's class path,
@@ -14,8 +14,10 @@ struct TestHost {
     engine::HostMethodRegistry registry;
     std::map<std::string, int> calls;  // by method name
 
-    TestHost() { engine::context().hostMethods = &registry; }
-    ~TestHost() { engine::context().hostMethods = nullptr; }
+    engine::ScopedSlot<engine::HostMethodRegistry> installed{&engine::Context::hostMethods,
+                                                             &registry};
+
+    TestHost() = default;
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 

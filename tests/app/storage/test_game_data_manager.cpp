@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "GameDataManager.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
@@ -38,11 +38,9 @@ class FileStore : public testing::Test {
         m_scratch = ::mkdtemp(pattern.data());
         m_files.setWritablePath(m_scratch + "/data");
         m_writable = m_files.getWritablePath();
-        engine::context().fileUtils = &m_files;
     }
     void TearDown() override {
         engine::setAtomicWriteHookForTesting({});
-        engine::context().fileUtils = nullptr;
         engine::AutoreleasePool::drain();
         std::filesystem::remove_all(m_scratch);
     }
@@ -61,6 +59,7 @@ class FileStore : public testing::Test {
     std::string m_scratch;
     std::string m_writable;
     engine::FileUtils m_files;
+    engine::ScopedSlot<engine::FileUtils> m_installed{&engine::Context::fileUtils, &m_files};
 };
 
 TEST_F(FileStore, ReadingAMissingFileGivesAnEmptyDictionary) {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "SettingsKeys.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -28,19 +29,20 @@ class StoredSettingsKeys : public testing::Test {
         restart();
     }
     void TearDown() override {
-        engine::context().userDefault = nullptr;
+        m_installed.reset();
         std::filesystem::remove_all(m_folder);
     }
     // A new settings object over the same file, as at the next start of the app.
     void restart() {
-        engine::context().userDefault = nullptr;
+        m_installed.reset();
         m_settings = std::make_unique<engine::UserDefault>(m_files);
-        engine::context().userDefault = m_settings.get();
+        m_installed.emplace(&engine::Context::userDefault, m_settings.get());
     }
 
     std::string m_folder;
     engine::FileUtils m_files;
     std::unique_ptr<engine::UserDefault> m_settings;
+    std::optional<engine::ScopedSlot<engine::UserDefault>> m_installed;
 };
 
 TEST_F(StoredSettingsKeys, NeverWrittenKeysReadAsFalseAndZero) {
@@ -64,7 +66,7 @@ TEST_F(StoredSettingsKeys, EachPadHasItsOwnKeyAndValuesPersistAfterFlush) {
 }
 
 TEST_F(StoredSettingsKeys, WithoutSettingsServiceReadsZeroAndAsserts) {
-    engine::context().userDefault = nullptr;
+    const engine::ScopedSlot<engine::UserDefault> none(&engine::Context::userDefault, nullptr);
     const int before = engine::assertCount();
     EXPECT_EQ(SettingsKeys::drumVolume(3), 0.0f);
     SettingsKeys::setBgVolume(1.0f);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -12,17 +12,14 @@ struct KitServices {
     engine::FileUtils files;
     engine::TextureCache textures;
     engine::SpriteFrameCache frames;
+    engine::ScopedSlot<engine::FileUtils> filesSlot{&engine::Context::fileUtils, &files};
+    engine::ScopedSlot<engine::TextureCache> texturesSlot{&engine::Context::textureCache,
+                                                          &textures};
+    engine::ScopedSlot<engine::SpriteFrameCache> framesSlot{&engine::Context::spriteFrameCache,
+                                                            &frames};
 
     explicit KitServices(engine::MainThreadQueue& mainThread) : textures(mainThread, &files) {
         files.setResourceRoot(DRUMKIT_TEST_RESOURCES);
         files.setSearchPaths({"fonts", "sounds", "picture", "picture/NewAnimation", "picture/ask"});
-        engine::context().fileUtils = &files;
-        engine::context().textureCache = &textures;
-        engine::context().spriteFrameCache = &frames;
-    }
-    ~KitServices() {
-        engine::context().spriteFrameCache = nullptr;
-        engine::context().textureCache = nullptr;
-        engine::context().fileUtils = nullptr;
     }
 };

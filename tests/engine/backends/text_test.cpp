@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/runtime/backends/FreeTypeTextRenderer.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
 #include "engine/scene/Label.h"
@@ -10,10 +10,9 @@ using namespace engine;
 
 class SdlTextTest : public ::testing::Test {
   protected:
-    SdlTextTest() { context().textRenderer = &text; }
-    ~SdlTextTest() override { context().textRenderer = nullptr; }
     HeadlessEngine engine;
     FreeTypeTextRenderer text;
+    ScopedSlot<TextRenderer> installed{&Context::textRenderer, &text};
 };
 
 TEST_F(SdlTextTest, ArialResolvesToAnInstalledFont) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/NodeDump.h"
 
@@ -36,9 +37,8 @@ struct FakeText : TextRenderer {
 
 class LabelTest : public SceneFixture {
   protected:
-    LabelTest() { context().textRenderer = &text; }
-    ~LabelTest() override { context().textRenderer = nullptr; }
     FakeText text;
+    ScopedSlot<TextRenderer> installed{&Context::textRenderer, &text};
 };
 
 TEST_F(LabelTest, ContentSizeIsTheSetTextsSize) {
@@ -95,7 +95,7 @@ TEST_F(LabelTest, ColourTintsTheGlyphs) {
 }
 
 TEST_F(LabelTest, WorksWithoutATextRenderer) {
-    context().textRenderer = nullptr;
+    const ScopedSlot<TextRenderer> none(&Context::textRenderer, nullptr);
     RefPtr<Label> label(Label::createWithSystemFont("no fonts here", "Arial", 40));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->getContentSize(), Size(0, 0));
