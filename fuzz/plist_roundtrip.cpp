@@ -13,9 +13,9 @@
 #include "FuzzSupport.h"
 #include "GameDataManager.h"
 #include "PlistFuzzSupport.h"
-#include "engine/base/ScopedSlot.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/io/FileUtils.h"
 
 namespace {

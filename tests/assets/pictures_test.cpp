@@ -8,8 +8,8 @@
 
 #include "Icons.h"
 #include "PictureTable.h"
-#include "engine/base/ScopedSlot.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Image.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -48,8 +48,8 @@ class GeneratedPictures : public ::testing::Test {
         engine::ScopedSlot<engine::FileUtils> filesSlot{&engine::Context::fileUtils, &files};
         engine::ScopedSlot<engine::TextureCache> texturesSlot{&engine::Context::textureCache,
                                                               &textures};
-        engine::ScopedSlot<engine::SpriteFrameCache> framesSlot{
-            &engine::Context::spriteFrameCache, &frames};
+        engine::ScopedSlot<engine::SpriteFrameCache> framesSlot{&engine::Context::spriteFrameCache,
+                                                                &frames};
     };
 
     static void SetUpTestSuite() {

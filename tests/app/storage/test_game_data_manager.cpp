@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "GameDataManager.h"
-#include "engine/base/ScopedSlot.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/FileUtils.h"

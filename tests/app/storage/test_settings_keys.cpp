@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "SettingsKeys.h"
-#include "engine/base/ScopedSlot.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 

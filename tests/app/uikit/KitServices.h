@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/ScopedSlot.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"

@@ -12,8 +12,8 @@
 #include "RV/RV_MusicManager.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/ScopedSlot.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "tests/desktop/host/SongFiles.h"
 
