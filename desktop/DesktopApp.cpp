@@ -16,7 +16,6 @@
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
@@ -162,11 +161,14 @@ bool DesktopApp::launch() {
 
     engine::AudioOptions audio;
     audio.capturePath = m_options.audioCapturePath;
-    // Headless, the frame loop pulls the mixer on the virtual clock; otherwise the sound device.
+    // Headless, the frame loop has the mixer render on the virtual clock; otherwise the sound
+    // device calls it.
     std::unique_ptr<engine::AudioOutput> output;
     if (m_options.headless) {
-        output =
-            std::make_unique<engine::HeadlessOutput>(m_virtualClock, m_options.audioBufferFrames);
+        audio.headless = true;
+        audio.clock = m_virtualClock;
+        audio.bufferFrames = m_options.audioBufferFrames;
+        m_services->audio().open(audio);
     } else if (m_options.jackAudio) {
         std::string error;
         auto jack = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
@@ -180,7 +182,7 @@ bool DesktopApp::launch() {
         output =
             engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
     }
-    m_services->audio().open(std::move(output), audio);
+    if (output) m_services->audio().open(std::move(output), audio);
 
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
     if (m_hostInstaller) {
@@ -211,9 +213,7 @@ bool DesktopApp::launch() {
     director.setOpenGLView(std::make_unique<engine::View>("drumkit", frame));
     if (virtualTime) {
         m_headlessLoop = std::make_unique<engine::HeadlessLoop>(director, *m_virtualClock);
-        if (m_options.headless) {
-            m_headlessLoop->setAudioPull([audio = &m_services->audio()](double) { audio->pull(); });
-        }
+        if (m_options.headless) m_headlessLoop->setAudio(&m_services->audio());
     }
 
     if (m_options.logEvents) installEventLog();

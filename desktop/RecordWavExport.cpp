@@ -18,7 +18,6 @@
 #include "desktop/ResourceLocation.h"
 #include "desktop/SongLocation.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
@@ -105,7 +104,9 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     audio.setPathResolver(
         [&resources](const std::string& sound) { return resources + "/sounds/" + sound; });
     audio.setOutputTap(&writeToWav, &sink);
-    audio.open(std::make_unique<engine::HeadlessOutput>(), engine::AudioOptions{});
+    engine::AudioOptions headless;
+    headless.headless = true;
+    audio.open(headless);
 
     const std::string songPath = content.song() ? songPathForLocation(content.song()->url) : "";
     if (withSong && !songPath.empty() && audio.music().load(songPath)) {

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "engine/audio/DenormalGuard.h"
-#include "engine/audio/HeadlessOutput.h"
 #include "engine/audio/SilentOutput.h"
 #include "engine/audio/SoundLoader.h"
 #include "engine/base/Clock.h"
@@ -41,7 +40,21 @@ bool AudioEngine::open(const AudioOptions& options) {
     if (!options.headless) {
         logAssert("AudioEngine::open()", "a device is chosen by the host: pass it to open()");
     }
-    return open(std::make_unique<HeadlessOutput>(nullptr, options.bufferFrames), options);
+    if (m_open) {
+        logAssert("AudioEngine::open()", "already open; closing it first");
+        close();
+    }
+    // Commands posted while closed (a music volume, say) stay queued for the first pull.
+    m_open = true;
+    m_headless = true;
+    m_estimator.reset();
+    m_headlessBufferFrames = clampBufferFrames(options.bufferFrames);
+    m_headlessQueuedFrames = std::max(0, options.queuedFrames);
+    m_pullClock = options.clock;
+    m_pullOrigin = m_pullClock ? m_pullClock->nowSeconds() : 0.0;
+    m_pullBuffer.assign(static_cast<std::size_t>(kPullChunkFrames) * 2, 0.0f);
+    applyOptions(options);
+    return true;
 }
 
 bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& options) {
@@ -52,17 +65,10 @@ bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& 
     // Commands posted while closed (a music volume, say) stay queued for the first buffer.
     m_open = true;
     m_estimator.reset();
+    m_music.startDecoderThread();
     bool started = false;
     if (output) {
         m_output = std::move(output);
-        m_pulled = m_output->isPulled();
-        if (m_pulled) {
-            m_pullClock = m_output->clock();
-            m_pullOrigin = m_pullClock ? m_pullClock->nowSeconds() : 0.0;
-            m_pullBuffer.assign(static_cast<std::size_t>(kPullChunkFrames) * 2, 0.0f);
-        } else {
-            m_music.startDecoderThread();
-        }
         started = m_output->start(&AudioEngine::renderOutput, this);
         if (!started) {
             log("audio: the output (%s) did not start; running without sound",
@@ -73,24 +79,33 @@ bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& 
         log("audio: no output was given; running without sound");
     }
     if (!m_output) {
-        m_pullClock = nullptr;
-        m_pulled = false;
         m_output = std::make_unique<SilentOutput>(kSampleRate, options.bufferFrames);
-        m_music.startDecoderThread();
         m_output->start(&AudioEngine::renderOutput, this);
     }
-    m_liveLatencyFrames =
-        m_output->bufferFrames() +
-        (options.liveMarginFrames >= 0 ? options.liveMarginFrames : kLiveMarginFrames);
-    if (!options.capturePath.empty()) {
-        if (m_output->isPulled()) {
-            m_capture.open(options.capturePath, kSampleRate, 2);
-        } else {
-            log("audio: a capture file is only written headless; \"%s\" is not written",
-                options.capturePath.c_str());
-        }
-    }
+    applyOptions(options);
     return started;
+}
+
+void AudioEngine::applyOptions(const AudioOptions& options) {
+    m_liveLatencyFrames = bufferFrames() + (options.liveMarginFrames >= 0 ? options.liveMarginFrames
+                                                                          : kLiveMarginFrames);
+    if (options.capturePath.empty()) return;
+    if (m_headless) {
+        m_capture.open(options.capturePath, kSampleRate, 2);
+    } else {
+        log("audio: a capture file is only written headless; \"%s\" is not written",
+            options.capturePath.c_str());
+    }
+}
+
+int AudioEngine::bufferFrames() const {
+    if (m_headless) return m_headlessBufferFrames;
+    return m_output ? m_output->bufferFrames() : 0;
+}
+
+std::string AudioEngine::outputName() const {
+    if (m_headless) return "headless";
+    return m_output ? m_output->describe() : "none";
 }
 
 void AudioEngine::close() {
@@ -103,7 +118,7 @@ void AudioEngine::close() {
     m_estimator.reset();
     m_capture.close();
     m_pullClock = nullptr;
-    m_pulled = false;
+    m_headless = false;
     m_open = false;
 }
 
@@ -171,17 +186,18 @@ void AudioEngine::setEffectsVolume(float volume) {
 }
 
 int64_t AudioEngine::mixPosition() const {
-    if (!m_output) return m_mixer.sampleClock();
-    if (m_output->isPulled()) {
+    if (m_headless) {
         if (!m_pullClock) return m_mixer.sampleClock();
         return std::llround((m_pullClock->nowSeconds() - m_pullOrigin) * kSampleRate);
     }
+    if (!m_output) return m_mixer.sampleClock();
     double sample = 0.0;
     if (!m_estimator.sampleAt(monotonicSeconds(), sample)) return m_mixer.sampleClock();
     return static_cast<int64_t>(std::floor(sample));
 }
 
 int64_t AudioEngine::heardSample() const {
+    if (m_headless) return mixPosition() - m_headlessQueuedFrames;
     return mixPosition() - (m_output ? m_output->queuedFrames() : 0);
 }
 
@@ -258,7 +274,7 @@ void AudioEngine::renderOutput(void* self, float* out, int frameCount) {
     // Decaying sounds must never reach the slow arithmetic of denormal numbers.
     DenormalGuard flushDenormals;
     const int64_t first = engine->m_mixer.sampleClock();
-    if (!engine->m_pulled) engine->m_estimator.onBuffer(first, frameCount, monotonicSeconds());
+    if (!engine->m_headless) engine->m_estimator.onBuffer(first, frameCount, monotonicSeconds());
     engine->m_mixer.render(out, frameCount);
     if (engine->m_tap) engine->m_tap(engine->m_tapUser, out, frameCount, first);
 }
@@ -278,7 +294,7 @@ void AudioEngine::mixPulled(int frameCount) {
 }
 
 void AudioEngine::pull() {
-    if (!m_open || !m_output || !m_output->isPulled() || !m_pullClock) {
+    if (!m_open || !m_headless || !m_pullClock) {
         logAssert("AudioEngine::pull()", "only an open headless engine with a clock is pulled");
         return;
     }
@@ -292,7 +308,7 @@ void AudioEngine::pull() {
 }
 
 void AudioEngine::pull(int frameCount) {
-    if (!m_open || !m_output || !m_output->isPulled()) {
+    if (!m_open || !m_headless) {
         logAssert("AudioEngine::pull()", "only an open headless engine is pulled");
         return;
     }

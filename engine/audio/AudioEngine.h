@@ -19,8 +19,9 @@
 #include "engine/audio/WavCapture.h"
 
 // The engine's sound service: the sound-effect player, the music stream and the output they
-// play through. The host chooses the output (a sound device, a silent stand-in, or, headless,
-// an output that the frame loop pulls) and hands it over in open().
+// play through. The host chooses the output (a sound device, a silent stand-in) and hands it
+// over in open(); headless there is no output, and the frame loop asks for each frame's sound
+// with pull().
 //
 // Timing. Everything is placed on the mixer's sample clock (48 kHz frames since open). A live
 // hit (playEffect) sounds a fixed delay after the call: the sample being mixed at the moment of
@@ -83,16 +84,17 @@ class AudioEngine {
     // Starts `output` and plays through it until close(). If it is null or will not start,
     // logs one line, plays through a silent stand-in in real time and returns false.
     bool open(std::unique_ptr<AudioOutput> output, const AudioOptions& options = {});
-    // Opens headless (options.headless) without a device or clock, pulled by frame counts.
+    // Opens headless (options.headless): no device; pull() renders, up to options.clock's time
+    // or by frame counts.
     bool open(const AudioOptions& options);
     // Stops the output and the music, finishes the capture file and drops every voice.
     void close();
     bool isOpen() const { return m_open; }
-    bool isHeadless() const { return m_output && m_output->isPulled(); }
-    // Frames per output buffer.
-    int bufferFrames() const { return m_output ? m_output->bufferFrames() : 0; }
+    bool isHeadless() const { return m_headless; }
+    // Frames per output buffer (headless: the buffer a device would have).
+    int bufferFrames() const;
     // What the output is, for the log.
-    std::string outputName() const { return m_output ? m_output->describe() : "none"; }
+    std::string outputName() const;
 
     // Sets how a sound name such as "kick.ogg" becomes a file path; by default the name is
     // the path.
@@ -149,10 +151,10 @@ class AudioEngine {
     // The music stream.
     MusicStream& music() { return m_music; }
 
-    // Pulled output with a clock: mixes every whole sample up to the clock's time (counted
-    // from open), so any frame rate adds up to exactly 48000 samples a second.
+    // Headless with a clock: mixes every whole sample up to the clock's time (counted from
+    // open), so any frame rate adds up to exactly 48000 samples a second.
     void pull();
-    // Pulled output: mixes frameCount more frames now.
+    // Headless: mixes frameCount more frames now.
     void pull(int frameCount);
     // Takes the effects started since the last take, in order; a play appears once its first
     // frame has been mixed (headless: after the pull that mixed it). Keeps at most
@@ -169,6 +171,7 @@ class AudioEngine {
     std::shared_ptr<const Sound> findOrLoad(const std::string& name, bool retryFailed);
     int64_t play(const std::string& name, int64_t sampleTime, const EffectOptions& options);
     void mixPulled(int frameCount);
+    void applyOptions(const AudioOptions& options);
     void drainStarts();
 
     Mixer m_mixer{kSampleRate};
@@ -178,7 +181,9 @@ class AudioEngine {
     WavCapture m_capture;
     std::vector<float> m_pullBuffer;
     bool m_open = false;
-    bool m_pulled = false;  // set before the output starts
+    bool m_headless = false;  // set before an output starts
+    int m_headlessBufferFrames = 0;
+    int m_headlessQueuedFrames = 0;
     const Clock* m_pullClock = nullptr;
     double m_pullOrigin = 0.0;
     int64_t m_liveLatencyFrames = 0;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <string>
 
-// Where the mixed sound goes. The host picks one (a sound device, the paced silent stand-in, or
-// the headless output that the frame loop pulls) and hands it to the audio engine, which starts
-// it and stops it. Destroying an output stops its calls before it returns.
+// Where the mixed sound goes: a device that calls the mixer on its own thread. The host picks
+// one (a sound device, a JACK client, the paced silent stand-in) and hands it to the audio
+// engine, which starts it and stops it; headless, there is none and the frame loop asks the
+// engine to render. Destroying an output stops its calls before it returns.
 
 namespace engine {
-
-class Clock;
 
 // Fills `frameCount` interleaved stereo float frames; called on the output's audio thread.
 using RenderFunction = void (*)(void* user, float* out, int frameCount);
@@ -36,10 +35,6 @@ class AudioOutput {
     // Frames still ahead of a buffer in the device when that buffer is mixed: its first frame
     // leaves the device this many frames after the mix. Any thread.
     virtual int queuedFrames() const = 0;
-    // True when nothing renders on its own: the host's frame loop pulls the engine instead.
-    virtual bool isPulled() const { return false; }
-    // A pulled output's virtual clock; null when it is pulled by frame counts only.
-    virtual const Clock* clock() const { return nullptr; }
     // What it is, for the log.
     virtual std::string describe() const = 0;
 };

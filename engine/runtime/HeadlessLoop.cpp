@@ -1,5 +1,6 @@
 #include "engine/runtime/HeadlessLoop.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/runtime/Director.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ void HeadlessLoop::stepFrame() {
     const double interval = m_director.getAnimationInterval();
     m_clock.advance(interval);
     m_director.advanceFrame(static_cast<float>(interval));
-    if (m_audioPull) m_audioPull(interval);
+    if (m_audio) m_audio->pull();
 }
 
 int HeadlessLoop::runFrames(int frameCount) {

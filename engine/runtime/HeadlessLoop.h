@@ -7,22 +7,23 @@
 #include "engine/event/TouchInput.h"
 
 // The frame loop without a window: virtual time that advances exactly one frame interval per
-// frame, input injected between frames, and the audio device pulled in step. Before each frame
+// frame, input injected between frames, and the sound of each frame rendered by the audio engine
+// in step (an engine opened headless on the same clock). Before each frame
 // it waits for background loads, so the timeline is the same on every run. Nothing sleeps.
 // Main thread only.
 
 namespace engine {
 
+class AudioEngine;
 class Director;
 
 class HeadlessLoop {
   public:
     HeadlessLoop(Director& director, VirtualClock& clock);
 
-    // Called after each frame with the number of audio frames that the frame's time covers.
-    void setAudioPull(std::function<void(double frameSeconds)> pull) {
-        m_audioPull = std::move(pull);
-    }
+    // After each frame, `audio` (headless, on this loop's clock) renders the frame's sound;
+    // null: no sound is rendered.
+    void setAudio(AudioEngine* audio) { m_audio = audio; }
 
     // Runs one frame.
     void stepFrame();
@@ -43,7 +44,7 @@ class HeadlessLoop {
   private:
     Director& m_director;
     VirtualClock& m_clock;
-    std::function<void(double)> m_audioPull;
+    AudioEngine* m_audio = nullptr;
 };
 
 }  // namespace engine

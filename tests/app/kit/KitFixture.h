@@ -12,7 +12,6 @@
 #include "GameLayer.h"
 #include "HostActivity.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/HeadlessOutput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
@@ -53,9 +52,12 @@ class KitFixture {
         : m_ownDir(dataDir.empty() ? std::optional<ScratchFolder>("kit") : std::nullopt),
           engine(engine::Size(static_cast<float>(width), static_cast<float>(height)),
                  DRUMKIT_TEST_RESOURCES, dataDir.empty() ? m_ownDir->path() : dataDir) {
-        // The mixer is pulled on the virtual clock, as the headless program pulls it.
-        engine.services.audio().open(std::make_unique<engine::HeadlessOutput>(&engine.clock));
-        engine.loop.setAudioPull([this](double) { engine.services.audio().pull(); });
+        // The frame loop has the mixer render on the virtual clock, as in the headless program.
+        engine::AudioOptions audio;
+        audio.headless = true;
+        audio.clock = &engine.clock;
+        engine.services.audio().open(audio);
+        engine.loop.setAudio(&engine.services.audio());
         engine::HostMethodRegistry& host = engine.services.hostMethods();
         for (const char* name : {"showEnterAd", "KeyBackClick", "LinkVantoqApps"}) {
             host.add(kHostActivityClassPath, name, "()V", [this, name] { record(name); });

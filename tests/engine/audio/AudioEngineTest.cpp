@@ -9,12 +9,10 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/DenormalGuard.h"
-#include "engine/audio/HeadlessOutput.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/backends/SdlAudioOutput.h"
 #include "tests/engine/audio/AudioLogLines.h"
-#include "tests/engine/audio/QueuedOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace engine {
@@ -63,8 +61,10 @@ class HeadlessAudio : public ::testing::Test {
     // Headless on the virtual clock, as the frame loop runs it.
     void openOnClock() {
         AudioOptions options;
+        options.headless = true;
+        options.clock = &m_clock;
         options.capturePath = (m_dir / "capture.wav").string();
-        ASSERT_TRUE(m_audio.open(std::make_unique<HeadlessOutput>(&m_clock), options));
+        ASSERT_TRUE(m_audio.open(options));
     }
     std::vector<float> capture() { return tonefile::read(m_dir / "capture.wav"); }
     std::vector<float> pullFrames(int frames) {
@@ -353,8 +353,10 @@ TEST_F(HeadlessAudio, CancelledGroupNeverSoundsItsWaitingHits) {
 // group's voices that had started but were not heard yet, and leaves the ones already heard.
 TEST_F(HeadlessAudio, CancelFadesTheGroupsVoicesNotYetHeard) {
     AudioOptions options;
+    options.headless = true;
+    options.queuedFrames = 256;
     options.capturePath = (m_dir / "capture.wav").string();
-    ASSERT_TRUE(m_audio.open(std::make_unique<QueuedOutput>(nullptr, 256), options));
+    ASSERT_TRUE(m_audio.open(options));
     ASSERT_TRUE(m_audio.preloadEffect("tick.wav"));
     const uint32_t replay = m_audio.newGroup();
     AudioEngine::EffectOptions inReplay;

@@ -9,7 +9,6 @@
 #include "engine/audio/MusicStream.h"
 #include "engine/base/Clock.h"
 #include "tests/engine/audio/AudioLogLines.h"
-#include "tests/engine/audio/QueuedOutput.h"
 #include "tests/engine/audio/ToneFile.h"
 
 namespace engine {
@@ -218,7 +217,11 @@ TEST(MusicStreamHeard, PositionIsThatOfTheSampleBeingHeard) {
     ASSERT_TRUE(tonefile::write(dir / "song.wav", song(96000, 48000), 2, 48000));
     VirtualClock clock;
     AudioEngine audio;
-    ASSERT_TRUE(audio.open(std::make_unique<QueuedOutput>(&clock)));
+    AudioOptions options;
+    options.headless = true;
+    options.clock = &clock;
+    options.queuedFrames = 256;
+    ASSERT_TRUE(audio.open(options));
     ASSERT_TRUE(audio.music().load((dir / "song.wav").string()));
     audio.music().play(0.5);
     struct Step {
