@@ -2,7 +2,8 @@
 
 // The real program run from a test: started headless in script mode on a data folder, its stderr
 // read line by line as it comes (each started sound noted with the moment its line arrived),
-// killed or waited for. And a recording's entries as written, read from its file's text.
+// killed or waited for (never for ever: a wait has a limit). And a recording's entries as
+// written, read from its file's text.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -28,13 +30,21 @@ namespace programrun {
 
 using Clock = std::chrono::steady_clock;
 
+// What wait() returns for a program killed (by the test, or by a signal of its own), and for
+// one that did not end within the wait's limit (it is then killed).
+inline constexpr int kKilled = -1;
+inline constexpr int kTimedOut = -2;
+
 // A run of the program whose stderr is read line by line as it comes; each started sound is
 // noted with the moment its line arrived.
 class ProgramRun {
   public:
     ProgramRun(const std::filesystem::path& data, const std::filesystem::path& script) {
         int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            m_ended = true;
+            return;
+        }
         const std::string dataText = data.string(), scriptText = script.string();
         const char* argv[] = {DRUMKIT_EXECUTABLE, "--headless", "--log-events",     "--data-dir",
                               dataText.c_str(),   "--script",   scriptText.c_str(), nullptr};
@@ -60,14 +70,30 @@ class ProgramRun {
 
     bool started() const { return m_pid > 0; }
     void kill() { ::kill(m_pid, SIGKILL); }
-    // The exit code, or -1 when killed.
-    int wait() {
+    // The exit code; kKilled when killed; kTimedOut (the program then killed) when it had not
+    // ended within `limit`.
+    int wait(Clock::duration limit = std::chrono::minutes(5)) {
+        if (m_pid <= 0) return kKilled;
+        const Clock::time_point deadline = Clock::now() + limit;
         int status = 0;
-        if (m_pid <= 0 || ::waitpid(m_pid, &status, 0) != m_pid) return -1;
+        bool timedOut = false;
+        for (;;) {
+            const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
+            if (got == m_pid) break;
+            if (got < 0 && errno != EINTR) return kKilled;
+            if (!timedOut && Clock::now() > deadline) {
+                timedOut = true;
+                ::kill(m_pid, SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         m_reaped = true;
         if (m_reader.joinable()) m_reader.join();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (timedOut) return kTimedOut;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled;
     }
+    // Whether the program has ended (its stderr closed), without waiting.
+    bool ended() const { return m_ended; }
     size_t soundCount() {
         std::lock_guard lock(m_mutex);
         return m_sounds.size();
@@ -106,10 +132,12 @@ class ProgramRun {
             }
         }
         ::close(fd);
+        m_ended = true;
     }
 
     pid_t m_pid = -1;
     bool m_reaped = false;
+    std::atomic<bool> m_ended{false};
     std::thread m_reader;
     std::mutex m_mutex;
     std::vector<Clock::time_point> m_sounds;
@@ -121,7 +149,7 @@ struct Take {
     std::string end;
 };
 
-Take readTake(const std::string& xml) {
+inline Take readTake(const std::string& xml) {
     std::map<int, std::map<std::string, std::string>> entries;
     const std::regex entry(
         R"(<key>(\d+)</key>\s*<dict>((?:\s*<key>\w+</key>\s*<string>[^<]*</string>)*)\s*</dict>)");

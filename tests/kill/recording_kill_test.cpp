@@ -1,25 +1,19 @@
 // Kills the real program (headless, in script mode) with SIGKILL at random moments while it
 // records a take of 3,000 hits, saves it as a recording when the record button ends it, and saves
 // its first-run settings: 200 times (50 under the address sanitizer; $DRUMKIT_KILLS sets how
-// many). One kill in three
-// comes at any moment of the run; the others within 0.6 ms after the settings' save or the
-// recording's has created its temporary file (seen through inotify), so that most land inside a
-// save. After every kill each file is
+// many, $DRUMKIT_KILL_SEED the moments). One kill in three comes at any moment of the run; the
+// others within 0.6 ms after the settings' save or the recording's has created its temporary
+// file (seen through inotify), so that most land inside a save. After every kill each file is
 // whole: a recording is the take's recording byte for byte, the settings are absent or the new
 // bytes. The next start must leave no temporary file and no journal behind, exactly one
 // recording of the take (the one saved, or the one made from its journal, whose hits are the
 // take's first hits) or none when the kill came before any hit was on disk, and the new settings.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -27,21 +21,14 @@
 #include <thread>
 #include <vector>
 
-#include "support/ProgramRun.h"
+#include "support/KillTest.h"
 
 namespace fs = std::filesystem;
+using killtest::readFile;
+using killtest::writeFile;
 using programrun::ProgramRun;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -89,17 +76,9 @@ std::string takeScript(int hits) {
 }  // namespace
 
 TEST(KillDuringSaves, RecordingsAndSettingsStayWholeAndTheNextStartLeavesOneRecording) {
-#if defined(__SANITIZE_ADDRESS__)
-    const int usual = 50;  // the program runs about ten times slower there
-#else
-    const int usual = 200;
-#endif
-    const int kills =
-        std::getenv("DRUMKIT_KILLS") ? std::atoi(std::getenv("DRUMKIT_KILLS")) : usual;
-    const fs::path root =
-        fs::temp_directory_path() / ("drumkit-kill-rec-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const int kills = killtest::killCount(200, 50);
+    const killtest::ScratchFolder scratch("drumkit-kill-rec-");
+    const fs::path& root = scratch.path;
     writeFile(root / "take.txt", takeScript(3000));
     writeFile(root / "restart.txt", "wait 5\nquit\n");
 
@@ -129,46 +108,31 @@ TEST(KillDuringSaves, RecordingsAndSettingsStayWholeAndTheNextStartLeavesOneReco
         std::lock_guard lock(faultMutex);
         if (firstFault.empty()) firstFault = "kill " + std::to_string(k) + ": " + what;
     };
-    auto worker = [&](unsigned seed) {
-        std::mt19937 random(seed);
+    const unsigned seed = killtest::killSeed();
+    auto worker = [&] {
         const auto window =
             std::chrono::duration_cast<std::chrono::microseconds>(longest * 1.2).count();
         std::uniform_int_distribution<long> delay(0, window);
         for (int k; (k = next++) < kills;) {
+            std::mt19937 random = killtest::randomFor(seed, k);
             const fs::path data = root / ("kill-" + std::to_string(k));
             fs::create_directories(data);
-            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            if (watch >= 0) ::inotify_add_watch(watch, data.c_str(), IN_CREATE);
+            killtest::SaveWatch watch(data);
             ProgramRun run(data, root / "take.txt");
             if (!run.started()) {
                 fault(k, "could not start the program");
-                if (watch >= 0) ::close(watch);
                 continue;
             }
             // Choosing the moment of the kill is all the waiting does; nothing is timed.
-            if (k % 3 != 0 && watch >= 0) {
+            if (k % 3 != 0 && watch.isWatching()) {
                 // The first temporary file of the settings' save, or of the recording's.
                 const std::string saving = k % 3 == 1 ? ".UserDefault.xml." : ".plist.";
-                const auto until = programrun::Clock::now() + longest * 1.2;
-                bool seen = false;
-                while (!seen && programrun::Clock::now() < until) {
-                    pollfd ready{watch, POLLIN, 0};
-                    if (::poll(&ready, 1, 50) <= 0) continue;
-                    alignas(inotify_event) char buffer[4096];
-                    const ssize_t got = ::read(watch, buffer, sizeof buffer);
-                    for (ssize_t at = 0; at < got;) {
-                        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                        if (event->len && endsWith(event->name, ".tmp") &&
-                            std::string(event->name).find(saving) != std::string::npos)
-                            seen = true;
-                        at += sizeof(inotify_event) + event->len;
-                    }
-                }
+                watch.waitForTemporary(
+                    saving, programrun::Clock::now() + std::chrono::microseconds(window));
                 std::this_thread::sleep_for(std::chrono::microseconds(delay(random) % 600));
             } else {
                 std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             }
-            if (watch >= 0) ::close(watch);
             run.kill();
             run.wait();
 
@@ -212,10 +176,8 @@ TEST(KillDuringSaves, RecordingsAndSettingsStayWholeAndTheNextStartLeavesOneReco
     };
     std::vector<std::thread> workers;
     const unsigned threads = std::max(2u, std::min(8u, std::thread::hardware_concurrency() / 2));
-    std::random_device seeds;
-    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(worker, seeds());
+    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(worker);
     for (std::thread& t : workers) t.join();
-    fs::remove_all(root);
 
     std::printf(
         "%d kills, %d inside a save (a temporary file was left); after the next start: %d "

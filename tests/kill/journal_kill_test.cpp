@@ -5,51 +5,33 @@
 // holds every hit heard a second before the kill (more may be there), exactly as the recorder
 // would have saved them, in order, say so in its prompt, and leave no journal behind; the
 // recovered recording then replays from the library. $DRUMKIT_JOURNAL_KILLS sets how many
-// kills (default 6, 3 under the address sanitizer).
+// kills (default 6, 3 under the address sanitizer), $DRUMKIT_KILL_SEED their moments.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/ProgramRun.h"
+#include "support/KillTest.h"
 
 namespace fs = std::filesystem;
+using killtest::kSanitized;
+using killtest::readFile;
+using killtest::waitUntil;
+using killtest::writeFile;
 using programrun::Clock;
 using programrun::ProgramRun;
 using programrun::readTake;
 using programrun::Take;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::vector<std::string> entriesOf(const fs::path& data) {
     std::vector<std::string> names;
@@ -74,14 +56,9 @@ std::string onlyRecording(const fs::path& data) {
 const int kPads[][2] = {{640, 255}, {460, 360}, {820, 360},  {370, 135}, {910, 135},
                         {640, 510}, {170, 280}, {1110, 280}, {280, 490}, {1000, 490}};
 // The program built with the address sanitizer runs about ten times slower: a shorter take
-// lasts as long on the wall clock there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-// Ten a second for 50 minutes of app time (5 under the sanitizer): a few seconds on the wall
-// clock, so that kills come more than a second after the first hits.
+// lasts as long on the wall clock there. Ten a second for 50 minutes of app time (5 under the
+// sanitizer): a few seconds on the wall clock, so that kills come more than a second after the
+// first hits.
 constexpr int kHits = kSanitized ? 3000 : 30000;
 
 // The script of a take: the record button, the hits, then `tail`.
@@ -101,12 +78,9 @@ std::string takeScript(const std::string& tail) {
 }  // namespace
 
 TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
-    const char* asked = std::getenv("DRUMKIT_JOURNAL_KILLS");
-    const int kills = std::max(1, asked ? std::atoi(asked) : kSanitized ? 3 : 6);
-    const fs::path root =
-        fs::temp_directory_path() / ("drumkit-journal-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    const int kills = killtest::killCount(6, 3, "DRUMKIT_JOURNAL_KILLS");
+    const killtest::ScratchFolder scratch("drumkit-journal-");
+    const fs::path& root = scratch.path;
     // After the hits the take runs on, idle, for longer than any test waits (idle frames are
     // cheap: a day of app time passes in seconds).
     std::string idle;
@@ -119,6 +93,7 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
     fs::create_directories(root / "reference");
     Take reference;
     std::chrono::duration<double> hitting{};
+    const Clock::time_point referenceStart = Clock::now();
     {
         ProgramRun run(root / "reference", root / "take-ended.txt");
         ASSERT_TRUE(run.started());
@@ -134,7 +109,11 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
             << "the journal outlived a take that ended";
     }
 
-    std::mt19937 random(std::random_device{}());
+    // No wait below lasts longer than a few times the whole reference run: a program that ends
+    // early or hangs fails the kill instead of holding the test up.
+    const Clock::duration patience =
+        std::max<Clock::duration>(std::chrono::seconds(60), 4 * (Clock::now() - referenceStart));
+    std::mt19937 random(killtest::killSeed());
     size_t mostLost = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
@@ -142,12 +121,18 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
         fs::create_directories(data);
         ProgramRun run(data, root / "take.txt");
         ASSERT_TRUE(run.started());
-        while (run.soundCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const Clock::time_point deadline = Clock::now() + patience;
+        ASSERT_TRUE(waitUntil([&] { return run.soundCount() > 0 || run.ended(); }, deadline))
+            << "no hit sounded in time";
+        ASSERT_FALSE(run.ended()) << "the program ended before the take's first hit";
         // The first kill comes well after the last hit; the others anywhere in the hitting.
         Clock::time_point killAt;
         if (k == 0) {
-            while (run.soundCount() < static_cast<size_t>(kHits))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(waitUntil(
+                [&] { return run.soundCount() >= static_cast<size_t>(kHits) || run.ended(); },
+                deadline))
+                << "the take's hits did not all sound in time";
+            ASSERT_FALSE(run.ended()) << "the program ended during the take";
             killAt = Clock::now() + std::chrono::milliseconds(1500);
         } else {
             std::uniform_real_distribution<double> share(0.0, 1.1);
@@ -156,8 +141,9 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
         }
         std::this_thread::sleep_until(killAt);
         const auto killed = Clock::now();
+        ASSERT_FALSE(run.ended()) << "the program ended before its kill";
         run.kill();
-        EXPECT_EQ(run.wait(), -1);
+        EXPECT_EQ(run.wait(), programrun::kKilled);
         const size_t heard = run.soundsBy(killed);
         const size_t safe = run.soundsBy(killed - std::chrono::seconds(1));
 
@@ -165,7 +151,7 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
         writeFile(root / "restart.txt",
                   "wait 3.5\ndump " + (data / "tree.json").string() + "\nquit\n");
         ProgramRun restart(data, root / "restart.txt");
-        ASSERT_EQ(restart.wait(), 0);
+        ASSERT_EQ(restart.wait(patience), 0);
         const std::string name = onlyRecording(data);
         if (name.empty() && safe == 0) {
             // Killed before the first hits reached the disk: nothing to recover, nothing left.
@@ -195,7 +181,7 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
             writeFile(root / "replay.txt", "wait 4.5\ntap 1005 55\nwait 0.6\ntap 166 482\nwait " +
                                                std::to_string(kHits / 10 + 10) + "\nquit\n");
             ProgramRun replay(data, root / "replay.txt");
-            ASSERT_EQ(replay.wait(), 0);
+            ASSERT_EQ(replay.wait(patience), 0);
             EXPECT_EQ(replay.soundCount(), recovered.hits.size());
         }
     }
@@ -203,5 +189,4 @@ TEST(JournalAfterKill, TheTakeIsRecoveredUpToASecondBeforeTheKillAndReplays) {
         "%d kills mid-take; hitting lasted %.2f s on the wall clock; at most %zu heard "
         "hits (%.2f s of hitting) missing from a recovered take\n",
         kills, hitting.count(), mostLost, hitting.count() * mostLost / kHits);
-    fs::remove_all(root);
 }

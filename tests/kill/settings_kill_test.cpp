@@ -1,74 +1,34 @@
 // Kills the real program (headless, in script mode) with SIGKILL at random moments of its
-// life, which includes the saves of its settings at the first start and at the end, a few
-// hundred times ($DRUMKIT_KILLS sets how many). One kill in three comes at any moment of the
-// run; the others come within 0.6 ms after a save has created its temporary file
-// (seen through inotify), so that most of them land inside a save. After every kill the settings
-// file must be whole: absent or the old bytes when the save had not finished, else the new bytes,
-// never a mix; the next start must leave no temporary file of a cut-short save behind and end with
-// the new file. The number of kills that hit a save (a temporary file was left) is printed.
+// life, which includes the saves of its settings at the first start and at the end: 240 times
+// (60 under the address sanitizer; $DRUMKIT_KILLS sets how many, $DRUMKIT_KILL_SEED the
+// moments). One kill in three comes at any moment of the run; the others come within 0.6 ms
+// after a save has created its temporary file (seen through inotify), so that most of them land
+// inside a save. After every kill the settings file must be whole: absent or the old bytes when
+// the save had not finished, else the new bytes, never a mix; the next start must leave no
+// temporary file of a cut-short save behind and end with the new file. The number of kills that
+// hit a save (a temporary file was left) is printed.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/KillTest.h"
 
 namespace fs = std::filesystem;
+using killtest::readFile;
+using killtest::writeFile;
+using programrun::Clock;
+using programrun::ProgramRun;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Starts the program on `data` with a short script; its output goes nowhere.
-pid_t start(const fs::path& folder) {
-    const std::string data = (folder / "data").string();
-    const std::string script = (folder / "script.txt").string();
-    const char* argv[] = {DRUMKIT_EXECUTABLE, "--headless",   "--data-dir", data.c_str(),
-                          "--script",         script.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, DRUMKIT_EXECUTABLE, &actions, nullptr, const_cast<char**>(argv),
-                      environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int runToEnd(const fs::path& folder) {
-    const pid_t pid = start(folder);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Names in the data folder that a save leaves while it runs.
 int temporaryFiles(const fs::path& data) {
@@ -108,18 +68,9 @@ const char* const kOldSettings =
 }  // namespace
 
 TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
-    const int kills = std::getenv("DRUMKIT_KILLS") ? std::atoi(std::getenv("DRUMKIT_KILLS")) : 240;
-    const fs::path root =
-        fs::temp_directory_path() / ("drumkit-kill-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    // Removed however the test ends, a failed assertion included.
-    struct RemoveAtEnd {
-        fs::path path;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } cleanup{root};
+    const int kills = killtest::killCount(240, 60);
+    const killtest::ScratchFolder scratch("drumkit-kill-");
+    const fs::path& root = scratch.path;
 
     // The two starting points: a first run (no settings yet) and settings from elsewhere; for
     // each, the bytes an uninterrupted run leaves, and how long such a run takes.
@@ -134,10 +85,9 @@ TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
         fs::create_directories(folder / "data");
         writeFile(folder / "script.txt", "wait 0.05\nquit\n");
         if (s.hasOld) writeFile(folder / "data" / "UserDefault.xml", kOldSettings);
-        const auto begin = std::chrono::steady_clock::now();
-        ASSERT_EQ(runToEnd(folder), 0);
-        longest = std::max(longest,
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - begin));
+        const auto begin = Clock::now();
+        ASSERT_EQ(ProgramRun(folder / "data", folder / "script.txt").wait(), 0);
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - begin));
         s.newBytes = readFile(folder / "data" / "UserDefault.xml");
         ASSERT_NE(s.newBytes.find("drumVolume_9"), std::string::npos);
         ASSERT_NE(s.newBytes, kOldSettings);
@@ -151,11 +101,12 @@ TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
         std::lock_guard lock(firstFaultMutex);
         if (firstFault.empty()) firstFault = what;
     };
-    auto worker = [&](unsigned seed) {
-        std::mt19937 random(seed);
+    const unsigned seed = killtest::killSeed();
+    auto worker = [&] {
         const auto window = std::chrono::duration_cast<std::chrono::microseconds>(longest * 1.2);
         std::uniform_int_distribution<long> delay(0, window.count());
         for (int k; (k = next++) < kills;) {
+            std::mt19937 random = killtest::randomFor(seed, k);
             const Start& s = starts[k % 2];
             const fs::path folder = root / ("kill-" + std::to_string(k));
             fs::create_directories(folder / "data");
@@ -163,27 +114,22 @@ TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
             const fs::path file = folder / "data" / "UserDefault.xml";
             if (s.hasOld) writeFile(file, kOldSettings);
 
-            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            if (watch >= 0) ::inotify_add_watch(watch, (folder / "data").c_str(), IN_CREATE);
-            const pid_t pid = start(folder);
-            if (pid < 0) {
+            killtest::SaveWatch watch(folder / "data");
+            ProgramRun run(folder / "data", folder / "script.txt");
+            if (!run.started()) {
                 fault("could not start the program");
-                if (watch >= 0) ::close(watch);
                 continue;
             }
             // Choosing the moment of the kill is all the waiting does; nothing is timed.
-            if (k % 3 != 0 && watch >= 0) {
-                pollfd ready{watch, POLLIN, 0};
-                const int timeoutMs = static_cast<int>(window.count() / 1000) + 1;
-                if (::poll(&ready, 1, timeoutMs) > 0) {
+            if (k % 3 != 0 && watch.isWatching()) {
+                if (watch.waitForTemporary(".UserDefault.xml.", Clock::now() + window)) {
                     std::this_thread::sleep_for(std::chrono::microseconds(delay(random) % 600));
                 }
             } else {
                 std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
             }
-            if (watch >= 0) ::close(watch);
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+            run.kill();
+            run.wait();
 
             const bool exists = fs::exists(file);
             const std::string bytes = exists ? readFile(file) : std::string();
@@ -195,7 +141,7 @@ TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
             if (temporaryFiles(folder / "data") > 0) ++hitASave;
 
             // The next start removes what the cut-short save left and ends with the new file.
-            if (runToEnd(folder) != 0)
+            if (ProgramRun(folder / "data", folder / "script.txt").wait() != 0)
                 fault("the start after kill " + std::to_string(k) + " failed");
             if (temporaryFiles(folder / "data") != 0) {
                 fault("temporary files outlived the start after kill " + std::to_string(k));
@@ -211,10 +157,8 @@ TEST(KillDuringSaves, SettingsStayWholeAndTheNextStartLeavesNoTemporaryFiles) {
     };
     std::vector<std::thread> workers;
     const unsigned threads = std::max(2u, std::min(8u, std::thread::hardware_concurrency() / 2));
-    std::random_device seeds;
-    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(worker, seeds());
+    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(worker);
     for (std::thread& t : workers) t.join();
-    fs::remove_all(root);
 
     std::printf("%d kills, %d of them during a save (a temporary file was left), %d faults\n",
                 kills, hitASave.load(), broken.load());
