@@ -13,6 +13,7 @@
 #include "desktop/AboutBox.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/JackAudioOutput.h"
+#include "desktop/JackReconnect.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
@@ -30,6 +31,7 @@
 #include "engine/runtime/backends/SdlAudioOutput.h"
 #include "engine/runtime/backends/SdlWindow.h"
 #include "engine/runtime/backends/WindowLoop.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/NodeDump.h"
 #include "engine/scene/Scene.h"
 
@@ -178,6 +180,11 @@ bool DesktopApp::launch() {
             std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
             return false;
         }
+        m_jackReconnect = std::make_unique<JackReconnect>(
+            *m_jackOutput, m_services->audio(),
+            [this](const std::string& line, const std::string& prompt) {
+                m_notices.tell(line, prompt);
+            });
     } else {
         output =
             engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
@@ -219,6 +226,9 @@ bool DesktopApp::launch() {
     if (m_options.logEvents) installEventLog();
     if (!m_options.midiIn.empty()) {
         m_midi = std::make_unique<midi::MidiDrums>(m_services->audio());
+        m_midi->setNotice([this](const std::string& line, const std::string& prompt) {
+            m_notices.tell(line, prompt);
+        });
         std::string error;
         if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
             std::fprintf(stderr, "drumkit: %s\n", error.c_str());
@@ -279,6 +289,15 @@ void DesktopApp::logPanels() {
         if (surface && surface->getChildByTag(kPanels[i])) open |= 1 << i;
     }
     open |= m_quitPrompt.isShowing() ? 8 : 0;
+    // A prompt is a new node each time; its text is logged once.
+    engine::Node* prompt = surface ? surface->getChildByTag(GameLayerTag::kPrompt) : nullptr;
+    if (prompt && m_loggedPrompt != prompt) {
+        if (auto* label = dynamic_cast<const engine::Label*>(
+                prompt->getChildByTag(GameLayerTag::kPromptLabel))) {
+            std::fprintf(stderr, "drumkit: prompt \"%s\"\n", label->getString().c_str());
+        }
+    }
+    m_loggedPrompt = prompt;
     for (int i = 0; i < 4; ++i) {
         const int bit = 1 << i;
         if ((open & bit) == (m_loggedPanels & bit)) continue;
@@ -300,9 +319,15 @@ void DesktopApp::logStartedSounds() {
     }
 }
 
+void DesktopApp::pollInputsAndOutputs() {
+    if (m_jackReconnect) m_jackReconnect->poll();
+    if (m_midi) m_midi->poll();
+    m_notices.update();
+}
+
 void DesktopApp::frame() {
     if (g_quitRequested) director().end();
-    if (m_midi) m_midi->poll();
+    pollInputsAndOutputs();
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
     if (m_options.logEvents) logPanels();
@@ -429,7 +454,7 @@ int DesktopApp::run() {
     } else {
         engine::WindowLoop loop(*m_window, director(), *m_clock);
         loop.setBeforeFrame([this] {
-            if (m_midi) m_midi->poll();
+            pollInputsAndOutputs();
             if (m_options.logEvents) {
                 logStartedSounds();
                 logPanels();
@@ -477,6 +502,8 @@ void DesktopApp::finish() {
 void DesktopApp::tearDown() {
     // MIDI stops first, so no hit arrives while the app comes down.
     m_midi.reset();
+    m_loggedPrompt.reset();
+    m_jackReconnect.reset();
     // The app, the window and the host go first; the stage comes down while the services are
     // still installed, then they are destroyed in their own order.
     m_app.reset();

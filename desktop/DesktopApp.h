@@ -8,10 +8,13 @@
 #include "desktop/KeyHints.h"
 #include "desktop/Options.h"
 #include "desktop/PadKeyboard.h"
+#include "desktop/PlayerNotices.h"
 #include "desktop/QuitPrompt.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/SyntheticFingers.h"
+#include "engine/base/RefPtr.h"
 #include "engine/runtime/EngineServices.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class AudioEngine;
@@ -30,6 +33,7 @@ namespace desktop {
 
 class DesktopHost;
 class JackAudioOutput;
+class JackReconnect;
 namespace midi {
 class MidiDrums;
 }
@@ -93,8 +97,11 @@ class DesktopApp : public ScriptTarget {
     void finish();
     void installEventLog();
     void logStartedSounds();
-    // With --log-events: a line when a panel of the play surface or the quit box comes or goes.
+    // With --log-events: a line when a panel of the play surface or the quit box comes or goes,
+    // and one with the text of each prompt shown.
     void logPanels();
+    // The sound server and the MIDI port, watched in every frame.
+    void pollInputsAndOutputs();
 
     Options m_options;
     std::string m_resourceRoot;
@@ -116,10 +123,14 @@ class DesktopApp : public ScriptTarget {
     KeyHints m_keyHints;
     std::unique_ptr<midi::MidiDrums> m_midi;
     JackAudioOutput* m_jackOutput = nullptr;  // owned by the audio engine, when --jack
+    std::unique_ptr<JackReconnect> m_jackReconnect;
+    PlayerNotices m_notices;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;
     bool m_finished = false;
     int m_loggedPanels = 0;  // bits: the three panels, the quit box
+    // The prompt logged last, held so that a new prompt never takes its address.
+    engine::RefPtr<engine::Node> m_loggedPrompt;
 };
 
 }  // namespace desktop

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "desktop/midi/JackClient.h"
 #include "engine/audio/AudioOutput.h"
 
-typedef struct _jack_client jack_client_t;
 typedef struct _jack_port jack_port_t;
 
 // The mixer's sound through a JACK server: a client with two output ports, connected to the
 // server's first two playback ports, whose process callback renders each period. Its buffer
-// is the server's period; the server must run at the mixer's rate.
+// is the server's period; the server must run at the mixer's rate. When the server goes away
+// (it stopped, or died) the output says so, and reconnect() makes a new client of the server
+// started again, which renders on from the sample the mixer had reached.
 
 namespace desktop {
 
@@ -33,6 +35,11 @@ class JackAudioOutput final : public engine::AudioOutput {
 
     // "client:port" of the left and right outputs.
     std::string portName(int channel) const;
+    // Whether the server has gone away since the client was made (any thread).
+    bool serverGone() const { return m_client.serverGone; }
+    // After the server went away: a client of the server now running, rendering as before
+    // once it runs. False (with the reason in `error`) while there is none. Main thread.
+    bool reconnect(std::string& error);
     // The mixer sample that goes out at JACK frame `jackFrame` (32 bits, as JACK counts), by the
     // period rendered last; false before the first. The mixer's clock counts the frames this
     // output has rendered since it started. Any thread.
@@ -40,14 +47,22 @@ class JackAudioOutput final : public engine::AudioOutput {
 
   private:
     JackAudioOutput() = default;
+    // Opens the client and its ports; false with the reason.
+    bool connect(std::string& error);
+    // Starts the process calls and wires the ports to the server's playback ports.
+    bool activate();
+    void closeClient();
     static int process(uint32_t frameCount, void* self);
 
-    jack_client_t* m_client = nullptr;
+    std::string m_clientName;
+    int m_sampleRate = 0;
+    midi::JackClientSlot m_client;
     jack_port_t* m_ports[2] = {nullptr, nullptr};
     engine::RenderFunction m_render = nullptr;
     void* m_user = nullptr;
     std::vector<float> m_interleaved;  // room for the largest period, made before the first
     std::atomic<bool> m_running{false};
+    bool m_started = false;  // between start() and stop(); main thread
     // The last period's first JACK frame and the mixer sample rendered into it, published under
     // a sequence count so a reader never sees one without the other.
     std::atomic<uint32_t> m_sequence{0};

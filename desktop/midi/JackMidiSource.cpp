@@ -7,28 +7,17 @@
 
 namespace desktop::midi {
 
-namespace {
-
-void ignoreJackMessage(const char*) {}
-
-jack_client_t* openClient(const char* name) {
-    jack_set_error_function(&ignoreJackMessage);
-    jack_set_info_function(&ignoreJackMessage);
-    return jack_client_open(name, JackNoStartServer, nullptr);
-}
-
-}  // namespace
-
 std::vector<std::string> JackMidiSource::listPorts() {
     std::vector<std::string> names;
-    jack_client_t* client = openClient("drumkit-list");
+    JackClientSlot slot;
+    jack_client_t* client = openJackClient(slot, "drumkit-list");
     if (!client) return names;
     if (const char** ports =
             jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
         for (const char** p = ports; *p; ++p) names.emplace_back(*p);
         jack_free(ports);
     }
-    jack_client_close(client);
+    closeJackClient(slot);
     return names;
 }
 
@@ -38,21 +27,20 @@ JackMidiSource::~JackMidiSource() {
 
 bool JackMidiSource::open(const std::string& sourcePort, Callback callback, std::string& error) {
     close();
-    m_client = openClient("drumkit");
-    if (!m_client) {
+    jack_client_t* client = openJackClient(m_client, "drumkit");
+    if (!client) {
         error = "no JACK server is running";
         return false;
     }
     m_callback = std::move(callback);
     m_source = sourcePort;
-    m_rate = jack_get_sample_rate(m_client);
+    m_rate = jack_get_sample_rate(client);
     m_sawFrame = false;
-    m_serverGone = false;
-    jack_on_shutdown(m_client, &JackMidiSource::onShutdown, this);
-    m_port = jack_port_register(m_client, "drums in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (!m_port || jack_set_process_callback(m_client, &JackMidiSource::process, this) != 0 ||
-        jack_activate(m_client) != 0 ||
-        jack_connect(m_client, sourcePort.c_str(), jack_port_name(m_port)) != 0) {
+    m_frameBase = 0;
+    m_port = jack_port_register(client, "drums in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!m_port || jack_set_process_callback(client, &JackMidiSource::process, this) != 0 ||
+        jack_activate(client) != 0 ||
+        jack_connect(client, sourcePort.c_str(), jack_port_name(m_port)) != 0) {
         error = "the JACK MIDI port \"" + sourcePort + "\" could not be connected";
         close();
         return false;
@@ -61,22 +49,18 @@ bool JackMidiSource::open(const std::string& sourcePort, Callback callback, std:
 }
 
 void JackMidiSource::close() {
-    if (m_client) jack_client_close(m_client);  // deactivates first: no callback after this
-    m_client = nullptr;
+    closeJackClient(m_client);  // deactivates first: no callback after this
     m_port = nullptr;
 }
 
 bool JackMidiSource::portStillThere() const {
-    return m_client && !m_serverGone && jack_port_by_name(m_client, m_source.c_str()) != nullptr;
-}
-
-void JackMidiSource::onShutdown(void* self) {
-    static_cast<JackMidiSource*>(self)->m_serverGone = true;
+    return m_client.client && !m_client.serverGone &&
+           jack_port_by_name(m_client.client, m_source.c_str()) != nullptr;
 }
 
 int JackMidiSource::process(uint32_t frameCount, void* self) {
     auto* s = static_cast<JackMidiSource*>(self);
-    const uint32_t start = jack_last_frame_time(s->m_client);
+    const uint32_t start = jack_last_frame_time(s->m_client.client);
     if (s->m_sawFrame && start < s->m_lastFrame) s->m_frameBase += uint64_t{1} << 32;
     s->m_lastFrame = start;
     s->m_sawFrame = true;

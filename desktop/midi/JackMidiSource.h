@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-typedef struct _jack_client jack_client_t;
+#include "desktop/midi/JackClient.h"
+
 typedef struct _jack_port jack_port_t;
 
 // Reading a JACK MIDI port with libjack directly. Each message comes with the JACK frame it
@@ -40,14 +41,12 @@ class JackMidiSource {
 
   private:
     static int process(uint32_t frameCount, void* self);
-    static void onShutdown(void* self);
 
-    jack_client_t* m_client = nullptr;
+    JackClientSlot m_client;
     jack_port_t* m_port = nullptr;
     std::string m_source;
     Callback m_callback;
     uint32_t m_rate = 48000;
-    std::atomic<bool> m_serverGone{false};
     // Frame times widened to 64 bits (JACK's wrap after a day at 48 kHz). Process thread only.
     uint64_t m_frameBase = 0;
     uint32_t m_lastFrame = 0;

@@ -31,43 +31,67 @@ bool MidiDrums::open(const std::string& nameFragment, int channel, std::string& 
 }
 
 void MidiDrums::poll() {
-    if (!m_input.isOpen()) return;
+    if (m_input.isOpen()) playArrivedHits();
+    checkPort();
+}
+
+void MidiDrums::playArrivedHits() {
     const std::vector<TimedPadHit> hits = m_input.takeHits();
-    if (!hits.empty()) {
-        GameLayer* surface = GameScene::findPlaySurface();
-        const double rate = m_audio.sampleRate();
-        const double seen = static_cast<double>(m_audio.mixPosition()) / rate;
-        // Every hit of the batch informs the mapping before any is placed, so one batch keeps
-        // its gaps.
-        for (const TimedPadHit& h : hits) m_toSampleClock.observe(h.sourceSeconds, seen);
-        for (const TimedPadHit& h : hits) {
-            // Before the play surface exists a hit has nowhere to go.
-            if (!surface && !m_sink) break;
-            int64_t placed = 0;
-            if (h.jackFrame < 0 || !m_frameMapping ||
-                !m_frameMapping(static_cast<uint32_t>(h.jackFrame), placed)) {
-                placed = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate);
-            }
-            const int64_t sample = placed + m_audio.liveLatencyFrames();
-            if (m_sink) {
-                m_sink(h.hit.pad, h.hit.velocityShare, sample);
-            } else {
-                surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
-            }
-            ++m_played;
-            if (m_observer) m_observer(h, sample);
+    if (hits.empty()) return;
+    GameLayer* surface = GameScene::findPlaySurface();
+    const double rate = m_audio.sampleRate();
+    const double seen = static_cast<double>(m_audio.mixPosition()) / rate;
+    // Every hit of the batch informs the mapping before any is placed, so one batch keeps its
+    // gaps.
+    for (const TimedPadHit& h : hits) m_toSampleClock.observe(h.sourceSeconds, seen);
+    for (const TimedPadHit& h : hits) {
+        // Before the play surface exists a hit has nowhere to go.
+        if (!surface && !m_sink) break;
+        int64_t placed = 0;
+        if (h.jackFrame < 0 || !m_frameMapping ||
+            !m_frameMapping(static_cast<uint32_t>(h.jackFrame), placed)) {
+            placed = std::llround(m_toSampleClock.place(h.sourceSeconds) * rate);
         }
+        const int64_t sample = placed + m_audio.liveLatencyFrames();
+        if (m_sink) {
+            m_sink(h.hit.pad, h.hit.velocityShare, sample);
+        } else {
+            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+        }
+        ++m_played;
+        if (m_observer) m_observer(h, sample);
     }
+}
+
+void MidiDrums::checkPort() {
     const double steady = steadyNow();
-    if (!m_reportedGone && steady >= m_nextPortCheck) {
-        m_nextPortCheck = steady + kPortCheckSeconds;
-        if (!m_input.portStillThere()) {
-            m_reportedGone = true;
-            std::fprintf(stderr,
-                         "drumkit: the MIDI port \"%s\" has gone; the kit plays on from touches "
-                         "and keys\n",
-                         m_input.port().name.c_str());
-        }
+    if (steady < m_nextPortCheck) return;
+    m_nextPortCheck = steady + kPortCheckSeconds;
+    const std::string name = m_input.port().name;
+    if (!m_gone) {
+        if (m_input.portStillThere()) return;
+        m_gone = true;
+        tell("the MIDI port \"" + name +
+                 "\" has gone; the kit plays on from touches and keys, and takes the port up "
+                 "again when it is back",
+             "MIDI port gone");
+        // Closed now, it can be opened again as soon as it is back.
+        m_input.close();
+        return;
+    }
+    std::string error;
+    if (!m_input.reopen(error)) return;
+    m_gone = false;
+    // The port's clock starts anew, so its mapping onto the sample clock does.
+    m_toSampleClock = MidiTimeMapper{1e-4};
+    tell("the MIDI port \"" + name + "\" is back; playing drums from it again", "MIDI port back");
+}
+
+void MidiDrums::tell(const std::string& line, const std::string& prompt) {
+    if (m_notice) {
+        m_notice(line, prompt);
+    } else {
+        std::fprintf(stderr, "drumkit: %s\n", line.c_str());
     }
 }
 

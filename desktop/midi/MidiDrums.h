@@ -18,7 +18,8 @@ class AudioEngine;
 // sender's clock mapped onto the sample being mixed when hits are seen, through the smallest
 // delay seen) plus the live delay, the same delay as a touch's, so the gaps the drummer played
 // are kept to the sample. A port that disappears is reported once; the kit plays on from touches
-// and keys. Main thread only.
+// and keys, and the port is looked for every second: when a port of the same name is offered
+// again it is opened and played from, which is reported too. Main thread only.
 
 namespace desktop::midi {
 
@@ -34,8 +35,11 @@ class MidiDrums {
     MidiInput& input() { return m_input; }
     // Hits handed to the play surface so far.
     long playedHits() const { return m_played; }
-    // Whether the port has gone (reported once on stderr).
-    bool portGone() const { return m_reportedGone; }
+    // Whether the port has gone and has not come back.
+    bool portGone() const { return m_gone; }
+    // Where the going and the coming back of the port are told (by default, on stderr).
+    using Notice = std::function<void(const std::string& line, const std::string& prompt)>;
+    void setNotice(Notice notice) { m_notice = std::move(notice); }
     // Sees every hit handed to the play surface, with the sample it was given (tests).
     using Observer = std::function<void(const TimedPadHit& hit, int64_t sampleTime)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
@@ -52,8 +56,13 @@ class MidiDrums {
     engine::AudioEngine& m_audio;
     MidiInput m_input;
     MidiTimeMapper m_toSampleClock{1e-4};
+    void playArrivedHits();
+    void checkPort();
+    void tell(const std::string& line, const std::string& prompt);
+
     double m_nextPortCheck = 0;  // steady seconds
-    bool m_reportedGone = false;
+    bool m_gone = false;
+    Notice m_notice;
     long m_played = 0;
     Observer m_observer;
     HitSink m_sink;

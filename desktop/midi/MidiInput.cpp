@@ -66,19 +66,32 @@ bool MidiInput::open(const std::string& nameFragment, int channel, std::string& 
     m_filter = DrumMidiFilter(channel);
     m_mapper.reset();
     m_midiSeconds = 0;
-    if (openAlsa(nameFragment, error) || openJack(nameFragment, error)) return true;
+    const NameMatch matches = [&nameFragment](const std::string& name) {
+        return name.find(nameFragment) != std::string::npos;
+    };
+    if (openAlsa(matches, error) || openJack(matches, error)) return true;
     if (error.empty()) {
         error = "no MIDI input port has \"" + nameFragment + "\" in its name (try --midi-list)";
     }
     return false;
 }
 
-bool MidiInput::openAlsa(const std::string& nameFragment, std::string& error) {
+bool MidiInput::reopen(std::string& error) {
+    const MidiPort port = m_port;
+    close();
+    // The new port's clock starts anew: what was learnt of the old one's delay does not hold.
+    m_mapper.reset();
+    m_midiSeconds = 0;
+    const NameMatch matches = [&port](const std::string& name) { return name == port.name; };
+    return port.api == "ALSA" ? openAlsa(matches, error) : openJack(matches, error);
+}
+
+bool MidiInput::openAlsa(const NameMatch& matches, std::string& error) {
     std::unique_ptr<RtMidiIn> in = openClient(RtMidi::LINUX_ALSA, "drumkit");
     if (!in) return false;
     const std::vector<std::string> names = portNames(*in);
     for (unsigned i = 0; i < names.size(); ++i) {
-        if (names[i].find(nameFragment) == std::string::npos) continue;
+        if (!matches(names[i])) continue;
         try {
             in->ignoreTypes(false, false, false);  // our parser skips what it does not use
             in->setCallback(&MidiInput::onMessage, this);
@@ -95,9 +108,9 @@ bool MidiInput::openAlsa(const std::string& nameFragment, std::string& error) {
     return false;
 }
 
-bool MidiInput::openJack(const std::string& nameFragment, std::string& error) {
+bool MidiInput::openJack(const NameMatch& matches, std::string& error) {
     for (const std::string& name : JackMidiSource::listPorts()) {
-        if (name.find(nameFragment) == std::string::npos) continue;
+        if (!matches(name)) continue;
         auto jack = std::make_unique<JackMidiSource>();
         const bool opened = jack->open(
             name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +44,10 @@ class MidiInput {
     // Opens the first port whose name contains `nameFragment` (ALSA first, then JACK)
     // and reads notes on `channel` (0 to 15, or kAllChannels). False with a message in `error`.
     bool open(const std::string& nameFragment, int channel, std::string& error);
+    // Opens again the port opened last, by its whole name and on its system, once it is offered
+    // again (a device plugged back in, a JACK server or client started again). False while it
+    // is not.
+    bool reopen(std::string& error);
     void close();
     bool isOpen() const { return m_in != nullptr || m_jack != nullptr; }
     const MidiPort& port() const { return m_port; }
@@ -63,8 +68,9 @@ class MidiInput {
     static void onMessage(double deltaSeconds, std::vector<unsigned char>* message, void* self);
     void deliver(const uint8_t* bytes, size_t size, double sourceSeconds, double arrival,
                  int64_t jackFrame);
-    bool openAlsa(const std::string& nameFragment, std::string& error);
-    bool openJack(const std::string& nameFragment, std::string& error);
+    using NameMatch = std::function<bool(const std::string& portName)>;
+    bool openAlsa(const NameMatch& matches, std::string& error);
+    bool openJack(const NameMatch& matches, std::string& error);
 
     std::unique_ptr<RtMidiIn> m_in;
     std::unique_ptr<JackMidiSource> m_jack;

@@ -53,12 +53,15 @@ class JackServer {
         }
         ::setpgid(m_pid, m_pid);
     }
-    ~JackServer() {
-        if (m_pid > 0) {
-            ::kill(-m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
+    ~JackServer() { stop(SIGTERM); }
+    // Ends the server with `signal` (SIGKILL: as if it crashed) and waits for it. A server
+    // started again under the same name (a JackServer of the same period) takes its place.
+    void stop(int signal) {
+        if (m_pid <= 0) return;
+        ::kill(-m_pid, signal);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
     }
     const std::string& name() const { return m_name; }
 

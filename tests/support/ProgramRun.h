@@ -36,24 +36,29 @@ inline constexpr int kKilled = -1;
 inline constexpr int kTimedOut = -2;
 
 // A run of the program whose stderr is read line by line as it comes; each started sound is
-// noted with the moment its line arrived.
+// noted with the moment its line arrived, and the other lines are kept (but the touches).
 class ProgramRun {
   public:
-    ProgramRun(const std::filesystem::path& data, const std::filesystem::path& script) {
+    // Headless with --log-events, running `script` on the data folder `data`.
+    ProgramRun(const std::filesystem::path& data, const std::filesystem::path& script)
+        : ProgramRun({"--headless", "--log-events", "--data-dir", data.string(), "--script",
+                      script.string()}) {}
+    // With these arguments.
+    explicit ProgramRun(const std::vector<std::string>& arguments) {
         int pipeEnds[2];
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
             m_ended = true;
             return;
         }
-        const std::string dataText = data.string(), scriptText = script.string();
-        const char* argv[] = {DRUMKIT_EXECUTABLE, "--headless", "--log-events",     "--data-dir",
-                              dataText.c_str(),   "--script",   scriptText.c_str(), nullptr};
+        std::vector<const char*> argv = {DRUMKIT_EXECUTABLE};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-        if (::posix_spawn(&m_pid, DRUMKIT_EXECUTABLE, &actions, nullptr, const_cast<char**>(argv),
-                          environ) != 0) {
+        if (::posix_spawn(&m_pid, DRUMKIT_EXECUTABLE, &actions, nullptr,
+                          const_cast<char**>(argv.data()), environ) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -108,6 +113,32 @@ class ProgramRun {
         if (index >= m_sounds.size()) return std::nullopt;
         return m_sounds[index];
     }
+    // Lines (other than sounds and touches) that hold `part`, so far.
+    size_t linesWith(const std::string& part) {
+        std::lock_guard lock(m_mutex);
+        return static_cast<size_t>(std::count_if(m_lines.begin(), m_lines.end(), [&](auto& line) {
+            return line.find(part) != std::string::npos;
+        }));
+    }
+    // Waits until `count` lines hold `part`; false when the program ended or `limit` passed.
+    bool waitForLines(const std::string& part, size_t count, Clock::duration limit) {
+        const Clock::time_point deadline = Clock::now() + limit;
+        while (linesWith(part) < count) {
+            if (m_ended || Clock::now() > deadline) return linesWith(part) >= count;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    bool waitForLine(const std::string& part, Clock::duration limit) {
+        return waitForLines(part, 1, limit);
+    }
+    // Everything kept so far, for a failure's message.
+    std::string output() {
+        std::lock_guard lock(m_mutex);
+        std::string all;
+        for (const std::string& line : m_lines) all += line + "\n";
+        return all;
+    }
 
   private:
     void read(int fd) {
@@ -127,6 +158,9 @@ class ProgramRun {
                 if (line.rfind("drumkit: sound ", 0) == 0) {
                     std::lock_guard lock(m_mutex);
                     m_sounds.push_back(now);
+                } else if (line.rfind("drumkit: touch ", 0) != 0) {
+                    std::lock_guard lock(m_mutex);
+                    m_lines.push_back(line);
                 }
                 line.clear();
             }
@@ -141,6 +175,7 @@ class ProgramRun {
     std::thread m_reader;
     std::mutex m_mutex;
     std::vector<Clock::time_point> m_sounds;
+    std::vector<std::string> m_lines;
 };
 
 // A recording's hit entries (key order), each "tag time volume" as written, and its end time.

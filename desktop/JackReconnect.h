@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class AudioEngine;
+}
+
+// Keeps the program's sound on a JACK server that may go away. Checked every second: when the
+// server has gone, the player is told once (the kit is silent), and a new client is tried every
+// second until the server is back, which is told too. Main thread, polled every frame.
+
+namespace desktop {
+
+class JackAudioOutput;
+
+class JackReconnect {
+  public:
+    // Told with a line for stderr and a short one for the prompt.
+    using Notice = std::function<void(const std::string& line, const std::string& prompt)>;
+
+    JackReconnect(JackAudioOutput& output, engine::AudioEngine& audio, Notice notice)
+        : m_output(output), m_audio(audio), m_notice(std::move(notice)) {}
+
+    void poll();
+    // Whether the sound goes out through the server now.
+    bool connected() const { return !m_gone; }
+
+  private:
+    JackAudioOutput& m_output;
+    engine::AudioEngine& m_audio;
+    Notice m_notice;
+    double m_nextCheck = 0;  // steady seconds
+    bool m_gone = false;
+};
+
+}  // namespace desktop
