@@ -13,7 +13,7 @@
 #include "RV/RV_MusicManager.h"
 #include "desktop/DesktopHost.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Context.h"
+#include "engine/base/ScopedSlot.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "tests/desktop/host/SongFiles.h"
 
@@ -43,13 +43,11 @@ class SongFileFixture : public ::testing::Test {
         engine::AudioOptions options;
         options.headless = true;
         ASSERT_TRUE(audio.open(options));
-        engine::context().hostMethods = &registry;
         host = std::make_unique<desktop::DesktopHost>(registry, &audio, std::string(),
                                                       std::vector<std::string>{at("user")}, [] {});
     }
     void TearDown() override {
         host.reset();
-        engine::context().hostMethods = nullptr;
         audio.close();
     }
 
@@ -80,6 +78,8 @@ class SongFileFixture : public ::testing::Test {
     SongFolder songs;
     engine::AudioEngine audio;
     engine::HostMethodRegistry registry;
+    engine::ScopedSlot<engine::HostMethodRegistry> installed{&engine::Context::hostMethods,
+                                                             &registry};
     std::unique_ptr<desktop::DesktopHost> host;
 
   private:
