@@ -9,6 +9,7 @@
 #include "ListPanel.h"
 #include "RecordJournal.h"
 #include "RecordJournalRecovery.h"
+#include "UnsavedTakes.h"
 #include "WritableFolder.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Context.h"
@@ -80,7 +81,12 @@ void GameLayer::listenToSaveFailures() {
 void GameLayer::recoverTakes() {
     const std::string folder = writableFolder();
     if (folder.empty()) return;
-    const JournalRecovery report = recoverRecordJournals(folder);
+    JournalRecovery report = recoverRecordJournals(folder);
+    // Takes the folder could not take in an earlier run come home now.
+    const JournalRecovery kept = recoverUnsavedTakes(folder);
+    report.recovered.insert(report.recovered.end(), kept.recovered.begin(), kept.recovered.end());
+    report.movedAside.insert(report.movedAside.end(), kept.movedAside.begin(),
+                             kept.movedAside.end());
     std::string text = report.recovered.empty() ? "" : "Record Recovered";
     if (!report.movedAside.empty()) {
         text += (text.empty() ? "A" : "; a") + std::string(" damaged take journal was kept as \"") +

@@ -2,6 +2,7 @@
 // bar, and forwards to the take and the replay player, which keep the state.
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/io/SaveFailures.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
@@ -92,6 +94,22 @@ void GameLayer::endRecord() {
     if (localMusicItem) localMusicItem->setVisible(true);
     if (saved == RecordSaveResult::failed)
         log("recording: \"%s\" could not be saved", m_take.filePath().c_str());
+    if (!m_take.keptIn().empty()) {
+        // Said after the save failure's own prompt, which is posted to this thread too.
+        const std::optional<SaveFailure> failure = lastSaveFailure();
+        const std::string text = "Cannot save in \"" + writableFolder() + "\"" +
+                                 (failure ? ": " + failure->reason : std::string()) +
+                                 "; the take is kept in \"" + m_take.filePath() + "\"";
+        log("recording: %s", text.c_str());
+        if (!m_alive) {
+            addPromptMsg(text.c_str(), 8.0f);
+            return;
+        }
+        Director::getInstance()->getMainThreadQueue().post([alive = m_alive, text] {
+            if (GameLayer* surface = *alive) surface->addPromptMsg(text.c_str(), 8.0f);
+        });
+        return;
+    }
     addPromptMsg(saved == RecordSaveResult::saved ? "Record End, Save File" : "Record End", 1.0f);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -31,7 +32,8 @@ class RecordJournal {
 
     // Starts the journal of the recording `fileName` (its name followed by ".plist") in `folder`
     // (ending with '/'), ending any journal still open (its file stays). False, with a line in
-    // the log, when the file cannot be made; the take then goes on without one.
+    // the log, when the file cannot be made or its first lines written; the take then goes on
+    // without one.
     bool begin(const std::string& folder, const std::string& fileName);
     // The take's song, as its recording stores it.
     void addSong(double beginTimeSeconds, const std::string& url, float volume);
@@ -42,6 +44,16 @@ class RecordJournal {
     // no journal is open.
     void finish(bool remove);
 
+    // True once the journal's file no longer keeps what it is given: a write failed (a full
+    // disk) or the file went (its folder was removed). Any thread.
+    bool isLost() const { return m_lost.load(); }
+    // Writes the whole journal so far into a new file in `folder` and goes on there; the old
+    // file is removed. False (the journal stays as it was) when the new one cannot be written.
+    bool moveTo(const std::string& folder);
+    // Notes, on disk before it returns, that the take is about to be saved as `fileName` in
+    // the journal's folder (see savedLine in RecordJournalFormat.h).
+    void noteSave(const std::string& fileName);
+
     bool isOpen() const { return m_fd >= 0; }
     // The journal's file path (empty when none is open).
     const std::string& path() const { return m_path; }
@@ -50,9 +62,16 @@ class RecordJournal {
     void append(std::string line);
     // Worker: writes and flushes what is pending, a moment after the first line of a batch.
     void flushSoon();
+    // Makes the journal file of `fileName` in `folder` under the first free name and writes
+    // `text` to it, flushed; its descriptor (or -1) and path.
+    static int create(const std::string& folder, const std::string& fileName,
+                      const std::string& text, std::string& path);
 
     int m_fd = -1;
     std::string m_path;
+    std::string m_fileName;
+    std::string m_all;  // every line handed over, for a move (main thread)
+    std::atomic<bool> m_lost{false};
     std::mutex m_mutex;
     std::string m_pending;       // lines handed over and not written yet (guarded by m_mutex)
     bool m_flushQueued = false;  // a flush is waiting to run (guarded by m_mutex)

@@ -1,14 +1,58 @@
 #include "RecordTake.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "RecordNames.h"
+#include "UnsavedTakes.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+// Makes `folder` again when it went; true when it is there.
+bool makeFolder(const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return true;
+    if (std::filesystem::create_directories(folder, error)) {
+        engine::log("recording: the folder \"%s\" went; it was made again", folder.c_str());
+    }
+    return std::filesystem::is_directory(folder, error);
+}
+
+}  // namespace
 
 void RecordTake::begin(const std::string& folder, const std::string& baseName, int64_t startSample,
                        int sampleRate) {
     m_folder = folder;
-    m_fileName = freeRecordName(folder, baseName) + std::string(kRecordExtension);
+    m_keptIn.clear();
+    m_journalHomeless = false;
+    if (!folder.empty()) makeFolder(folder);
+    const std::string name = freeRecordName(folder, baseName);
+    m_fileName = (name.empty() ? baseName : name) + std::string(kRecordExtension);
     m_writer.begin(startSample, sampleRate);
-    if (!folder.empty()) m_journal.begin(folder, m_fileName);
+    if (!folder.empty()) startJournal();
     m_running = true;
+}
+
+void RecordTake::startJournal() {
+    if (makeFolder(m_folder) && m_journal.begin(m_folder, m_fileName)) return;
+    const std::string fallback = unsavedTakeFolder(m_folder);
+    if (!fallback.empty() && m_journal.begin(fallback, m_fileName)) {
+        engine::log("recording: \"%s\" cannot take the journal; it is kept in \"%s\"",
+                    m_folder.c_str(), m_journal.path().c_str());
+        return;
+    }
+    m_journalHomeless = true;
+    engine::log("recording: the take has no journal; it is kept in memory until it ends");
+}
+
+void RecordTake::keepJournal() {
+    if (m_journalHomeless || !m_journal.isLost()) return;
+    if (makeFolder(m_folder) && m_journal.moveTo(m_folder)) return;
+    const std::string fallback = unsavedTakeFolder(m_folder);
+    if (!fallback.empty() && m_journal.moveTo(fallback)) return;
+    m_journalHomeless = true;
+    engine::log("recording: the journal can be kept nowhere; the take is in memory until it ends");
 }
 
 void RecordTake::setSong(double beginTimeSeconds, const std::string& url, float volume) {
@@ -19,6 +63,7 @@ void RecordTake::setSong(double beginTimeSeconds, const std::string& url, float 
 void RecordTake::addHit(int drumTag, int64_t sample, float volume) {
     // The journal keeps the gap as the file stores it, so a recovered take reads the same.
     m_journal.addHit(drumTag, m_writer.addHit(drumTag, sample, volume), volume);
+    keepJournal();
 }
 
 RecordSaveResult RecordTake::end(int64_t endSample) {
@@ -26,8 +71,30 @@ RecordSaveResult RecordTake::end(int64_t endSample) {
     m_running = false;
     m_writer.addEnd(endSample);
     RecordSaveResult saved = RecordSaveResult::failed;
-    if (engine::Dictionary* root = m_writer.dictionary(); root && !m_folder.empty())
-        saved = saveRecording(*root, m_folder, m_fileName);
+    engine::Dictionary* root = m_writer.dictionary();
+    if (root && !m_folder.empty()) {
+        makeFolder(m_folder);
+        const std::string name = freeRecordFileName(m_folder, m_fileName);
+        if (!name.empty()) {
+            // Noted first, so a stop right after the save leaves a journal the next start knows
+            // was saved, under whichever name.
+            if (m_journal.path().rfind(m_folder, 0) == 0) m_journal.noteSave(name);
+            saved = writeRecording(*root, m_folder, name);
+            if (saved != RecordSaveResult::failed) m_fileName = name;
+        }
+        if (saved == RecordSaveResult::failed) {
+            const std::string fallback = unsavedTakeFolder(m_folder);
+            const std::string kept =
+                fallback.empty() ? "" : freeRecordFileName(fallback, m_fileName);
+            if (!kept.empty() && writeRecording(*root, fallback, kept) == RecordSaveResult::saved) {
+                saved = RecordSaveResult::saved;
+                m_keptIn = fallback;
+                m_fileName = kept;
+                engine::log("recording: \"%s\" cannot take the recording; it is kept in \"%s\"",
+                            m_folder.c_str(), filePath().c_str());
+            }
+        }
+    }
     m_journal.finish(saved != RecordSaveResult::failed);
     return saved;
 }

@@ -22,10 +22,10 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "app/journal/ProgramUnderTest.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using programundertest::Clock;
 
 namespace {
 
@@ -49,51 +49,8 @@ std::vector<std::string> entriesOf(const fs::path& data) {
     return names;
 }
 
-// The program headless on `data` with `script`, its stderr in `data`/../<name>.log.
-class Program {
-  public:
-    Program(const fs::path& data, const fs::path& script, const fs::path& log) {
-        const std::string dataText = data.string(), scriptText = script.string();
-        const char* argv[] = {DRUMKIT_EXECUTABLE, "--headless", "--log-events",     "--data-dir",
-                              dataText.c_str(),   "--script",   scriptText.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (::posix_spawn(&m_pid, DRUMKIT_EXECUTABLE, &actions, nullptr, const_cast<char**>(argv),
-                          environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (m_pid > 0 && !m_done) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool started() const { return m_pid > 0; }
-    void signal(int number) { ::kill(m_pid, number); }
-    // The exit code once the program ended by `until` (-1 when a signal ended it), or nothing
-    // when it was still running then (it is killed).
-    std::optional<int> waitUntil(Clock::time_point until) {
-        for (;;) {
-            int status = 0;
-            const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
-            if (got == m_pid) {
-                m_done = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (Clock::now() > until) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-  private:
-    pid_t m_pid = -1;
-    bool m_done = false;
-};
+using programundertest::headlessRun;
+using programundertest::Program;
 
 class JournalStart : public ::testing::Test {
   protected:
@@ -177,9 +134,9 @@ TEST_F(JournalStart, HostileFilesInTheDataFolderNeverHoldUpTheStart) {
         std::string script = readFile(root / "start.txt");
         script.replace(script.find('@'), 1, std::to_string(i));
         writeFile(root / ("start-" + std::to_string(i) + ".txt"), script);
-        runs.push_back(std::make_unique<Program>(data,
-                                                 root / ("start-" + std::to_string(i) + ".txt"),
-                                                 root / ("start-" + std::to_string(i) + ".log")));
+        runs.push_back(std::make_unique<Program>(
+            headlessRun(data, root / ("start-" + std::to_string(i) + ".txt")),
+            root / ("start-" + std::to_string(i) + ".log")));
         ASSERT_TRUE(runs.back()->started());
     }
     const auto until = Clock::now() + kDeadline;
@@ -228,7 +185,7 @@ TEST_F(JournalStart, SigtermAtAnyMomentEndsTheProgramSavingTheTake) {
         // A pipe named like a journal, which once held the start up for ever, signal or not.
         ASSERT_EQ(::mkfifo((data / ".a.plist.journal").c_str(), 0600), 0);
         const fs::path log = root / ("term-" + std::to_string(k) + ".log");
-        Program run(data, root / "take.txt", log);
+        Program run(headlessRun(data, root / "take.txt"), log);
         ASSERT_TRUE(run.started());
         size_t heard = 0;
         if (moments[k] >= 0) {
