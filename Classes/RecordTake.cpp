@@ -42,6 +42,7 @@ void RecordTake::startJournal() {
                     m_folder.c_str(), m_journal.path().c_str());
         return;
     }
+    releaseUnsavedTakeFolder(m_folder);
     m_journalHomeless = true;
     engine::log("recording: the take has no journal; it is kept in memory until it ends");
 }
@@ -51,6 +52,7 @@ void RecordTake::keepJournal() {
     if (makeFolder(m_folder) && m_journal.moveTo(m_folder)) return;
     const std::string fallback = unsavedTakeFolder(m_folder);
     if (!fallback.empty() && m_journal.moveTo(fallback)) return;
+    releaseUnsavedTakeFolder(m_folder);
     m_journalHomeless = true;
     engine::log("recording: the journal can be kept nowhere; the take is in memory until it ends");
 }
@@ -92,9 +94,13 @@ RecordSaveResult RecordTake::end(int64_t endSample) {
                 m_fileName = kept;
                 engine::log("recording: \"%s\" cannot take the recording; it is kept in \"%s\"",
                             m_folder.c_str(), filePath().c_str());
+            } else {
+                releaseUnsavedTakeFolder(m_folder);
             }
         }
     }
     m_journal.finish(saved != RecordSaveResult::failed);
+    // A fallback folder that kept only the journal goes with it.
+    if (m_keptIn.empty() && saved != RecordSaveResult::failed) releaseUnsavedTakeFolder(m_folder);
     return saved;
 }

@@ -78,6 +78,33 @@ std::vector<std::string> foldersOf(const std::string& dataFolder) {
     return found;
 }
 
+bool writeNote(const std::string& folder, const std::string& dataFolder) {
+    const int fd = ::open((folder + kNoteName).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool written = engine::writeAll(fd, dataFolder) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+
+// Entries of `folder` besides its note.
+size_t keptIn(const std::string& folder) {
+    size_t left = 0;
+    if (DIR* directory = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != kNoteName) ++left;
+        }
+        ::closedir(directory);
+    }
+    return left;
+}
+
+void removeIfEmpty(const std::string& folder) {
+    if (keptIn(folder) == 0 && ::unlink((folder + kNoteName).c_str()) == 0) {
+        ::rmdir(folder.c_str());
+    }
+}
+
 std::map<std::string, std::string>& madeThisRun() {
     static std::map<std::string, std::string> folders;
     return folders;
@@ -98,7 +125,7 @@ std::string unsavedTakeFolder(const std::string& dataFolder) {
         std::string pattern = parent + "/" + kPrefix + "XXXXXX";
         if (!::mkdtemp(pattern.data())) continue;
         const std::string folder = pattern + "/";
-        if (!engine::writeFileAtomically(folder + kNoteName, dataFolder)) {
+        if (!writeNote(folder, dataFolder)) {
             std::filesystem::remove_all(pattern, error);
             continue;
         }
@@ -107,6 +134,14 @@ std::string unsavedTakeFolder(const std::string& dataFolder) {
     }
     engine::log("recording: no folder can keep a take for \"%s\"", dataFolder.c_str());
     return {};
+}
+
+void releaseUnsavedTakeFolder(const std::string& dataFolder) {
+    auto& made = madeThisRun();
+    const auto known = made.find(dataFolder);
+    if (known == made.end()) return;
+    removeIfEmpty(known->second);
+    made.erase(known);
 }
 
 JournalRecovery recoverUnsavedTakes(const std::string& dataFolder) {
@@ -146,16 +181,7 @@ JournalRecovery recoverUnsavedTakes(const std::string& dataFolder) {
             engine::log("recording: the take kept in \"%s%s\" is back as \"%s%s\"", folder.c_str(),
                         name.c_str(), dataFolder.c_str(), fileName.c_str());
         }
-        // Removed only when nothing but the note is left.
-        size_t left = 0;
-        if (DIR* directory = ::opendir(folder.c_str())) {
-            while (const dirent* entry = ::readdir(directory)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != ".." && name != kNoteName) ++left;
-            }
-            ::closedir(directory);
-        }
-        if (left == 0 && ::unlink((folder + kNoteName).c_str()) == 0) ::rmdir(folder.c_str());
+        removeIfEmpty(folder);  // only when nothing but the note is left
     }
     return report;
 }

@@ -14,6 +14,9 @@
 // run, else a new one; its path ending with '/', or empty when none can be made.
 std::string unsavedTakeFolder(const std::string& dataFolder);
 
+// Removes the folder unsavedTakeFolder made for `dataFolder` in this run when it keeps nothing.
+void releaseUnsavedTakeFolder(const std::string& dataFolder);
+
 // Brings the takes kept for `dataFolder` back into it: their journals made recordings first,
 // then every recording moved into the data folder (under a free name); a folder emptied so is
 // removed. What cannot be moved stays where it is for the next start.
