@@ -68,16 +68,13 @@ void GameLayer::listenToSaveFailures() {
     };
     m_alive = std::make_shared<GameLayer*>(this);
     MainThreadQueue* mainThread = &Director::getInstance()->getMainThreadQueue();
-    // Only the data folder's: a take's fallback folder that fails too is said with the take.
-    std::string data = writableFolder();
-    if (!data.empty() && data.back() == '/') data.pop_back();
-    setSaveFailureListener(
-        [alive = m_alive, mainThread, promptText, data](const SaveFailure& failure) {
-            if (!data.empty() && failure.folder != data) return;
-            mainThread->post([alive, text = promptText(failure)] {
-                if (GameLayer* layer = *alive) layer->addPromptMsg(text.c_str(), 5.0f);
-            });
+    // A take's fallback folder that fails too is said with the take, not over the data folder's.
+    setSaveFailureListener([alive = m_alive, mainThread, promptText](const SaveFailure& failure) {
+        if (isUnsavedTakeFolder(failure.folder)) return;
+        mainThread->post([alive, text = promptText(failure)] {
+            if (GameLayer* layer = *alive) layer->addPromptMsg(text.c_str(), 5.0f);
         });
+    });
     // A save may have failed before the play surface existed (the first-run settings).
     if (const std::optional<SaveFailure> earlier = lastSaveFailure())
         addPromptMsg(promptText(*earlier).c_str(), 5.0f);

@@ -136,6 +136,14 @@ std::string unsavedTakeFolder(const std::string& dataFolder) {
     return {};
 }
 
+bool isUnsavedTakeFolder(const std::string& folder) {
+    std::string name = folder;
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    const size_t slash = name.rfind('/');
+    return name.compare(slash == std::string::npos ? 0 : slash + 1, std::strlen(kPrefix),
+                        kPrefix) == 0;
+}
+
 void releaseUnsavedTakeFolder(const std::string& dataFolder) {
     auto& made = madeThisRun();
     const auto known = made.find(dataFolder);

@@ -14,6 +14,9 @@
 // run, else a new one; its path ending with '/', or empty when none can be made.
 std::string unsavedTakeFolder(const std::string& dataFolder);
 
+// Whether `folder` (with or without its final '/') is one unsavedTakeFolder makes.
+bool isUnsavedTakeFolder(const std::string& folder);
+
 // Removes the folder unsavedTakeFolder made for `dataFolder` in this run when it keeps nothing.
 void releaseUnsavedTakeFolder(const std::string& dataFolder);
 
