@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "AppDelegate.h"
-#include "GameLayer.h"
 #include "SettingsKeys.h"
 #include "desktop/AboutBox.h"
 #include "desktop/DesktopHost.h"
@@ -31,7 +30,6 @@
 #include "engine/runtime/backends/SdlAudioOutput.h"
 #include "engine/runtime/backends/SdlWindow.h"
 #include "engine/runtime/backends/WindowLoop.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/NodeDump.h"
 #include "engine/scene/Scene.h"
 
@@ -137,9 +135,25 @@ bool DesktopApp::start() {
 
 bool DesktopApp::launch() {
     if (!locateResources()) return false;
-
     // A script runs in virtual time, in a window too, so it gives the same result every run.
     const bool virtualTime = m_options.headless || !m_options.scriptPath.empty();
+    installServices(virtualTime);
+    // On the wall clock the loads start now and run while the window and the sound device
+    // open (in virtual time the scene's own loads keep every run's timeline the same).
+    if (!virtualTime) m_app->startLoadingEarly();
+    if (!m_options.headless && !openWindow()) return false;
+    if (!openSound()) return false;
+    installHost(virtualTime);
+    setUpStage(virtualTime);
+    if (m_options.logEvents) installEventLog();
+    if (!m_options.midiIn.empty() && !openMidi()) return false;
+    // The first run is the one that finds no first-run defaults written yet.
+    m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
+    m_app->initGLContextAttrs();
+    return m_app->applicationDidFinishLaunching();
+}
+
+void DesktopApp::installServices(bool virtualTime) {
     if (virtualTime) {
         auto clock = std::make_unique<engine::VirtualClock>();
         m_virtualClock = clock.get();
@@ -155,23 +169,22 @@ bool DesktopApp::launch() {
         std::make_unique<engine::FreeTypeTextRenderer>(&m_services->files()));
     m_scope.emplace(*m_services);
     m_app = std::make_unique<AppDelegate>();
-    // On the wall clock the loads start now and run while the window and the sound device
-    // open (in virtual time the scene's own loads keep every run's timeline the same).
-    if (!virtualTime) m_app->startLoadingEarly();
+}
 
-    if (!m_options.headless && !openWindow()) return false;
-
+bool DesktopApp::openSound() {
     engine::AudioOptions audio;
     audio.capturePath = m_options.audioCapturePath;
     // Headless, the frame loop has the mixer render on the virtual clock; otherwise the sound
     // device calls it.
-    std::unique_ptr<engine::AudioOutput> output;
     if (m_options.headless) {
         audio.headless = true;
         audio.clock = m_virtualClock;
         audio.bufferFrames = m_options.audioBufferFrames;
         m_services->audio().open(audio);
-    } else if (m_options.jackAudio) {
+        return true;
+    }
+    std::unique_ptr<engine::AudioOutput> output;
+    if (m_options.jackAudio) {
         std::string error;
         auto jack = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
         m_jackOutput = jack.get();
@@ -190,29 +203,31 @@ bool DesktopApp::launch() {
             engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
     }
     if (output) m_services->audio().open(std::move(output), audio);
+    return true;
+}
 
+void DesktopApp::installHost(bool virtualTime) {
     engine::HostMethodRegistry& hostMethods = m_services->hostMethods();
     if (m_hostInstaller) {
         m_hostInstaller(hostMethods);
-    } else {
-        m_host =
-            std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
-                                          m_resourceRoot + "/music", m_options.musicDirs, [this] {
-                                              // The About box is on top of the quit box.
-                                              if (!AboutBox::close()) {
-                                                  m_quitPrompt.onBackKey();
-                                              }
-                                          });
-        m_host->setGiftAction([this] {
-            AboutBox::show({DRUMKIT_VERSION, m_services->files().getWritablePath(),
-                            m_services->settings().filePath()});
-        });
-        // The song folders are scanned on a worker thread; in virtual time the panel waits for
-        // the list (nothing can freeze), in a window at most a tenth of a second.
-        m_host->scanInBackground(m_services->mainThreadQueue(),
-                                 virtualTime ? DesktopHost::kWaitForever : 0.1);
+        return;
     }
+    m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
+                                           m_resourceRoot + "/music", m_options.musicDirs, [this] {
+                                               // The About box is on top of the quit box.
+                                               if (!AboutBox::close()) m_quitPrompt.onBackKey();
+                                           });
+    m_host->setGiftAction([this] {
+        AboutBox::show({DRUMKIT_VERSION, m_services->files().getWritablePath(),
+                        m_services->settings().filePath()});
+    });
+    // The song folders are scanned on a worker thread; in virtual time the panel waits for
+    // the list (nothing can freeze), in a window at most a tenth of a second.
+    m_host->scanInBackground(m_services->mainThreadQueue(),
+                             virtualTime ? DesktopHost::kWaitForever : 0.1);
+}
 
+void DesktopApp::setUpStage(bool virtualTime) {
     engine::Director& director = m_services->director();
     const engine::Size frame = m_window ? m_window->frameSizePixels()
                                         : engine::Size(static_cast<float>(m_options.width),
@@ -222,101 +237,31 @@ bool DesktopApp::launch() {
         m_headlessLoop = std::make_unique<engine::HeadlessLoop>(director, *m_virtualClock);
         if (m_options.headless) m_headlessLoop->setAudio(&m_services->audio());
     }
-
-    if (m_options.logEvents) installEventLog();
-    if (!m_options.midiIn.empty()) {
-        m_midi = std::make_unique<midi::MidiDrums>(m_services->audio());
-        m_midi->setNotice([this](const std::string& line, const std::string& prompt) {
-            m_notices.tell(line, prompt);
-        });
-        std::string error;
-        if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
-            std::fprintf(stderr, "drumkit: %s\n", error.c_str());
-            return false;
-        }
-        if (m_jackOutput && m_midi->input().port().api == "JACK") {
-            // Notes and sound on one JACK server: a note's frame says exactly where it goes.
-            m_midi->setFrameMapping([out = m_jackOutput](uint32_t jackFrame, int64_t& sample) {
-                return out->sampleForFrame(jackFrame, sample);
-            });
-        }
-        if (m_window) {
-            // A note wakes the window's wait for input, so it sounds after the live delay and
-            // not at the next frame.
-            m_window->setWakeCallback([this] { m_midi->poll(); });
-            m_midi->input().setArrivalNotifier(&engine::SdlWindow::wake);
-        }
-    }
-    // The first run is the one that finds no first-run defaults written yet.
-    m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
-    m_app->initGLContextAttrs();
-    return m_app->applicationDidFinishLaunching();
 }
 
-void DesktopApp::installEventLog() {
-    // On the wall clock each line carries the monotonic time it was handled at, to compare with
-    // the time an input was sent.
-    const bool wallClock = m_virtualClock == nullptr;
-    director().getTouchInput().setObserver([wallClock](engine::TouchPhase phase,
-                                                       const engine::FingerReport& finger) {
-        static const char* const names[] = {"began", "moved", "ended", "cancelled"};
-        const char* name = names[static_cast<int>(phase)];
-        if (wallClock) {
-            const double t =
-                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
-            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f) t=%.6f\n", name,
-                         finger.id, finger.location.x, finger.location.y, t);
-        } else {
-            std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n", name, finger.id,
-                         finger.location.x, finger.location.y);
-        }
+bool DesktopApp::openMidi() {
+    m_midi = std::make_unique<midi::MidiDrums>(m_services->audio());
+    m_midi->setNotice([this](const std::string& line, const std::string& prompt) {
+        m_notices.tell(line, prompt);
     });
-}
-
-void DesktopApp::logPanels() {
-    // The panels of the play surface, by their tags: music library, recordings, settings.
-    static constexpr int kPanels[] = {700, 800, 900};
-    engine::Scene* scene = director().getRunningScene();
-    GameLayer* surface = nullptr;
-    if (scene) {
-        for (const auto& child : scene->getChildren()) {
-            if ((surface = dynamic_cast<GameLayer*>(child.get()))) break;
-        }
+    std::string error;
+    if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
+        std::fprintf(stderr, "drumkit: %s\n", error.c_str());
+        return false;
     }
-    int open = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (surface && surface->getChildByTag(kPanels[i])) open |= 1 << i;
+    if (m_jackOutput && m_midi->input().port().api == "JACK") {
+        // Notes and sound on one JACK server: a note's frame says exactly where it goes.
+        m_midi->setFrameMapping([out = m_jackOutput](uint32_t jackFrame, int64_t& sample) {
+            return out->sampleForFrame(jackFrame, sample);
+        });
     }
-    open |= m_quitPrompt.isShowing() ? 8 : 0;
-    // A prompt is a new node each time; its text is logged once.
-    engine::Node* prompt = surface ? surface->getChildByTag(GameLayerTag::kPrompt) : nullptr;
-    if (prompt && m_loggedPrompt != prompt) {
-        if (auto* label = dynamic_cast<const engine::Label*>(
-                prompt->getChildByTag(GameLayerTag::kPromptLabel))) {
-            std::fprintf(stderr, "drumkit: prompt \"%s\"\n", label->getString().c_str());
-        }
+    if (m_window) {
+        // A note wakes the window's wait for input, so it sounds after the live delay and
+        // not at the next frame.
+        m_window->setWakeCallback([this] { m_midi->poll(); });
+        m_midi->input().setArrivalNotifier(&engine::SdlWindow::wake);
     }
-    m_loggedPrompt = prompt;
-    for (int i = 0; i < 4; ++i) {
-        const int bit = 1 << i;
-        if ((open & bit) == (m_loggedPanels & bit)) continue;
-        const char* name = i < 3 ? nullptr : "quit box";
-        if (name) {
-            std::fprintf(stderr, "drumkit: %s %s\n", name, (open & bit) ? "shown" : "gone");
-        } else {
-            std::fprintf(stderr, "drumkit: panel %d %s\n", kPanels[i],
-                         (open & bit) ? "opened" : "closed");
-        }
-    }
-    m_loggedPanels = open;
-}
-
-void DesktopApp::logStartedSounds() {
-    for (const engine::StartedVoice& v : audio().takeStartLog()) {
-        std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
-                     v.gain, static_cast<long long>(v.sampleTime));
-    }
+    return true;
 }
 
 void DesktopApp::pollInputsAndOutputs() {

@@ -89,9 +89,20 @@ class DesktopApp : public ScriptTarget {
   private:
     bool isTextFieldFocused() const;
     bool locateResources();
-    // Sets up everything start() needs; false (reported) at the first step that fails.
+    // Sets up everything start() needs, step by step; false (reported) at the first step that
+    // fails.
     bool launch();
+    // The clock (virtual for scripts and headless runs), the services, their scope and the app.
+    void installServices(bool virtualTime);
     bool openWindow();
+    // The sound output: the frame loop headless, else JACK or the sound device.
+    bool openSound();
+    // The desktop host's methods (or the test's), the About box and the song scan.
+    void installHost(bool virtualTime);
+    // The view at the window's size, and the headless frame loop in virtual time.
+    void setUpStage(bool virtualTime);
+    // The --midi-in port, its notices, and its wake-up of the window.
+    bool openMidi();
     void tearDown();
     void frame();
     void finish();
