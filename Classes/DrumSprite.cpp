@@ -62,6 +62,27 @@ void DrumSprite::bounceOnly() {
     if (bounceAction) stopAction(bounceAction.get());
     bounceAction = runAction(engine::Sequence::create(
         {engine::ScaleTo::create(0.1f, 1.08f), engine::ScaleTo::create(0.03f, 1.0f)}));
+    flash();
+}
+
+void DrumSprite::flash() {
+    constexpr float kGlowSeconds = 0.15f;
+    if (!glow) {
+        glow = engine::Sprite::create("pad_glow.png");
+        if (!glow) return;
+        const PadHead& head = padHead[padTableIndex(getTag())];
+        const engine::Size size = getContentSize();
+        glow->setPosition(size.width / 2 + head.offset.x, size.height / 2 + head.offset.y);
+        glow->setScale(2 * head.radius / glow->getContentSize().width);
+        addChild(glow, 1);
+    }
+    glow->stopAllActions();
+    glow->setVisible(true);
+    glow->setOpacity(255);
+    engine::Sprite* lit = glow;
+    glow->runAction(
+        engine::Sequence::create({engine::FadeTo::create(kGlowSeconds, 0),
+                                  engine::CallFunc::create([lit] { lit->setVisible(false); })}));
 }
 
 bool DrumSprite::headContains(engine::Vec2 worldPoint) const {

@@ -44,7 +44,12 @@ class DrumSprite : public engine::Sprite {
     const char* typeName() const override { return "DrumSprite"; }
 
   private:
+    // Lights the head: a glow that fades out in about 150 ms and then hides (it draws nothing
+    // at rest). A child of the pad, so the bounce scales it with the picture.
+    void flash();
+
     const char* soundFile = nullptr;
+    engine::Sprite* glow = nullptr;               // made at the first hit
     engine::RefPtr<engine::Action> bounceAction;  // the last hit's bounce
     bool selected = false;
     int hitCount = 0;  // sounded hits, choosing the take of the pad's sound

@@ -332,6 +332,7 @@ TEST(PictureTable, HoldsEveryPictureTheScreensName) {
                                             "home_bg.jpg",
                                             "icon_shop_bg.png",
                                             "ad_logo.png",
+                                            "pad_glow.png",
                                             "home_drum01.png",
                                             "home_drum02.png",
                                             "home_drum03.png",

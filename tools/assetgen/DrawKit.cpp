@@ -149,11 +149,18 @@ void coatedHead(cairo_t* cr, double cx, double cy, double r, const DrumLook& loo
         cairo_fill(cr);
     }
     if (look.head == 2) {
-        // Reinforcement dot.
-        cairo_arc(cr, cx, cy, r * 0.26, 0, 2 * kPi);
-        fillRadial(cr, cx - r * 0.06, cy - r * 0.08, r * 0.28, {0.22, 0.22, 0.24, 1},
-                   {0.06, 0.06, 0.07, 1});
-        circleStroke(cr, cx, cy, r * 0.26, 1.2, {1, 1, 1, 0.12});
+        // Reinforcement dot: a thin dark film on the head. The coating and the stick marks show
+        // through it, and its raised edge catches the light, so it reads as a patch, not a hole.
+        const double dr = r * 0.22;
+        cairo_arc(cr, cx, cy, dr, 0, 2 * kPi);
+        setColor(cr, {0.16, 0.15, 0.14, 0.42});
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy, dr - 1.2, kPi * 1.05, kPi * 1.6);
+        cairo_set_line_width(cr, 1.6);
+        setColor(cr, {1, 1, 1, 0.45});
+        cairo_stroke(cr);
+        circleStroke(cr, cx, cy, dr, 0.9, {0.08, 0.07, 0.06, 0.55});
     }
     cairo_restore(cr);
 }
@@ -464,6 +471,20 @@ void drawCymbal(cairo_t* cr, const PictureEntry& entry) {
     bell(cr, ccx, ccy, br, look);
     cymbalMarking(cr, ccx, ccy, r, kCymbalNames[entry.variant]);
     wingNut(cr, ccx, ccy, std::max(7.0, r * 0.065), entry.variant == kHiHat);
+}
+
+void drawPadGlow(cairo_t* cr, const PictureEntry& entry) {
+    const double cx = entry.width / 2.0, cy = entry.height / 2.0;
+    const double r = std::min(entry.width, entry.height) / 2.0;
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.93, 0.70, 0.80);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 0.84, 0.52, 0.55);
+    cairo_pattern_add_color_stop_rgba(p, 0.85, 1, 0.78, 0.40, 0.35);
+    cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.78, 0.40, 0);
+    cairo_set_source(cr, p);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
 }
 
 }  // namespace assetgen

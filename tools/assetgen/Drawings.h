@@ -12,6 +12,8 @@ enum DrumKind { kKick, kSnare, kTomHigh, kTomMid, kTomLow, kFloorTom };
 enum CymbalKind { kHiHat, kRide, kCrashLeft, kCrashRight };
 void drawDrum(cairo_t* cr, const PictureEntry& entry);
 void drawCymbal(cairo_t* cr, const PictureEntry& entry);
+// The light a hit puts on a head or cymbal: a warm disc, brightest in the middle, soft at the rim.
+void drawPadGlow(cairo_t* cr, const PictureEntry& entry);
 
 // The menu bar and its buttons (DrawBar.cpp).
 enum BarIcon {

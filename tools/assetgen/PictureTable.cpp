@@ -99,6 +99,7 @@ const std::vector<PictureEntry> kTable = {
     {"start_up_icon.jpg", 1280, 720, P::Picture, drawSplash, 0, false},
     {"icon_shop_bg.png", 64, 64, P::Picture, drawGiftBadge, 0, false},
     {"ad_logo.png", 360, 60, P::Picture, drawBanner, 0, false},
+    {"pad_glow.png", 256, 256, P::Picture, drawPadGlow, 0, false},
     // The desktop program's key hints: a cap for a letter and a wide one for Space.
     {"key_hint.png", 60, 58, P::Picture, drawKeyCap, 0, false},
     {"key_hint_wide.png", 132, 58, P::Picture, drawKeyCap, 1, false},

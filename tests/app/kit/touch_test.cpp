@@ -126,13 +126,38 @@ TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
     }
 }
 
-TEST_F(TouchTest, AHitBouncesThePad) {
+// A hit bounces the pad and lights its head with a glow that bounces with it and is gone, hidden,
+// about 150 ms later.
+TEST_F(TouchTest, AHitBouncesThePadAndLightsItsHeadBriefly) {
     auto* pad = static_cast<DrumSprite*>(layer->getChildByTag(0));
+    const auto glowOf = [pad]() -> engine::Node* {
+        for (const auto& child : pad->getChildren())
+            if (std::string(child->typeName()) == "Sprite") return child.get();
+        return nullptr;
+    };
+    EXPECT_EQ(glowOf(), nullptr) << "no glow before the first hit";
     down(1, {640, 255});
     kit.advance(0.05);
     EXPECT_GT(pad->getScale(), 1.0f);
+    engine::Node* glow = glowOf();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->isVisible());
+    EXPECT_GT(glow->getOpacity(), 60);
+    EXPECT_LT(glow->getOpacity(), 255);
+    // It covers the drawn head: its centre on the head's, its width the head's.
+    EXPECT_EQ(glow->getPosition(),
+              Vec2(pad->getContentSize().width / 2, pad->getContentSize().height / 2));
+    EXPECT_NEAR(glow->getBoundingBox().size.width, 2 * padHead[0].radius, 0.5);
     kit.advance(0.15);
     EXPECT_FLOAT_EQ(pad->getScale(), 1.0f);
+    EXPECT_FALSE(glow->isVisible()) << "nothing is drawn at rest";
+    up(1, {640, 255});
+
+    // The next hit lights it again from full.
+    down(1, {640, 255});
+    kit.advanceFrame();
+    EXPECT_TRUE(glow->isVisible());
+    EXPECT_GT(glow->getOpacity(), 200);
 }
 
 TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
