@@ -12,7 +12,7 @@ packages=(
   libasan8 libubsan1 libtsan2
   fonts-liberation2 fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libharfbuzz-dev libfribidi-dev xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
-  clang libclang-rt-14-dev
+  clang clang-tidy libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
   libsoxr-dev

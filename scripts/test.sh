@@ -2,8 +2,8 @@
 # Sets up, builds and runs every test: once in a normal build, once more built with
 # AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, and the tests of the code with
 # threads (label "threads") once more built with ThreadSanitizer. Any sanitizer report fails its
-# test. The sanitizer trees reuse the normal build's generated assets. Then each fuzz
-# target runs for 20 s.
+# test. The sanitizer trees reuse the normal build's generated assets. clang-tidy checks the
+# files changed since scripts/tidy-base. Then each fuzz target runs for 20 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +11,8 @@ jobs=$(nproc)
 resources="$PWD/build/resources"
 
 bash scripts/build.sh build -DDRUMKIT_WERROR=ON
+# clang-tidy on the files changed since scripts/tidy-base (see scripts/tidy.sh).
+bash scripts/tidy.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDRUMKIT_SANITIZE=ON \

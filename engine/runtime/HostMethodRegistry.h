@@ -75,7 +75,20 @@ class HostMethodRegistry {
     template <typename Shape, typename Function>
     static std::optional<Method> wrap(Function&& function);
 
-    std::map<Key, Method, std::less<>> m_methods;
+    // Orders the keys as three views, so a lookup by views makes no strings.
+    struct KeyOrder {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return views(a) < views(b);
+        }
+        template <typename T>
+        static std::tuple<std::string_view, std::string_view, std::string_view> views(
+            const T& key) {
+            return {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        }
+    };
+    std::map<Key, Method, KeyOrder> m_methods;
 };
 
 // --- templates ---
