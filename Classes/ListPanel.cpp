@@ -2,6 +2,7 @@
 
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/event/EventListener.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -46,6 +47,15 @@ void slideIn(Node& panel, float height) {
 
 void announceClosing(Node& panel) {
     Director::getInstance()->getEventDispatcher().dispatchCustomEvent(kPanelClosingEvent, &panel);
+}
+
+void listenForEndEvent(const char* eventName, std::function<void(Event*)> onEnd) {
+    auto* listener = EventListenerCustom::create(eventName, std::move(onEnd));
+    Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
+}
+
+void stopListeningForEndEvent(const char* eventName) {
+    Director::getInstance()->getEventDispatcher().removeCustomEventListeners(eventName);
 }
 
 void slideOut(Node& panel, std::function<void()> done) {

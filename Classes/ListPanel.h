@@ -4,6 +4,7 @@
 #include "engine/ui/MenuItem.h"
 
 namespace engine {
+class Event;
 class Label;
 class Node;
 }  // namespace engine
@@ -33,6 +34,11 @@ inline constexpr const char* kPanelClosingEvent = "panel_closing_event";
 
 // Sends kPanelClosingEvent for `panel`.
 void announceClosing(engine::Node& panel);
+
+// While a panel is on the stage it follows its end event (the song or the replay it started has
+// ended): `onEnd` runs for each one. Called from the panel's onEnter and onExit.
+void listenForEndEvent(const char* eventName, std::function<void(engine::Event*)> onEnd);
+void stopListeningForEndEvent(const char* eventName);
 
 // Moves `panel` up from `height` below its place while it fades in (0.4 s).
 void slideIn(engine::Node& panel, float height);

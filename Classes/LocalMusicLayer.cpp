@@ -9,6 +9,7 @@
 #include "SettingsKeys.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
+#include "engine/io/Utf8Repair.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -149,13 +150,11 @@ bool LocalMusicLayer::init() {
 
 void LocalMusicLayer::onEnter() {
     Layer::onEnter();
-    auto* listener =
-        EventListenerCustom::create(kEndEvent, [this](Event* event) { resumePlayState(event); });
-    Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
+    listpanel::listenForEndEvent(kEndEvent, [this](Event* event) { resumePlayState(event); });
 }
 
 void LocalMusicLayer::onExit() {
-    Director::getInstance()->getEventDispatcher().removeCustomEventListeners(kEndEvent);
+    listpanel::stopListeningForEndEvent(kEndEvent);
     Layer::onExit();
 }
 
@@ -185,14 +184,7 @@ std::string LocalMusicLayer::mySubstr(const std::string& text, int n) {
     const size_t limit = n > 0 ? static_cast<size_t>(n) : 0;
     while (k < limit && k < text.size()) {
         const auto lead = static_cast<unsigned char>(text[k]);
-        size_t bytes = 1;
-        if (lead >= 0xF0) {
-            bytes = 4;
-        } else if (lead >= 0xE0) {
-            bytes = 3;
-        } else if (lead >= 0xC0) {
-            bytes = 2;
-        }
+        size_t bytes = static_cast<size_t>(engine::utf8LeadLength(lead));
         // A character cut off by the end of the text is copied as far as it goes.
         bytes = std::min(bytes, text.size() - k);
         result.append(text, k, bytes);

@@ -147,13 +147,11 @@ bool RecordMusicLayer::init() {
 
 void RecordMusicLayer::onEnter() {
     Layer::onEnter();
-    auto* listener =
-        EventListenerCustom::create(kEndEvent, [this](Event* event) { resumePlayState(event); });
-    Director::getInstance()->getEventDispatcher().addEventListenerWithFixedPriority(listener, 1);
+    listpanel::listenForEndEvent(kEndEvent, [this](Event* event) { resumePlayState(event); });
 }
 
 void RecordMusicLayer::onExit() {
-    Director::getInstance()->getEventDispatcher().removeCustomEventListeners(kEndEvent);
+    listpanel::stopListeningForEndEvent(kEndEvent);
     Layer::onExit();
 }
 

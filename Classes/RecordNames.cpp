@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/io/Utf8Repair.h"
+
 std::string recordNameForTime(int year, int month, int day, int hour, int minute, int second) {
     char text[64];
     std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
@@ -54,16 +56,13 @@ std::string mySubstr(const std::string& name) {
     size_t i = 0;
     while (i < name.size()) {
         const auto lead = static_cast<unsigned char>(name[i]);
-        size_t bytes = 1;
+        size_t bytes = static_cast<size_t>(engine::utf8LeadLength(lead));
         int added = 30;
-        if (lead >= 0xF0) {
-            bytes = 4;
+        if (bytes == 4) {
             added = 60;
-        } else if (lead >= 0xE0) {
-            bytes = 3;
+        } else if (bytes == 3) {
             added = 30;
-        } else if (lead >= 0xC0) {
-            bytes = 2;
+        } else if (bytes == 2) {
             added = 0;
         } else if (lead >= 0x80 || lead <= 0x40) {
             added = 30;  // as a signed byte these are all at most 0x40
