@@ -27,10 +27,3 @@ const int settingPadOrder[] = {6, 7, 8, 9, 3, 1, 5, 2, 4, 0};
 
 const std::string settingPadLabel[] = {"HH-1", "CC-1", "LC-1", "RC-2", "TT-1",
                                        "TT-2", "TT-3", "FT-1", "SD-1", "BD"};
-
-std::string padSoundTakeFile(const std::string& file, int take) {
-    if (take <= 0) return file;
-    const size_t dot = file.rfind('.');
-    if (dot == std::string::npos) return file + "_" + std::to_string(take + 1);
-    return file.substr(0, dot) + "_" + std::to_string(take + 1) + file.substr(dot);
-}

@@ -50,9 +50,3 @@ inline int currentPadCount() {
 inline int padTableIndex(int padIndex) {
     return drumGameIndex * kPadsPerRow + padIndex;
 }
-
-// Every pad sound comes in a few takes (small differences of pitch, tone and noise) that a pad
-// plays in turn, so a fast roll does not repeat one sample. Take 0 is the `padSoundFile` entry;
-// take n > 0 adds "_<n+1>" before the extension: "kick.ogg", "kick_2.ogg", ... "kick_4.ogg".
-constexpr int kPadSoundTakes = 4;
-std::string padSoundTakeFile(const std::string& file, int take);

@@ -38,19 +38,24 @@ int64_t DrumSprite::play(float volume) {
 }
 
 int64_t DrumSprite::strike(float volume, bool bounce, std::optional<int64_t> sampleTime,
-                           uint32_t group) {
+                           uint32_t group, const PadStroke& stroke) {
     int64_t started = -1;
     if (engine::AudioEngine* audio = engine::context().audio) {
         // The pad's volume travels as the player-wide effect volume set just before the hit.
         audio->setEffectsVolume(volume);
-        // The pad's takes in turn, counted per pad, so a replay or a capture plays the same.
-        const std::string take = padSoundTakeFile(soundFile, hitCount++ % kPadSoundTakes);
+        // The stroke's layer, its takes in turn, counted per pad, so a replay or a capture
+        // plays the same.
+        KitVoice voice = kitSoundTable().voiceFor(getTag(), stroke, hitCount++);
+        if (voice.file.empty()) voice.file = soundFile;
+        engine::AudioEngine::EffectOptions options;
+        options.gain = voice.gain;
+        options.chokeGroup = voice.chokeGroup;
+        options.chokes = voice.chokes;
         if (sampleTime) {
-            engine::AudioEngine::EffectOptions options;
             options.group = group;
-            started = audio->playEffectAt(take, *sampleTime, options);
+            started = audio->playEffectAt(voice.file, *sampleTime, options);
         } else {
-            started = audio->playEffect(take, false, 1.0f, 0.0f, 1.0f);
+            started = audio->playEffect(voice.file, options);
         }
     }
     if (bounce) bounceOnly();

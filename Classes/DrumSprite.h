@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "KitSounds.h"
 #include "engine/action/Action.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
@@ -27,10 +28,11 @@ class DrumSprite : public engine::Sprite {
     int64_t play(float volume);
     // Plays (and bounces, when `bounce`) whether or not a finger holds the pad: hits that are
     // no touch. With a `sampleTime` the sound starts on that sample of the mixer's clock, else
-    // as a live hit; `group` is the sound engine's cancel group (0: none). Returns the sample it
-    // starts on, or a negative value if it will not play.
+    // as a live hit; `group` is the sound engine's cancel group (0: none); `stroke` picks the
+    // pad's sound, layer and gain (a firm hit of the pad's own sound by default). Returns the
+    // sample it starts on, or a negative value if it will not play.
     int64_t strike(float volume, bool bounce = true, std::optional<int64_t> sampleTime = {},
-                   uint32_t group = 0);
+                   uint32_t group = 0, const PadStroke& stroke = {});
     // The bounce of a hit, without a sound (a replay bounces when the sound is heard).
     void bounceOnly();
     // Whether the world point lies on the pad's drawn head or cymbal, in the pad's current
@@ -52,5 +54,5 @@ class DrumSprite : public engine::Sprite {
     engine::Sprite* glow = nullptr;               // made at the first hit
     engine::RefPtr<engine::Action> bounceAction;  // the last hit's bounce
     bool selected = false;
-    int hitCount = 0;  // sounded hits, choosing the take of the pad's sound
+    int hitCount = 0;  // sounded hits, choosing the take of the pad's sound in turn
 };

@@ -73,9 +73,10 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     // Whether the point (layer space) lies on the pad's drawn head and nothing that is no pad
     // covers it there; pads drawn over it do not count (a finger keeps the pad it holds).
     bool isOnPad(const DrumSprite& pad, engine::Vec2 point) const;
-    // A hit that is no touch (a MIDI note): the pad plays at its stored volume times
-    // `velocityShare`, held or not, starting on `sampleTime` of the mixer's clock.
-    void playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime);
+    // A hit that is no touch (a MIDI note, Shift with the hi-hat key): the pad plays `stroke`
+    // (its note's sound, its velocity's layer and gain) at its stored volume, held or not,
+    // starting on `sampleTime` of the mixer's clock.
+    void playPadFromInput(int padIndex, const PadStroke& stroke, int64_t sampleTime);
 
     // Menu bar.
     void menuStartCallback(engine::Ref* sender);
@@ -89,7 +90,7 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     // Recorder: the take, timed on the sound clock (see RecordTake).
     void beginRecord();
     // Records a hit of pad `drumTag` at `volume` whose sound starts on `sample`.
-    void recordEvent(int drumTag, int64_t sample, float volume);
+    void recordEvent(int drumTag, int64_t sample, float volume, const PadStroke& stroke = {});
     // Ends a recording in progress and saves it under a name no other recording has; nothing
     // when none runs.
     void endRecord();

@@ -63,8 +63,8 @@ void GameLayer::beginRecord() {
     schedule([this](float dt) { updateRecording(dt); }, 1.0f / 60, "updateRecording");
 }
 
-void GameLayer::recordEvent(int drumTag, int64_t sample, float volume) {
-    m_take.addHit(drumTag, sample, volume);
+void GameLayer::recordEvent(int drumTag, int64_t sample, float volume, const PadStroke& stroke) {
+    m_take.addHit(drumTag, sample, volume, stroke);
 }
 
 void GameLayer::updateRecording(float) {

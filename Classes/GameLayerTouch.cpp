@@ -106,14 +106,15 @@ void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) {
     onTouchesEnded(touches);
 }
 
-void GameLayer::playPadFromInput(int padIndex, float velocityShare, int64_t sampleTime) {
+void GameLayer::playPadFromInput(int padIndex, const PadStroke& stroke, int64_t sampleTime) {
     if (padIndex < 0 || padIndex >= currentPadCount()) return;
     auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(padIndex));
     if (!pad) return;
     // A bounce would stop a pad still flying in where it is; running actions at rest scale are
     // that flight, so the pad only sounds.
     const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
-    const float volume = SettingsKeys::drumVolume(padIndex) * velocityShare;
-    const int64_t sounded = pad->strike(volume, !flyingIn, sampleTime);
-    if (m_take.isRunning()) recordEvent(padIndex, sounded >= 0 ? sounded : sampleTime, volume);
+    const float volume = SettingsKeys::drumVolume(padIndex);
+    const int64_t sounded = pad->strike(volume, !flyingIn, sampleTime, 0, stroke);
+    if (m_take.isRunning())
+        recordEvent(padIndex, sounded >= 0 ? sounded : sampleTime, volume, stroke);
 }

@@ -6,6 +6,7 @@
 #include "DrumKitTables.h"
 #include "GameScene.h"
 #include "HostActivity.h"
+#include "KitSounds.h"
 #include "RV/RV_JniManage.h"
 #include "SettingsKeys.h"
 #include "engine/action/Actions.h"
@@ -70,12 +71,17 @@ void LoadScene::isHaveSaveFile() {
     SettingsKeys::flush();
 }
 
+std::vector<std::string> LoadScene::padSoundsATouchPlays() {
+    std::vector<std::string> names = kitSoundTable().firmFiles();
+    if (names.empty()) {
+        for (int i = 0; i < currentPadCount(); ++i) names.push_back(padSoundFile[padTableIndex(i)]);
+    }
+    return names;
+}
+
 void LoadScene::preloadResource() {
     if (AudioEngine* audio = context().audio) {
-        for (int i = 0; i < currentPadCount(); ++i) {
-            for (int take = 0; take < kPadSoundTakes; ++take)
-                audio->preloadEffect(padSoundTakeFile(padSoundFile[padTableIndex(i)], take));
-        }
+        for (const std::string& name : padSoundsATouchPlays()) audio->preloadEffect(name);
     }
     // The scene may be replaced while loads run; the callbacks keep it alive until they report.
     RefPtr<LoadScene> self(this);
@@ -90,14 +96,7 @@ void LoadScene::preloadResource() {
 }
 
 void LoadScene::startLoading() {
-    if (AudioEngine* audio = context().audio) {
-        std::vector<std::string> names;
-        for (int i = 0; i < currentPadCount(); ++i) {
-            for (int take = 0; take < kPadSoundTakes; ++take)
-                names.push_back(padSoundTakeFile(padSoundFile[padTableIndex(i)], take));
-        }
-        audio->prefetchEffects(names);
-    }
+    if (AudioEngine* audio = context().audio) audio->prefetchEffects(padSoundsATouchPlays());
     for (int i = 0; i < kAtlasCount; ++i) {
         context().textureCache->addImageAsync(preloadAtlasName[i] + ".pvr.ccz", [](Texture*) {});
     }
@@ -119,6 +118,10 @@ void LoadScene::preloadArmatureCallBack(float) {
 void LoadScene::complete() {
     // The wait starts once, when the last load has reported.
     if (loadedCount == kLoadCount) {
+        // The layers only a MIDI velocity or another articulation plays decode on worker
+        // threads from here on, so they never hold up the kit.
+        if (AudioEngine* audio = context().audio)
+            audio->prefetchEffects(kitSoundTable().otherFiles());
         runAction(Sequence::create(
             {DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
     }

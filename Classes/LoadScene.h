@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -25,6 +28,8 @@ class LoadScene : public engine::Layer {
     // animation export on their loaders) without a scene to report to; preloadResource then
     // takes the results as they come instead of loading again.
     static void startLoading();
+    // The sounds a touch on any pad can play: every take of each pad's firm layer.
+    static std::vector<std::string> padSoundsATouchPlays();
     void preloadPlistCallBack(engine::Texture* texture, int atlasIndex);
     void preloadArmatureCallBack(float progress);
     // Moves on once all loads have reported.

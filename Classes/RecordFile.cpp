@@ -68,6 +68,8 @@ RecordContent RecordContent::fromDictionary(const Dictionary& root) {
             entry.drumTag = engine::textToInt(fields->valueForKey("drumTag"));
             entry.timeText = fields->valueForKey("time");
             entry.volume = engine::textToFloat(fields->valueForKey("volume"));
+            entry.stroke.note = engine::textToInt(fields->valueForKey("note"));
+            entry.stroke.velocity = engine::textToInt(fields->valueForKey("velocity"));
         }
         content.m_entries.push_back(std::move(entry));
         content.m_values.push_back(source.value.get());
@@ -119,13 +121,16 @@ double RecordWriter::gapTo(int64_t sample) const {
     return std::max(0.0, secondsSinceBegin(sample) - m_writtenSeconds);
 }
 
-double RecordWriter::append(const char* drumTag, double gapSeconds, const char* volume) {
+double RecordWriter::append(const char* drumTag, double gapSeconds, const char* volume,
+                            const PadStroke& stroke) {
     if (!m_dic) return 0;
     const std::string timeText = formatF(gapSeconds > 0 ? gapSeconds : 0.0);
     auto* entry = Dictionary::create();
     if (drumTag) entry->setValue("drumTag", drumTag);
     entry->setValue("time", timeText);
     if (volume) entry->setValue("volume", volume);
+    if (stroke.note != 0) entry->setValue("note", std::to_string(stroke.note));
+    if (stroke.velocity != 0) entry->setValue("velocity", std::to_string(stroke.velocity));
     m_dic->setObject(std::to_string(++m_count), entry);
     // Later gaps are measured from where this text places the event, as a reader sums them.
     const double written = engine::textToDouble(timeText);
@@ -133,8 +138,9 @@ double RecordWriter::append(const char* drumTag, double gapSeconds, const char* 
     return written;
 }
 
-double RecordWriter::addHitAfter(int drumTag, double gapSeconds, float volume) {
-    return append(std::to_string(drumTag).c_str(), gapSeconds, formatF(volume).c_str());
+double RecordWriter::addHitAfter(int drumTag, double gapSeconds, float volume,
+                                 const PadStroke& stroke) {
+    return append(std::to_string(drumTag).c_str(), gapSeconds, formatF(volume).c_str(), stroke);
 }
 
 double RecordWriter::addEndAfter(double gapSeconds) {

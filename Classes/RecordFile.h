@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KitSounds.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/RefPtr.h"
 
@@ -26,6 +27,9 @@ struct RecordEntry {
     int drumTag = 0;       // "drumTag"; -1 when the entry is not a dictionary
     std::string timeText;  // "time" as written: the gap since the entry before, in seconds
     float volume = 0;      // "volume"
+    // "note" and "velocity", written only for a hit that was no firm hit of the pad's own
+    // sound (a MIDI note, Shift with the hi-hat key); a file without them plays firm hits.
+    PadStroke stroke;
 };
 
 // Sorts root keys into play order: ascending integer value of each text, keys of equal value
@@ -79,13 +83,13 @@ class RecordWriter {
     // entries written so far place the last event.
     double gapTo(int64_t sample) const;
     // Appends a hit entry for pad `drumTag` sounding at `sample`; returns the gap written.
-    double addHit(int drumTag, int64_t sample, float volume) {
-        return addHitAfter(drumTag, gapTo(sample), volume);
+    double addHit(int drumTag, int64_t sample, float volume, const PadStroke& stroke = {}) {
+        return addHitAfter(drumTag, gapTo(sample), volume, stroke);
     }
     // Appends the end entry at `sample`; returns the gap written.
     double addEnd(int64_t sample) { return addEndAfter(gapTo(sample)); }
     // The same after a gap of `gapSeconds` (see gapTo); the gap as written and read back.
-    double addHitAfter(int drumTag, double gapSeconds, float volume);
+    double addHitAfter(int drumTag, double gapSeconds, float volume, const PadStroke& stroke = {});
     double addEndAfter(double gapSeconds);
     // Seconds from the start to `sample`.
     double secondsSinceBegin(int64_t sample) const;
@@ -98,7 +102,8 @@ class RecordWriter {
     engine::Dictionary* dictionary() const { return m_dic.get(); }
 
   private:
-    double append(const char* drumTag, double gapSeconds, const char* volume);
+    double append(const char* drumTag, double gapSeconds, const char* volume,
+                  const PadStroke& stroke = {});
 
     engine::RefPtr<engine::Dictionary> m_dic;
     int64_t m_startSample = 0;

@@ -17,7 +17,7 @@ class RecordPadOutput : public ReplayOutput {
     explicit RecordPadOutput(std::function<DrumSprite*(int)> findPad)
         : m_findPad(std::move(findPad)) {}
 
-    void schedulePad(int drumTag, float volume, int64_t sample) override;
+    void schedulePad(int drumTag, float volume, int64_t sample, const PadStroke& stroke) override;
     void cancelScheduled() override;
 
   private:

@@ -16,7 +16,7 @@ std::vector<int> RecordReplay::update(int64_t mixedSample, int64_t heardSample,
         static_cast<int64_t>(std::llround(kWindowSeconds * m_cursor.schedule().sampleRate()));
     for (const ScheduledHit* hit : m_cursor.takeToSchedule(mixedSample + window)) {
         const int64_t sample = m_cursor.sampleOf(*hit);
-        output.schedulePad(hit->drumTag, hit->volume, sample);
+        output.schedulePad(hit->drumTag, hit->volume, sample, hit->stroke);
         m_pending.push_back(sample);
     }
     for (const ScheduledHit* hit : m_cursor.takeStarted(heardSample)) {

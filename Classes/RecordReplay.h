@@ -17,7 +17,8 @@ class ReplayOutput {
   public:
     virtual ~ReplayOutput() = default;
     // Schedules pad `drumTag`'s sound at `volume` to start exactly at `sample`.
-    virtual void schedulePad(int drumTag, float volume, int64_t sample) = 0;
+    virtual void schedulePad(int drumTag, float volume, int64_t sample,
+                             const PadStroke& stroke) = 0;
     // Cancels every sound scheduled so far that has not started yet: none of them will sound.
     virtual void cancelScheduled() = 0;
 };

@@ -28,7 +28,8 @@ ReplaySchedule::ReplaySchedule(const std::vector<RecordEntry>& entries, int padC
         sumSeconds += gapSeconds(entry.timeText);
         const bool isEnd = i + 1 == entries.size();
         if (isEnd || entry.drumTag < 0 || entry.drumTag >= padCount) continue;
-        m_hits.push_back({toSamples(sumSeconds, m_sampleRate), entry.drumTag, entry.volume});
+        m_hits.push_back(
+            {toSamples(sumSeconds, m_sampleRate), entry.drumTag, entry.volume, entry.stroke});
     }
     m_lengthSamples = toSamples(sumSeconds, m_sampleRate);
 }

@@ -14,6 +14,7 @@ struct ScheduledHit {
     int64_t offsetSamples = 0;  // from the replay's start sample
     int drumTag = 0;            // a pad index
     float volume = 0;
+    PadStroke stroke;  // the layer and sound heard when it was recorded
 };
 
 // The hits of a recording on the sample clock. Hit k sounds at the sum of the gaps of entries

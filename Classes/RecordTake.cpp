@@ -62,9 +62,9 @@ void RecordTake::setSong(double beginTimeSeconds, const std::string& url, float 
     m_journal.addSong(beginTimeSeconds, url, volume);
 }
 
-void RecordTake::addHit(int drumTag, int64_t sample, float volume) {
+void RecordTake::addHit(int drumTag, int64_t sample, float volume, const PadStroke& stroke) {
     // The journal keeps the gap as the file stores it, so a recovered take reads the same.
-    m_journal.addHit(drumTag, m_writer.addHit(drumTag, sample, volume), volume);
+    m_journal.addHit(drumTag, m_writer.addHit(drumTag, sample, volume, stroke), volume);
     keepJournal();
 }
 

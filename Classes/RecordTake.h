@@ -24,8 +24,9 @@ class RecordTake {
                int sampleRate);
     // The song the take is made over: its position at the start, its location, the volume.
     void setSong(double beginTimeSeconds, const std::string& url, float volume);
-    // A hit of pad `drumTag` at `volume` whose sound starts on `sample`.
-    void addHit(int drumTag, int64_t sample, float volume);
+    // A hit of pad `drumTag` at `volume` whose sound starts on `sample`, struck with `stroke`
+    // (kept in the file when it is no firm hit of the pad's own sound).
+    void addHit(int drumTag, int64_t sample, float volume, const PadStroke& stroke = {});
     // Ends the take at `endSample` and saves it (never over another file: fileName() then
     // names the file written). A data folder that went is made again; one that cannot take the
     // recording (read-only, full) leaves it in the take's fallback folder (see UnsavedTakes.h),

@@ -1,5 +1,6 @@
 #include "desktop/DesktopApp.h"
 
+#include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 
 #include <atomic>
@@ -103,7 +104,8 @@ bool DesktopApp::openWindow() {
         if (k.keycode == SDLK_F1 || k.keycode == 'h') {
             if (k.pressed && !k.repeat) m_keyHints.toggle();
         } else if (k.keycode > 0 && k.keycode < 128) {
-            m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat);
+            m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat,
+                                    (SDL_GetModState() & KMOD_SHIFT) != 0);
             engine::AutoreleasePool::drain();
         }
     });

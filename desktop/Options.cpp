@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "desktop/Credits.h"
 #include "desktop/PadKeyboard.h"
 
 namespace desktop {
@@ -174,6 +175,8 @@ std::string helpText() {
     text +=
         "  F1 or h: show or hide each pad's key on the pad (shown for the first seconds of\n"
         "           the first run)\n";
+    text += "\nCredits:\n";
+    for (const Credit& credit : credits()) text += "  " + credit.subject + ": " + credit.text + "\n";
     return text;
 }
 

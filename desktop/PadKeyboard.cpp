@@ -5,6 +5,8 @@
 #include "DrumKitTables.h"
 #include "GameLayer.h"
 #include "GameScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Context.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -26,7 +28,22 @@ constexpr KeyPad kLayout[] = {
     {'m', 4, "snare"},
 };
 
+// Shift with a pad's key: another sound of the pad.
+struct ShiftedSound {
+    int pad;
+    int note;
+    const char* name;
+};
+constexpr ShiftedSound kShifted[] = {{6, 42, "closed hi-hat"}};
+
 }  // namespace
+
+int shiftedNoteForPad(int pad) {
+    for (const ShiftedSound& s : kShifted) {
+        if (s.pad == pad) return s.note;
+    }
+    return 0;
+}
 
 std::string keyCapForPad(int pad) {
     for (const KeyPad& k : kLayout) {
@@ -54,16 +71,33 @@ std::string keyboardLayoutText() {
         text += k.name;
         text += "\n";
     }
+    for (const ShiftedSound& s : kShifted) {
+        for (const KeyPad& k : kLayout) {
+            if (k.pad == s.pad) text += std::string("  Shift+") + k.key + "  " + s.name + "\n";
+        }
+    }
     return text;
 }
 
-bool PadKeyboard::handleKey(char key, bool pressed, bool repeat) {
+bool PadKeyboard::handleKey(char key, bool pressed, bool repeat, bool shift) {
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));
     const int pad = padForKey(lower);
     if (pad < 0) return false;
     if (repeat) return true;
     engine::Director* director = engine::Director::getInstance();
     if (!director) return true;
+    shift = shift || std::isupper(static_cast<unsigned char>(key));
+    if (const int note = shiftedNoteForPad(pad); note != 0 && shift) {
+        // The other sound is no finger on the pad: it sounds as a live hit when the key goes
+        // down, and the key coming up does nothing.
+        if (!pressed) return true;
+        GameLayer* surface = GameScene::findPlaySurface();
+        engine::AudioEngine* audio = engine::context().audio;
+        if (surface && audio)
+            surface->playPadFromInput(pad, {note, 0},
+                                      audio->mixPosition() + audio->liveLatencyFrames());
+        return true;
+    }
     using Source = SyntheticFingers::Source;
     if (pressed) {
         if (m_downKeys.count(lower)) return true;

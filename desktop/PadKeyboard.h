@@ -8,7 +8,8 @@
 
 // Playing the pads from the keyboard: each pad has a key laid out like the pads on screen.
 // A key going down is a finger landing on the pad's centre; the key coming up lifts it; the
-// keyboard's auto-repeat is ignored. The fingers go through the normal touch dispatch.
+// keyboard's auto-repeat is ignored. The fingers go through the normal touch dispatch. Shift
+// with the hi-hat key plays the closed hi-hat instead (a hit that is no finger).
 // Main thread only.
 
 namespace desktop {
@@ -16,7 +17,11 @@ namespace desktop {
 // The pad index for a key character (lower case), or -1.
 int padForKey(char key);
 
-// One line per key: "  e  crash (left)" and so on.
+// The General MIDI note Shift with the pad's key plays on the pad (42, the closed hi-hat, on
+// the hi-hat), or 0 when Shift changes nothing.
+int shiftedNoteForPad(int pad);
+
+// One line per key: "  e  crash (left)" and so on, with "  Shift+a  closed hi-hat".
 std::string keyboardLayoutText();
 
 // The key that plays a pad, as printed on a key cap ("E", "Space"); "" for no pad.
@@ -27,8 +32,9 @@ class PadKeyboard {
     // The keys' fingers take their ids from `fingers`, which must outlive the keyboard.
     explicit PadKeyboard(SyntheticFingers& fingers) : m_fingers(fingers) {}
 
-    // A key went down or up; returns true when it is a pad key (consumed).
-    bool handleKey(char key, bool pressed, bool repeat);
+    // A key went down or up, with Shift held or not (an upper-case key counts as Shift);
+    // returns true when it is a pad key (consumed).
+    bool handleKey(char key, bool pressed, bool repeat, bool shift = false);
 
   private:
     SyntheticFingers& m_fingers;

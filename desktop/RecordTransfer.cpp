@@ -1,5 +1,6 @@
 #include "desktop/RecordTransfer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -52,8 +53,14 @@ std::vector<midi::DrumNote> drumNotesOf(const ReplaySchedule& schedule) {
     std::vector<midi::DrumNote> notes;
     notes.reserve(schedule.hits().size());
     for (const ScheduledHit& hit : schedule.hits()) {
+        // A hit played from a note keeps that note (a closed hi-hat stays one) and its
+        // velocity; a touch is the pad's main note at the velocity of its volume.
+        const bool played =
+            hit.stroke.note != 0 && midi::padForNote(hit.stroke.note) == hit.drumTag;
         notes.push_back({static_cast<double>(hit.offsetSamples) / schedule.sampleRate(),
-                         midi::mainNoteForPad(hit.drumTag), midi::velocityForShare(hit.volume)});
+                         played ? hit.stroke.note : midi::mainNoteForPad(hit.drumTag),
+                         hit.stroke.velocity > 0 ? std::min(hit.stroke.velocity, 127)
+                                                 : midi::velocityForShare(hit.volume)});
     }
     return notes;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "DrumKitTables.h"
+#include "KitSounds.h"
 #include "RecordFile.h"
 #include "RecordSchedule.h"
 #include "desktop/ExportTarget.h"
@@ -118,6 +119,7 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     const int64_t total = end + kTailFrames;
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     int takes[kPadsPerRow] = {};
+    loadKitSoundTable(resources + "/sounds/kit.txt");
     size_t next = 0;
     int shownPercent = -1;
     bool songStopped = false;
@@ -126,11 +128,15 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
         const auto& hits = schedule.hits();
         for (; next < hits.size() && hits[next].offsetSamples < horizon; ++next) {
             const ScheduledHit& hit = hits[next];
-            // The pad's takes in turn, as the kit plays them.
-            const std::string sound = padSoundTakeFile(padSoundFile[padTableIndex(hit.drumTag)],
-                                                       takes[hit.drumTag]++ % kPadSoundTakes);
+            // The hit's layer, its takes in turn, as the kit plays them.
+            const KitVoice voice =
+                kitSoundTable().voiceFor(hit.drumTag, hit.stroke, takes[hit.drumTag]++);
+            engine::AudioEngine::EffectOptions options;
+            options.gain = voice.gain;
+            options.chokeGroup = voice.chokeGroup;
+            options.chokes = voice.chokes;
             audio.setEffectsVolume(hit.volume);
-            audio.playEffectAt(sound, hit.offsetSamples);
+            audio.playEffectAt(voice.file, hit.offsetSamples, options);
         }
         if (!songStopped && audio.sampleClock() >= end) {
             audio.music().stop();  // the song stops where the recording ended

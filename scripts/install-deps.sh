@@ -16,6 +16,7 @@ packages=(
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
   libsoxr-dev
+  libfluidsynth-dev avldrums.lv2-soundfont
 )
 
 # Another package manager at work (an unattended upgrade, a second engineer's install) holds

@@ -56,7 +56,7 @@ void MidiDrums::playArrivedHits() {
         if (m_sink) {
             m_sink(h.hit.pad, h.hit.velocityShare, sample);
         } else {
-            surface->playPadFromInput(h.hit.pad, h.hit.velocityShare, sample);
+            surface->playPadFromInput(h.hit.pad, {h.hit.note, h.hit.velocity}, sample);
         }
         ++m_played;
         if (m_observer) m_observer(h, sample);

@@ -211,6 +211,12 @@ int64_t AudioEngine::playEffect(const std::string& name, bool loop, float pitch,
     return play(name, mixPosition() + m_liveLatencyFrames, options);
 }
 
+int64_t AudioEngine::playEffect(const std::string& name, const EffectOptions& options) {
+    EffectOptions live = options;
+    live.group = 0;
+    return play(name, mixPosition() + m_liveLatencyFrames, live);
+}
+
 int64_t AudioEngine::playEffectAt(const std::string& name, int64_t sampleTime,
                                   const EffectOptions& options) {
     return play(name, std::max<int64_t>(sampleTime, 0), options);
@@ -242,6 +248,8 @@ int64_t AudioEngine::play(const std::string& name, int64_t sampleTime,
     command.pan = std::clamp(finiteOr(options.pan, 0.0f), -1.0f, 1.0f);
     command.pitch = std::min(pitch, 16.0f);
     command.loop = options.loop;
+    command.chokeGroup = options.chokeGroup;
+    command.chokes = options.chokes;
     if (!m_mixer.post(command)) return kNotPlayed;
     drainStarts();  // keeps the start log current while nobody pulls
     m_nextVoiceId = m_nextVoiceId == UINT32_MAX ? 1 : m_nextVoiceId + 1;

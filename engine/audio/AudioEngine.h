@@ -74,6 +74,10 @@ class AudioEngine {
         float pan = 0.0f;    // -1 (left) to 1 (right)
         float gain = 1.0f;   // times the effects volume at the call
         uint32_t group = 0;  // 0, or a group from newGroup() that cancelGroup() cancels
+        // 0, or the choke group of the sound; a play with `chokes` fades out (in
+        // Mixer::kChokeFadeFrames) the group's voices that sound when it starts.
+        uint32_t chokeGroup = 0;
+        bool chokes = false;
     };
 
     AudioEngine();
@@ -115,6 +119,8 @@ class AudioEngine {
     // (right). Returns the sample of its first frame, or kNotPlayed.
     int64_t playEffect(const std::string& name, bool loop = false, float pitch = 1.0f,
                        float pan = 0.0f, float gain = 1.0f);
+    // A live hit with its options (the group is ignored: a live hit belongs to none).
+    int64_t playEffect(const std::string& name, const EffectOptions& options);
     // Plays the named sound with its first frame exactly on `sampleTime` of the sample clock
     // (at once, and counted late, if that has passed when the mixer sees it). Returns the
     // sample it will start on (the next buffer's when `sampleTime` has passed), or kNotPlayed.

@@ -228,7 +228,7 @@ Mixer::Voice& Mixer::claimSlot() {
         }
     }
     // A full pool steals the oldest voice: it fades out in a spare slot while the new one starts.
-    if (sounding >= kVoiceCount && oldest) oldest->fadeRemaining = kFadeFrames;
+    if (sounding >= kVoiceCount && oldest) fadeOut(*oldest, kFadeFrames);
     if (free) return *free;
     // Every spare slot is fading too: cut the one that is nearest to silence.
     if (!mostFaded) mostFaded = oldest;
@@ -237,6 +237,7 @@ Mixer::Voice& Mixer::claimSlot() {
 }
 
 void Mixer::startVoice(MixerCommand& command, int64_t sampleTime) {
+    if (command.chokes) choke(command.chokeGroup);
     Voice& voice = claimSlot();
     const float pan = std::clamp(command.pan, -1.0f, 1.0f);
     voice.sound = std::move(command.sound);
@@ -250,9 +251,24 @@ void Mixer::startVoice(MixerCommand& command, int64_t sampleTime) {
     voice.startTime = sampleTime;
     voice.order = m_startOrder++;
     voice.group = command.group;
+    voice.chokeGroup = command.chokeGroup;
+    voice.fadeFrames = kFadeFrames;
     m_started.fetch_add(1, std::memory_order_relaxed);
     VoiceStart start{command.voiceId, command.tag, command.gain, sampleTime};
     m_starts.tryPush(start);  // a full report queue loses the report, never the sound
+}
+
+void Mixer::fadeOut(Voice& voice, int frames) {
+    voice.fadeRemaining = frames;
+    voice.fadeFrames = frames;
+}
+
+void Mixer::choke(uint32_t chokeGroup) {
+    if (chokeGroup == 0) return;
+    for (Voice& voice : m_voices) {
+        if (voice.active && voice.fadeRemaining == 0 && voice.chokeGroup == chokeGroup)
+            fadeOut(voice, kChokeFadeFrames);
+    }
 }
 
 void Mixer::finishVoice(Voice& voice) {
@@ -263,7 +279,7 @@ void Mixer::finishVoice(Voice& voice) {
 
 void Mixer::stopAllEffects() {
     for (Voice& voice : m_voices) {
-        if (voice.active && voice.fadeRemaining == 0) voice.fadeRemaining = kFadeFrames;
+        if (voice.active && voice.fadeRemaining == 0) fadeOut(voice, kFadeFrames);
     }
     dropScheduled(
         [](const MixerCommand& waiting) { return waiting.type == MixerCommand::Type::PlayEffect; });
@@ -277,7 +293,7 @@ void Mixer::cancelGroup(uint32_t group, int64_t fromSample) {
     for (Voice& voice : m_voices) {
         if (voice.active && voice.fadeRemaining == 0 && voice.group == group &&
             voice.startTime >= fromSample) {
-            voice.fadeRemaining = kFadeFrames;
+            fadeOut(voice, kFadeFrames);
         }
     }
 }
@@ -363,7 +379,7 @@ bool Mixer::mixVoice(Voice& voice, float* out, int frameCount) {
         float fade = 1.0f;
         if (voice.fadeRemaining > 0) {
             --voice.fadeRemaining;
-            fade = static_cast<float>(voice.fadeRemaining) / kFadeFrames;
+            fade = static_cast<float>(voice.fadeRemaining) / static_cast<float>(voice.fadeFrames);
         }
         out[i * 2] += left * voice.gainLeft * fade;
         out[i * 2 + 1] += right * voice.gainRight * fade;

@@ -23,6 +23,9 @@ class Mixer {
   public:
     static constexpr int kVoiceCount = 64;   // voices that sound at once
     static constexpr int kFadeFrames = 128;  // fade-out of a stolen or stopped voice
+    // Fade-out of a choked voice (5 ms at 48 kHz): quick as a hand on a cymbal, yet a ramp,
+    // not a step.
+    static constexpr int kChokeFadeFrames = 240;
     // Fade-out of the music when it stops or another start replaces it (10 ms at 48 kHz); a new
     // start sounds at once, over the old one's fade.
     static constexpr int kMusicFadeFrames = 480;
@@ -72,14 +75,16 @@ class Mixer {
         std::shared_ptr<const Sound> sound;
         bool active = false;
         bool loop = false;
-        int fadeRemaining = 0;  // > 0 while fading out
-        double position = 0.0;  // frames into the sound
+        int fadeRemaining = 0;         // > 0 while fading out
+        int fadeFrames = kFadeFrames;  // the length of that fade
+        double position = 0.0;         // frames into the sound
         float pitch = 1.0f;
         float gainLeft = 1.0f;
         float gainRight = 1.0f;
         int64_t startTime = 0;
         uint64_t order = 0;  // start order, to find the oldest
         uint32_t group = 0;
+        uint32_t chokeGroup = 0;
     };
 
     void processCommands(int64_t now);
@@ -94,6 +99,8 @@ class Mixer {
     bool mixFeed(MusicFeed& feed, bool fading, int& fadeRemaining, float& gain, float* out,
                  int frameCount);
     void finishVoice(Voice& voice);
+    void fadeOut(Voice& voice, int frames);
+    void choke(uint32_t chokeGroup);
     void stopAllEffects();
     void cancelGroup(uint32_t group, int64_t fromSample);
     template <typename Match>

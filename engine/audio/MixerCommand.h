@@ -35,7 +35,11 @@ struct MixerCommand {
     float pan = 0.0f;        // PlayEffect: -1 left .. 1 right
     float pitch = 1.0f;      // PlayEffect: playback rate
     bool loop = false;       // PlayEffect
-    float volume = 1.0f;     // SetMusicVolume
+    // PlayEffect: 0, or the choke group the voice belongs to; when `chokes` is set, starting it
+    // fades out the group's voices that sound (a closing hi-hat cuts the open one).
+    uint32_t chokeGroup = 0;
+    bool chokes = false;
+    float volume = 1.0f;  // SetMusicVolume
 };
 
 // A voice that the mixer has started, at the sample of its first frame.

@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "DemoSongs.h"
 #include "PadSounds.h"
 #include "SoundMeasures.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/SoundLoader.h"
 
 using namespace assetgen;
 
@@ -19,8 +23,9 @@ struct Decoded {
     bool ok = false;
     int rate = 0;
     int channels = 0;
-    std::vector<float> mono;  // channels averaged
-    float peak = 0;           // over every channel
+    std::vector<float> mono;         // channels averaged
+    std::vector<float> interleaved;  // as decoded
+    float peak = 0;                  // over every channel
     std::string title;
     double seconds() const { return rate ? double(mono.size()) / rate : 0; }
 };
@@ -38,6 +43,7 @@ Decoded decode(const std::string& path) {
     d.rate = info.samplerate;
     d.channels = info.channels;
     d.mono.resize(size_t(got));
+    d.interleaved = interleaved;
     for (sf_count_t i = 0; i < got; ++i) {
         float sum = 0;
         for (int c = 0; c < info.channels; ++c) {
@@ -86,39 +92,71 @@ double lowPeakHz(const Decoded& d, double lo, double hi) {
     return best;
 }
 
-// Energy per third-octave band from 40 Hz to 16 kHz, in dB relative to the loudest band.
-std::vector<double> bandProfile(const Decoded& d) {
-    std::vector<double> profile;
-    const size_t count = std::min(d.mono.size(), size_t(0.4 * d.rate));
-    for (double centre = 40; centre < 16000; centre *= std::pow(2.0, 1.0 / 3)) {
-        double energy = 0;
-        for (double f = centre * 0.9; f <= centre * 1.1; f += centre * 0.05) {
-            const double m = magnitudeAt(d.mono, 0, count, f, d.rate);
-            energy += m * m;
-        }
-        profile.push_back(10 * std::log10(energy + 1e-20));
-    }
-    const double top = *std::max_element(profile.begin(), profile.end());
-    for (double& v : profile) v = std::max(v - top, -60.0);
-    return profile;
-}
-
 std::string soundPath(const std::string& file) {
     return std::string(DRUMKIT_TEST_RESOURCES) + "/sounds/" + file;
 }
 
-// Every take of every pad: "kick.ogg", "kick_2.ogg", ...
-std::vector<std::string> everyTake() {
-    std::vector<std::string> files;
-    for (const PadSoundEntry& pad : padSoundTable()) {
-        for (int v = 0; v < kPadSoundVariants; ++v)
-            files.push_back(padSoundVariantFile(pad.file, v));
+// One line of the generated sound table ("sounds/kit.txt").
+struct TableLayer {
+    int pad = 0, note = 0;
+    std::string choke;
+    int from = 0, to = 0;
+    double fromGain = 0;
+    std::vector<std::pair<std::string, double>> takes;  // file, gain
+};
+
+std::vector<TableLayer> soundTable() {
+    std::ifstream file(soundPath("kit.txt"));
+    std::vector<TableLayer> layers;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        if (!(words >> kind) || kind != "layer") continue;
+        TableLayer layer;
+        words >> layer.pad >> layer.note >> layer.choke >> layer.from >> layer.to >> layer.fromGain;
+        std::string take;
+        double gain;
+        while (words >> take >> gain) layer.takes.push_back({take, gain});
+        layers.push_back(layer);
     }
-    return files;
+    return layers;
+}
+
+// The layers of one sound (by its firm file), softest first.
+std::vector<TableLayer> layersOf(const std::string& file) {
+    std::vector<TableLayer> all = soundTable(), layers;
+    int pad = -1, note = -1;
+    for (const TableLayer& l : all) {
+        if (l.takes.front().first == file) pad = l.pad, note = l.note;
+    }
+    for (const TableLayer& l : all) {
+        if (l.pad == pad && l.note == note) layers.push_back(l);
+    }
+    return layers;
+}
+
+// Every file the sound table names.
+std::vector<std::string> everySound() {
+    std::set<std::string> files;
+    for (const TableLayer& l : soundTable()) {
+        for (const auto& take : l.takes) files.insert(take.first);
+    }
+    return {files.begin(), files.end()};
 }
 
 double lufs(const Decoded& d) {
     return measure::loudestMomentaryLufs(d.mono, d.rate);
+}
+
+// Correlation of two level-normalised waveforms over their first `seconds`.
+double shapeCorrelation(const std::vector<float>& a, const std::vector<float>& b, size_t count) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < std::min({a.size(), b.size(), count}); ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return ab / std::sqrt(aa * bb + 1e-30);
 }
 
 }  // namespace
@@ -147,31 +185,38 @@ TEST(LoudnessMeter, ReadsReferenceTones) {
 
 class PadSound : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(PadSound, DecodesCleanAtFortyEightKilohertz) {
+// Every layer of every sound: recorded stereo at 48 kHz, clean at both ends.
+TEST_P(PadSound, DecodesCleanStereoAtFortyEightKilohertz) {
     const Decoded d = decode(soundPath(GetParam()));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.rate, 48000);
-    EXPECT_TRUE(d.channels == 1 || d.channels == 2);
-    EXPECT_GE(d.seconds(), 0.5);
+    ASSERT_EQ(d.channels, 2);
+    EXPECT_GE(d.seconds(), 0.1);
     EXPECT_LE(d.seconds(), 6.0);
     EXPECT_LT(db(d.peak), -1.0) << "peak in dBFS";
-    EXPECT_GT(db(d.peak), -12.0) << "loud enough to play with";
+    EXPECT_GT(db(d.peak), -50.0) << "the softest layer still sounds";
     double sum = 0;
     for (float s : d.mono) sum += s;
     EXPECT_LT(std::abs(sum / d.mono.size()), 1e-3) << "no DC offset";
+    // The two channels are not one signal twice: the kit's author placed each drum.
+    double difference = 0, energy = 0;
+    for (size_t i = 0; i + 1 < d.interleaved.size(); i += 2) {
+        difference += std::pow(double(d.interleaved[i]) - d.interleaved[i + 1], 2);
+        energy += std::pow(double(d.interleaved[i]), 2);
+    }
+    EXPECT_GT(difference, 1e-4 * energy) << "left and right identical";
     // Starts from silence without a step, ends on silence after a tail that has died away.
     EXPECT_LT(std::abs(d.mono.front()), 0.002);
     EXPECT_LT(db(rms(d.mono, 0, 24)), -40.0) << "first half millisecond";
     EXPECT_LT(std::abs(d.mono.back()), 0.002);
-    EXPECT_LT(db(rms(d.mono, d.mono.size() - 480, 480)), -60.0) << "last 10 ms";
     double loudest = 0;
-    for (size_t i = 0; i + 2400 < d.mono.size(); i += 1200)
-        loudest = std::max(loudest, rms(d.mono, i, 2400));
-    EXPECT_LT(db(rms(d.mono, d.mono.size() - 2400, 2400)) - db(loudest), -40.0)
+    for (size_t i = 0; i + 480 < d.mono.size(); i += 240)
+        loudest = std::max(loudest, rms(d.mono, i, 480));
+    EXPECT_LT(db(rms(d.mono, d.mono.size() - 240, 240)) - db(loudest), -45.0)
         << "the tail fades well below the hit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(everyTake()), [](const auto& param) {
+INSTANTIATE_TEST_SUITE_P(Kit, PadSound, ::testing::ValuesIn(everySound()), [](const auto& param) {
     return param.param.substr(0, param.param.find('.'));
 });
 
@@ -183,32 +228,36 @@ TEST(PadSounds, CoverTheTenPadsInPadOrder) {
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(padSoundTable()[i].file, files[i]);
 }
 
-TEST(PadSounds, TakesAreNamedAfterTheFirstAndNothingElseSitsInTheFolder) {
-    const struct {
-        const char* file;
-        int variant;
-        const char* take;
-    } cases[] = {{"kick.ogg", 0, "kick.ogg"},
-                 {"kick.ogg", 1, "kick_2.ogg"},
-                 {"crash1.ogg", 3, "crash1_4.ogg"},
-                 {"openhh.ogg", -1, "openhh.ogg"}};
-    for (const auto& c : cases) EXPECT_EQ(padSoundVariantFile(c.file, c.variant), c.take);
-
-    const std::vector<std::string> takes = everyTake();
-    std::set<std::string> expected(takes.begin(), takes.end()), found;
+// The sound table names every file in the folder and nothing that is not there; every pad and
+// every extra note has layers covering velocities 1 to 127 without a gap.
+TEST(PadSounds, TheTableCoversEveryVelocityAndEveryFile) {
+    const std::vector<std::string> named = everySound();
+    std::set<std::string> expected(named.begin(), named.end()), found;
+    expected.insert("kit.txt");
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(DRUMKIT_TEST_RESOURCES) + "/sounds")) {
+         std::filesystem::directory_iterator(std::string(DRUMKIT_TEST_RESOURCES) + "/sounds"))
         found.insert(entry.path().filename().string());
-    }
     EXPECT_EQ(found, expected);
+    for (const KitSoundEntry& entry : kitSoundTable()) {
+        SCOPED_TRACE(entry.file);
+        const std::vector<TableLayer> layers = layersOf(entry.file);
+        ASSERT_FALSE(layers.empty());
+        int next = 1;
+        for (const TableLayer& l : layers) {
+            EXPECT_EQ(l.from, next);
+            EXPECT_EQ(l.pad, entry.pad);
+            next = l.to + 1;
+        }
+        EXPECT_EQ(next, 128);
+    }
 }
 
-// The mix of the kit, by the loudest 400 ms of each pad (K-weighted): bass drum and snare lead
-// within 1 LU of each other, each tom sits 0.5 to 3 LU under the quieter of the two, each
-// cymbal 0.5 to 3 LU under the quietest tom, and the whole kit spans at most 5 LU.
+// The mix of the kit, by the loudest 400 ms of each pad's firm layer (K-weighted): bass drum
+// and snare lead within 1 LU of each other, each tom sits 0.5 to 3 LU under the quieter of the
+// two, each cymbal 0.5 to 3 LU under the quietest tom, and the whole kit spans at most 5 LU.
 TEST(PadSounds, KitIsMixedLikeADrummersKit) {
     std::map<std::string, double> level;
-    for (const PadSoundEntry& pad : padSoundTable())
+    for (const KitSoundEntry& pad : padSoundTable())
         level[pad.file] = lufs(decode(soundPath(pad.file)));
     std::string table;
     for (const auto& [file, value] : level) table += file + " " + std::to_string(value) + " LUFS\n";
@@ -231,114 +280,141 @@ TEST(PadSounds, KitIsMixedLikeADrummersKit) {
         std::minmax_element(level.begin(), level.end(),
                             [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_LE(loudest->second - quietest->second, 5.0);
-    EXPECT_GE(quietest->second, -20.0) << "loud enough to play with";
+    EXPECT_GE(quietest->second, -27.0) << "loud enough to play with";
 }
 
-// The takes of one pad are the same drum hit again: as loud (within 1 LU), nearer in colour
-// (band levels) to the pad's first take than to any other pad, yet not the same samples.
-TEST(PadSounds, TakesOfAPadDifferALittle) {
-    std::vector<Decoded> firsts;
-    std::vector<std::vector<double>> firstBands;
-    for (const PadSoundEntry& pad : padSoundTable()) {
-        firsts.push_back(decode(soundPath(pad.file)));
-        firstBands.push_back(bandProfile(firsts.back()));
-    }
-    auto distance = [](const std::vector<double>& a, const std::vector<double>& b) {
-        double sum = 0;
-        for (size_t k = 0; k < a.size(); ++k) sum += std::pow(a[k] - b[k], 2);
-        return std::sqrt(sum / a.size());
-    };
-    for (size_t p = 0; p < padSoundTable().size(); ++p) {
-        std::vector<std::vector<float>> seen = {firsts[p].mono};
-        for (int v = 1; v < kPadSoundVariants; ++v) {
-            const std::string file = padSoundVariantFile(padSoundTable()[p].file, v);
-            SCOPED_TRACE(file);
-            const Decoded take = decode(soundPath(file));
-            ASSERT_TRUE(take.ok);
-            EXPECT_NEAR(lufs(take), lufs(firsts[p]), 1.0);
-            const std::vector<double> bands = bandProfile(take);
-            for (size_t other = 0; other < firsts.size(); ++other) {
-                if (other == p) continue;
-                EXPECT_LT(distance(bands, firstBands[p]), distance(bands, firstBands[other]))
-                    << "sounds more like " << padSoundTable()[other].file;
-            }
-            // Each earlier take differs from this one by a clearly audible residue.
-            for (const std::vector<float>& earlier : seen) {
-                const size_t n = std::min(earlier.size(), take.mono.size());
-                double diff = 0, energy = 0;
-                for (size_t i = 0; i < n; ++i) {
-                    diff += std::pow(double(take.mono[i]) - earlier[i], 2);
-                    energy += double(take.mono[i]) * take.mono[i];
-                }
-                EXPECT_GT(10 * std::log10(diff / energy), -20.0) << "too close to an earlier take";
-            }
-            seen.push_back(take.mono);
+// A soft and a hard hit of one sound are two recordings, not one at two gains: their
+// level-normalised waveforms part; the hard one is the louder. Every take of a layer is another
+// recording too.
+TEST(PadSounds, LayersAndTakesAreDifferentRecordings) {
+    for (const KitSoundEntry& entry : kitSoundTable()) {
+        SCOPED_TRACE(entry.file);
+        const std::vector<TableLayer> layers = layersOf(entry.file);
+        ASSERT_GE(layers.size(), 2u);
+        const Decoded soft = decode(soundPath(layers.front().takes.front().first));
+        const Decoded hard = decode(soundPath(layers.back().takes.front().first));
+        EXPECT_LT(shapeCorrelation(soft.mono, hard.mono, size_t(0.5 * 48000)), 0.98);
+        EXPECT_LT(lufs(soft), lufs(hard) - 6.0);
+        for (const TableLayer& l : layers) {
+            ASSERT_GE(l.takes.size(), 2u);
+            const Decoded first = decode(soundPath(l.takes[0].first));
+            const Decoded second = decode(soundPath(l.takes[1].first));
+            EXPECT_NE(l.takes[0].first, l.takes[1].first);
+            EXPECT_LT(shapeCorrelation(first.mono, second.mono, size_t(0.5 * 48000)), 0.995)
+                << l.takes[1].first;
+            // At their gains the second take is about as loud as the first: never louder (by
+            // 1 LU at most), softer only where its peak would pass the first's.
+            const double firstHeard = lufs(first) + db(l.takes[0].second);
+            const double secondHeard = lufs(second) + db(l.takes[1].second);
+            EXPECT_LE(secondHeard, firstHeard + 1.0) << l.takes[1].first;
+            EXPECT_GE(secondHeard, firstHeard - 7.0) << l.takes[1].first;
         }
     }
 }
 
-// What a drummer listens for, in every take: a tight bass drum whose body is gone about
-// 300 ms after the hit, crashes loudest at once rather than swelling, and an open hi-hat with
-// the body of two plates instead of a thin hiss.
-TEST(PadSounds, TightKickCrashesAtOnceFullHiHat) {
-    for (int v = 0; v < kPadSoundVariants; ++v) {
-        const Decoded kick = decode(soundPath(padSoundVariantFile("kick.ogg", v)));
-        SCOPED_TRACE("take " + std::to_string(v + 1));
-        EXPECT_LT(measure::levelAfterPeak(kick.mono, kick.rate, 0.3), -30.0) << "kick at 300 ms";
-        EXPECT_GT(measure::levelAfterPeak(kick.mono, kick.rate, 0.1), -20.0)
-            << "kick still has a body at 100 ms";
-        for (const char* file : {"crash1.ogg", "crash2.ogg"}) {
-            const Decoded crash = decode(soundPath(padSoundVariantFile(file, v)));
-            EXPECT_LT(measure::secondsToLoudest(crash.mono, crash.rate), 0.012) << file;
+// What the synthesised kit lacked. Each tom rings with more than one strong partial; the kick's
+// beater puts energy above 1 kHz into its first 20 ms.
+TEST(PadSounds, TomsRingWithSeveralPartialsAndTheKickHasItsBeater) {
+    for (const char* file : {"tom1.ogg", "tom2.ogg", "tom3.ogg", "floor.ogg"}) {
+        const Decoded tom = decode(soundPath(file));
+        const std::vector<double> p = measure::powerSpectrum(tom.mono, 96, size_t(0.5 * 48000));
+        const double binHz = 48000.0 / double(2 * (p.size() - 1));
+        double total = 0, strongest = 0;
+        size_t at = 0;
+        for (size_t k = 1; k < p.size(); ++k) {
+            total += p[k];
+            if (p[k] > strongest) strongest = p[k], at = k;
         }
-        const Decoded hat = decode(soundPath(padSoundVariantFile("openhh.ogg", v)));
-        const measure::SpectralBalance balance = measure::spectralBalance(hat.mono, hat.rate, 1.0);
-        EXPECT_LT(balance.centroidHz, 10000.0) << "hi-hat centroid";
-        EXPECT_GT(balance.shareBelow4k, 0.12) << "hi-hat power below 4 kHz";
+        // The strongest partial with its skirt (±5 Hz) against all the energy.
+        double partial = 0;
+        for (size_t k = at - std::min(at, size_t(5 / binHz)); k <= at + size_t(5 / binHz); ++k)
+            partial += p[k];
+        EXPECT_LT(partial / total, 0.95) << file << ": the partial at " << at * binHz << " Hz";
     }
+    const Decoded kick = decode(soundPath("kick.ogg"));
+    const std::vector<double> p = measure::powerSpectrum(kick.mono, 0, size_t(0.022 * 48000));
+    const double binHz = 48000.0 / double(2 * (p.size() - 1));
+    double total = 0, above = 0;
+    for (size_t k = 1; k < p.size(); ++k) {
+        total += p[k];
+        if (k * binHz > 1000) above += p[k];
+    }
+    EXPECT_GT(above / total, 0.003) << "beater energy above 1 kHz in the first 20 ms";
 }
 
-TEST(PadSounds, SoundLikeTheirDrums) {
+// The toms fall in pitch as their pictures grow (tom 2, floor tom, tom 3, tom 1), the kick
+// below them all; the 18" crash sits lower and darker than the 16".
+TEST(PadSounds, PitchFollowsTheDrawnSizes) {
     auto load = [](const char* file) { return decode(soundPath(file)); };
-    const Decoded kick = load("kick.ogg"), floor = load("floor.ogg"), tom3 = load("tom3.ogg"),
-                  tom2 = load("tom2.ogg"), tom1 = load("tom1.ogg"), hat = load("openhh.ogg"),
-                  ride = load("ride.ogg");
-    // The toms are tuned from the floor tom up to the first rack tom, the kick below them all.
-    const double kickHz = lowPeakHz(kick, 30, 200), floorHz = lowPeakHz(floor, 60, 300),
-                 tom3Hz = lowPeakHz(tom3, 60, 300), tom2Hz = lowPeakHz(tom2, 60, 300),
-                 tom1Hz = lowPeakHz(tom1, 60, 300);
-    EXPECT_LT(kickHz, floorHz);
-    EXPECT_LT(floorHz, tom3Hz);
-    EXPECT_LT(tom3Hz, tom2Hz);
-    EXPECT_LT(tom2Hz, tom1Hz);
-    // Cymbals ring long and sit high; drums are short and low.
-    EXPECT_GT(ride.seconds(), 2 * tom1.seconds());
-    const std::vector<double> kickBands = bandProfile(kick), hatBands = bandProfile(hat);
-    const size_t bands = kickBands.size();
-    auto lowShare = [bands](const std::vector<double>& p) {
-        return *std::max_element(p.begin(), p.begin() + bands / 3);
-    };
-    auto highShare = [bands](const std::vector<double>& p) {
-        return *std::max_element(p.end() - bands / 3, p.end());
-    };
-    EXPECT_GT(lowShare(kickBands), highShare(kickBands) + 20);
-    EXPECT_GT(highShare(hatBands), lowShare(hatBands) + 20);
+    const double kickHz = lowPeakHz(load("kick.ogg"), 30, 120),
+                 tom1Hz = lowPeakHz(load("tom1.ogg"), 50, 300),
+                 tom3Hz = lowPeakHz(load("tom3.ogg"), 50, 300),
+                 floorHz = lowPeakHz(load("floor.ogg"), 50, 300),
+                 tom2Hz = lowPeakHz(load("tom2.ogg"), 50, 300);
+    EXPECT_LT(kickHz, tom1Hz);
+    EXPECT_LT(tom1Hz, tom3Hz);
+    EXPECT_LT(tom3Hz, floorHz);
+    EXPECT_LT(floorHz, tom2Hz);
+    const Decoded crash16 = load("crash2.ogg"), crash18 = load("crash1.ogg");
+    EXPECT_LT(measure::spectralBalance(crash18.mono, 48000, 1.0).centroidHz,
+              measure::spectralBalance(crash16.mono, 48000, 1.0).centroidHz);
+    EXPECT_GT(measure::spectralBalance(crash18.mono, 48000, 1.0).shareBelow4k,
+              measure::spectralBalance(crash16.mono, 48000, 1.0).shareBelow4k);
+    // The ride rings longer than a tom; the closed hi-hat is short where the open one rings.
+    EXPECT_GT(load("ride.ogg").seconds(), load("tom2.ogg").seconds());
+    const Decoded closedHat = load("closedhh.ogg"), openHat = load("openhh.ogg");
+    EXPECT_LT(measure::levelAfterPeak(closedHat.mono, 48000, 0.15),
+              measure::levelAfterPeak(openHat.mono, 48000, 0.15) - 10.0);
 }
 
-TEST(PadSounds, EachHasItsOwnSpectrum) {
-    std::vector<std::vector<double>> profiles;
-    for (const PadSoundEntry& pad : padSoundTable())
-        profiles.push_back(bandProfile(decode(soundPath(pad.file))));
-    for (size_t a = 0; a < profiles.size(); ++a) {
-        for (size_t b = a + 1; b < profiles.size(); ++b) {
-            double sum = 0;
-            for (size_t k = 0; k < profiles[a].size(); ++k)
-                sum += std::pow(profiles[a][k] - profiles[b][k], 2);
-            const double distance = std::sqrt(sum / profiles[a].size());
-            EXPECT_GT(distance, 3.0) << padSoundTable()[a].file << " vs " << padSoundTable()[b].file
-                                     << ": band levels differ by " << distance << " dB RMS";
+// The choke on the rendered samples, through the mixer: an open hi-hat, then a closed one 200 ms
+// later. 10 ms after the closed hit the open one's ring is 40 dB down, and it fades without a
+// step (no jump between two samples larger than the open hi-hat's own).
+TEST(PadSounds, AClosedHiHatChokesTheOpenOneWithoutAClick) {
+    const auto open = engine::loadSound(soundPath("openhh.ogg"), 48000);
+    const auto closed = engine::loadSound(soundPath("closedhh.ogg"), 48000);
+    ASSERT_TRUE(open && closed);
+    const int64_t closedAt = 9600;
+    const int total = 48000;
+    auto render = [&](bool withOpen, bool withClosed) {
+        engine::Mixer mixer(48000);
+        engine::MixerCommand play;
+        if (withOpen) {
+            play.type = engine::MixerCommand::Type::PlayEffect;
+            play.sound = open;
+            play.startSampleTime = 0;
+            play.chokeGroup = 7;
+            mixer.post(play);
         }
+        if (withClosed) {
+            play = engine::MixerCommand();
+            play.type = engine::MixerCommand::Type::PlayEffect;
+            play.sound = closed;
+            play.startSampleTime = closedAt;
+            play.chokeGroup = 7;
+            play.chokes = true;
+            mixer.post(play);
+        }
+        std::vector<float> out(size_t(total) * 2);
+        for (int done = 0; done < total; done += 256)
+            mixer.render(out.data() + done * 2, std::min(256, total - done));
+        return out;
+    };
+    const std::vector<float> both = render(true, true), closedAlone = render(false, true),
+                             openAlone = render(true, false);
+    // What is left of the open hi-hat: the mix less the closed one alone.
+    std::vector<float> ring(both.size());
+    for (size_t i = 0; i < both.size(); ++i) ring[i] = both[i] - closedAlone[i];
+    const double before = rms(ring, size_t(closedAt - 480) * 2, 960);
+    const double after = rms(ring, size_t(closedAt + 480) * 2, 960);
+    EXPECT_LT(db(after) - db(before), -40.0) << "10 ms after the closed hit";
+    float ownStep = 0, chokeStep = 0;
+    for (size_t i = 2; i < ring.size(); ++i) {
+        ownStep = std::max(ownStep, std::abs(openAlone[i] - openAlone[i - 2]));
+        if (i >= size_t(closedAt) * 2)
+            chokeStep = std::max(chokeStep, std::abs(ring[i] - ring[i - 2]));
     }
+    EXPECT_LE(chokeStep, ownStep) << "the fade is a ramp, not a step";
 }
 
 TEST(DemoSongs, AreTaggedPlayAlongLengthsAtTheirOwnTempos) {

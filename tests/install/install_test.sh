@@ -17,7 +17,8 @@ p=$tmp/moved
 
 for f in bin/drumkit share/drumkit/resources/picture share/drumkit/resources/sounds/kick.ogg \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/man/man1/drumkit.1 share/icons/hicolor/scalable/apps/$id.svg; do
+         share/man/man1/drumkit.1 share/icons/hicolor/scalable/apps/$id.svg \
+         share/doc/drumkit/copyright; do
     [ -e "$p/$f" ] || fail "missing $f"
 done
 [ -x "$p/bin/drumkit" ] || fail "bin/drumkit is not executable"
@@ -37,6 +38,8 @@ grep -q '<svg' "$p/share/icons/hicolor/scalable/apps/$id.svg" || fail "scalable 
 "$validate_desktop" "$p/share/applications/$id.desktop" || fail "desktop entry invalid"
 "$appstreamcli" validate --no-net "$p/share/metainfo/$id.metainfo.xml" || fail "metainfo invalid"
 grep -q 'headless' "$p/share/man/man1/drumkit.1" || fail "man page lacks the options"
+grep -q 'Glen MacArthur' "$p/share/doc/drumkit/copyright" || fail "the sounds' author is not credited"
+grep -q 'Glen MacArthur' "$p/share/man/man1/drumkit.1" || fail "the man page lacks the credits"
 
 # No path into the build tree is compiled into the installed program. Debug information names
 # the build folder and sanitizer builds carry the names of the headers they were compiled from

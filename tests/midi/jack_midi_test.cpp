@@ -26,6 +26,7 @@
 #include "DrumSprite.h"
 #include "GameLayer.h"
 #include "HostActivity.h"
+#include "KitSounds.h"
 #include "RecordFile.h"
 #include "RecordSchedule.h"
 #include "SettingsKeys.h"
@@ -83,13 +84,6 @@ bool onGameScene(desktop::DesktopApp& app) {
     return scene && std::string(scene->typeName()) == "GameScene";
 }
 
-// Whether `sound` is one of the takes of the pad sound `file` ("snare.ogg", "snare_2.ogg").
-bool isTakeOf(const std::string& sound, const std::string& file) {
-    const std::string stem = file.substr(0, file.rfind('.'));
-    return sound == file || (sound.rfind(stem + "_", 0) == 0 && sound.size() > stem.size() + 1 &&
-                             sound.substr(sound.rfind('.')) == file.substr(file.rfind('.')));
-}
-
 struct Observed {
     int pad;
     float share;
@@ -121,21 +115,22 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     // What a drum module sends, 0.1 s apart, with things that must not play in between.
     struct Step {
         std::vector<uint8_t> bytes;
-        int pad;  // -1: plays nothing
-        float volume;
+        int pad;       // -1: plays nothing
+        float volume;  // the pad's stored volume
     };
     const std::vector<Step> steps = {
         {{0x99, 36, 127}, 0, 1.0f},                  // kick, full
         {{0x99, 38, 127}, 4, 0.5f},                  // snare at its stored half volume
         {{0xF8}, -1, 0},                             // clock
-        {{0x99, 46, 64}, 6, 64.0f / 127},            // open hi-hat, half velocity
+        {{0x99, 46, 64}, 6, 1.0f},                   // open hi-hat, half velocity
         {{0x90, 38, 127}, -1, 0},                    // snare on channel 1
         {{0xF0, 0x7E, 0x09, 36, 100, 0xF7}, -1, 0},  // sysex holding note-like bytes
         {{0x99, 38, 0}, -1, 0},                      // velocity 0: a note-off
         {{0x99, 60, 100}, -1, 0},                    // no pad answers to note 60
-        {{0x99, 51, 32}, 7, 32.0f / 127},            // ride, soft
+        {{0x99, 51, 32}, 7, 1.0f},                   // ride, soft
+        {{0x99, 42, 90}, 6, 1.0f},                   // the closed hi-hat, on the hi-hat pad
         {{0x99, 40, 127}, 4, 0.5f},                  // electric snare plays the snare
-        {{0x99, 49, 100}, 9, 100.0f / 127},          // crash 1
+        {{0x99, 49, 100}, 9, 1.0f},                  // crash 1
     };
     // A busy machine can make the server run late and drop a cycle's MIDI on the way; such a
     // run says nothing about the program, so it is sent again (the server reports it).
@@ -175,13 +170,18 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     ASSERT_EQ(observed.size(), expected.size());
     const std::vector<engine::StartedVoice> log = app->audio().takeStartLog();
     ASSERT_EQ(log.size(), expected.size());
-    const char* sounds[] = {"kick.ogg", "tom2.ogg",   "floor.ogg", "tom1.ogg",   "snare.ogg",
-                            "tom3.ogg", "openhh.ogg", "ride.ogg",  "crash2.ogg", "crash1.ogg"};
+    ASSERT_TRUE(loadKitSoundTable(desktop::findResourceRoot(desktop::currentExecutablePath()) +
+                                  "/sounds/kit.txt"));
+    int takes[10] = {};
     double worstError = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(observed[i].pad, expected[i].pad) << i;
-        EXPECT_TRUE(isTakeOf(log[i].sound, sounds[expected[i].pad])) << i << ": " << log[i].sound;
-        EXPECT_NEAR(log[i].gain, expected[i].volume, 1e-4) << i;
+        // The note's sound, its velocity's layer, at the stored volume times the layer's gain.
+        const PadStroke stroke{expected[i].bytes[1], expected[i].bytes[2]};
+        const KitVoice voice =
+            kitSoundTable().voiceFor(expected[i].pad, stroke, takes[expected[i].pad]++);
+        EXPECT_EQ(log[i].sound, voice.file) << i;
+        EXPECT_NEAR(log[i].gain, expected[i].volume * voice.gain, 1e-4) << i;
         // Each hit keeps the frame it was written at, exactly, however late JACK ran.
         const double sentGap = static_cast<double>(hitFrames[i] - hitFrames[0]) / kRate;
         EXPECT_NEAR(observed[i].sourceSeconds - observed[0].sourceSeconds, sentGap, 1e-9) << i;
@@ -208,7 +208,8 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     for (int i = 0; i < 3; ++i) app->advanceFrame();
     const std::vector<engine::StartedVoice> touched = app->audio().takeStartLog();
     ASSERT_EQ(touched.size(), 1u);
-    EXPECT_TRUE(isTakeOf(touched[0].sound, "snare.ogg"));
+    // The snare's firm layer, its next take.
+    EXPECT_EQ(touched[0].sound, kitSoundTable().voiceFor(4, {}, takes[4]).file);
     app.reset();
 }
 
@@ -358,7 +359,10 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
     for (int i = 0; i < kN; ++i) {
         const ScheduledHit& hit = schedule.hits()[static_cast<size_t>(i)];
         EXPECT_EQ(hit.drumTag, notes[i].pad) << i;
-        EXPECT_NEAR(hit.volume, 0.2f * notes[i].velocity / 127.0f, 1e-6) << i;
+        // "volume" is the pad's stored volume; the note and its velocity come with the hit.
+        EXPECT_NEAR(hit.volume, 0.2f, 1e-6) << i;
+        EXPECT_EQ(hit.stroke.note, notes[i].note) << i;
+        EXPECT_EQ(hit.stroke.velocity, notes[i].velocity) << i;
         EXPECT_EQ(hit.offsetSamples - start, playedGap(i)) << i;
     }
 
@@ -382,9 +386,7 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
             desktop::midi::secondsToTicks(
                 static_cast<double>(schedule.hits()[static_cast<size_t>(i)].offsetSamples) / kRate))
             << i;
-        EXPECT_EQ(n.velocity,
-                  desktop::midi::velocityForShare(schedule.hits()[static_cast<size_t>(i)].volume))
-            << i;
+        EXPECT_EQ(n.velocity, notes[i].velocity) << i;
     }
 
     // To WAV: the sum of every hit's sound at its volume from its sample, nothing else.
@@ -400,11 +402,11 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
         desktop::findResourceRoot(desktop::currentExecutablePath()) + "/sounds/";
     std::vector<double> expected(frames.size(), 0.0);
     int takes[10] = {};
+    ASSERT_TRUE(loadKitSoundTable(sounds + "kit.txt"));
     for (const ScheduledHit& hit : schedule.hits()) {
-        const auto sound =
-            engine::loadSound(sounds + padSoundTakeFile(padSoundFile[padTableIndex(hit.drumTag)],
-                                                        takes[hit.drumTag]++ % kPadSoundTakes),
-                              kRate);
+        const KitVoice voice =
+            kitSoundTable().voiceFor(hit.drumTag, hit.stroke, takes[hit.drumTag]++);
+        const auto sound = engine::loadSound(sounds + voice.file, kRate);
         ASSERT_TRUE(sound);
         const int channels = sound->channelCount();
         for (int64_t f = 0; f < sound->frameCount(); ++f) {
@@ -412,7 +414,8 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
             if (at + 1 >= expected.size()) break;
             for (int c = 0; c < 2; ++c) {
                 expected[at + static_cast<size_t>(c)] +=
-                    double{sound->samples()[f * channels + (channels == 2 ? c : 0)]} * hit.volume;
+                    double{sound->samples()[f * channels + (channels == 2 ? c : 0)]} * hit.volume *
+                    voice.gain;
             }
         }
     }

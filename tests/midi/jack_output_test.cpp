@@ -44,13 +44,19 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
     const std::string ports[] = {jack->portName(0), jack->portName(1)};
     ASSERT_TRUE(audio.open(std::move(output), engine::AudioOptions{}));
     EXPECT_EQ(audio.bufferFrames(), kPeriod);
-    ASSERT_TRUE(audio.preloadEffect("kick.ogg"));
-    const auto kick = engine::loadSound(sounds + "kick.ogg", kRate);
-    ASSERT_TRUE(kick);
-    int lead = 0;  // frames of the kick before it reaches the probe's threshold
-    while (std::fabs(kick->samples()[static_cast<size_t>(lead * kick->channelCount())]) <
-           Probe::kThreshold) {
-        ++lead;
+    // A short sound, so that each note's onset stands alone between the notes.
+    constexpr const char* kSound = "closedhh.ogg";
+    ASSERT_TRUE(audio.preloadEffect(kSound));
+    const auto hat = engine::loadSound(sounds + kSound, kRate);
+    ASSERT_TRUE(hat);
+    int lead[2] = {0, 0};  // frames of each channel before it reaches the probe's threshold
+    for (int c = 0; c < 2; ++c) {
+        const int channel = hat->channelCount() == 2 ? c : 0;
+        while (std::fabs(
+                   hat->samples()[static_cast<size_t>(lead[c] * hat->channelCount() + channel)]) <
+               Probe::kThreshold) {
+            ++lead[c];
+        }
     }
 
     desktop::midi::MidiDrums drums(audio);
@@ -59,7 +65,7 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
         [jack](uint32_t frame, int64_t& sample) { return jack->sampleForFrame(frame, sample); });
     drums.setHitSink([&audio](int, float, int64_t sample) {
         audio.setEffectsVolume(1.0f);
-        audio.playEffectAt("kick.ogg", sample);
+        audio.playEffectAt(kSound, sample);
     });
     jack_client_t* wiring = jack_client_open("wiring", JackNoStartServer, nullptr);
     ASSERT_NE(wiring, nullptr);
@@ -103,7 +109,7 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
                 for (int i = 0; i < kNotes; ++i) {
                     const auto latency =
                         static_cast<int32_t>(onsets[static_cast<size_t>(heard[c] + i)] - sent[i]) -
-                        lead;
+                        lead[c];
                     EXPECT_EQ(latency, audio.liveLatencyFrames()) << "port " << c << ", note " << i;
                 }
             }

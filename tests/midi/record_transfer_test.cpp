@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DrumKitTables.h"
+#include "KitSounds.h"
 #include "RecordFile.h"
 #include "RecordSchedule.h"
 #include "desktop/RecordTransfer.h"
@@ -158,14 +159,17 @@ TEST_F(TransferTest, WavExportPutsEveryHitOnItsSampleAtItsVolume) {
         float volume;
         int64_t sample = 0;
         std::shared_ptr<const engine::Sound> sound;
+        float gain = 1.0f;  // the take's own gain
     };
     std::vector<Hit> hits = {
         {0, 0.6f, 0, {}}, {4, 0.35f, 0, {}}, {3, 0.5f, 0, {}}, {0, 0.2f, 0, {}}};
     int64_t at = 777;  // not on any buffer boundary
     int takes[10] = {};
+    ASSERT_TRUE(loadKitSoundTable(sounds + "kit.txt"));
     for (Hit& h : hits) {
-        h.sound = engine::loadSound(
-            sounds + padSoundTakeFile(padSoundFile[padTableIndex(h.pad)], takes[h.pad]++), 48000);
+        const KitVoice voice = kitSoundTable().voiceFor(h.pad, {}, takes[h.pad]++);
+        h.sound = engine::loadSound(sounds + voice.file, 48000);
+        h.gain = voice.gain;
         ASSERT_TRUE(h.sound);
         h.sample = at;
         at += h.sound->frameCount() + 1001;
@@ -198,7 +202,7 @@ TEST_F(TransferTest, WavExportPutsEveryHitOnItsSampleAtItsVolume) {
         for (int64_t f = 0; f < h.sound->frameCount(); ++f) {
             for (int c = 0; c < 2; ++c) {
                 const float s = h.sound->samples()[f * channels + (channels == 2 ? c : 0)];
-                expected[static_cast<size_t>((h.sample + f) * 2 + c)] = s * h.volume;
+                expected[static_cast<size_t>((h.sample + f) * 2 + c)] = s * h.volume * h.gain;
             }
         }
     }

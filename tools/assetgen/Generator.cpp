@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "PictureTable.h"
 #include "Previews.h"
 #include "PvrCcz.h"
+#include "SoundFontRender.h"
 
 namespace assetgen {
 
@@ -141,17 +143,37 @@ bool generateAssets(const GeneratorOptions& options) {
 
     // Sounds render and encode on their own threads while the pictures are drawn here (cairo
     // and its font machinery stay on this one thread).
-    std::vector<std::future<bool>> audio;
-    for (const PadSoundEntry& pad : padSoundTable()) {
-        audio.push_back(std::async(std::launch::async, [out, &pad] {
-            bool good = true;
-            for (int v = 0; v < kPadSoundVariants; ++v) {
-                const std::string file = padSoundVariantFile(pad.file, v);
-                good &= writeOgg(out + "/sounds/" + file, file, pad.make(v), kPadQuality);
+    for (const KitSoundEntry& entry : kitSoundTable()) {
+        const std::string font = std::string(kSoundFontFolder) + entry.soundFont;
+        if (!std::filesystem::exists(font)) {
+            std::fprintf(stderr,
+                         "assetgen: the recorded kit %s is missing: install the Debian package "
+                         "%s (scripts/install-deps.sh)\n",
+                         font.c_str(), kSoundFontPackage);
+            return false;
+        }
+    }
+    std::vector<std::future<std::string>> kitSounds;
+    for (const KitSoundEntry& entry : kitSoundTable()) {
+        kitSounds.push_back(std::async(std::launch::async, [out, &entry]() -> std::string {
+            SoundFontRender render;
+            if (!render.load(std::string(kSoundFontFolder) + entry.soundFont)) {
+                std::fprintf(stderr, "assetgen: %s\n", render.error().c_str());
+                return {};
             }
-            return good;
+            const RenderedSound sound = renderKitSound(entry, render);
+            if (!sound.error.empty()) {
+                std::fprintf(stderr, "assetgen: %s\n", sound.error.c_str());
+                return {};
+            }
+            for (const RenderedLayer& layer : sound.layers) {
+                if (!writeOgg(out + "/sounds/" + layer.file, layer.file, layer.clip, kPadQuality))
+                    return {};
+            }
+            return soundTableLines(entry, sound);
         }));
     }
+    std::vector<std::future<bool>> audio;
     for (size_t i = 0; i < demoSongTable().size(); ++i) {
         audio.push_back(std::async(std::launch::async, [out, i] {
             const DemoSongEntry& song = demoSongTable()[i];
@@ -220,6 +242,13 @@ bool generateAssets(const GeneratorOptions& options) {
     clock.lap("pictures encoded");
     for (DrawnPicture& p : drawn) cairo_surface_destroy(p.surface);
     for (auto& job : audio) ok &= job.get();
+    std::string table = soundTableHeader();
+    for (auto& job : kitSounds) {
+        const std::string lines = job.get();
+        ok &= !lines.empty();
+        table += lines;
+    }
+    ok &= writeFileText(out + "/sounds/kit.txt", table);
     clock.lap("sounds and songs");
     return ok;
 }

@@ -2,319 +2,258 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "SoundMeasures.h"
-#include "Synth.h"
 
 namespace assetgen {
 
 namespace {
 
-using namespace synth;
-using BQ = Biquad::Kind;
-
 constexpr int kRate = 48000;
-
-AudioClip clipOf(double seconds) {
-    AudioClip clip;
-    clip.sampleRate = kRate;
-    clip.channels = 1;
-    clip.samples.assign(static_cast<size_t>(seconds * kRate), 0.0f);
-    return clip;
-}
-
-// A fast attack (about a millisecond) that keeps the very first samples at zero.
-double attack(double t, double seconds = 0.0008) {
-    return t >= seconds ? 1.0 : t / seconds;
-}
-
-// How one take of a pad differs from the first: a touch of pitch (on drums only: a cymbal's
-// ring does not change pitch from hit to hit), ring length and brightness, and its own noise.
-struct Take {
-    double pitch = 1;  // frequency factor
-    double decay = 1;  // ring-length factor
-    double tone = 1;   // filter-frequency factor (brightness)
-    uint32_t seed = 0;
-};
-
-Take takeOf(int variant, uint32_t seed) {
-    static const Take kTakes[] = {{1.000, 1.00, 1.00, 0},
-                                  {1.007, 0.95, 1.03, 0},
-                                  {0.994, 1.04, 0.97, 0},
-                                  {1.003, 0.97, 1.015, 0}};
-    Take take = kTakes[std::clamp(variant, 0, kPadSoundVariants - 1)];
-    take.seed = seed + 0x9E37u * static_cast<uint32_t>(variant);
-    return take;
-}
+constexpr double kPi = 3.14159265358979323846;
 
 // The loudest peak a sound may reach after encoding stays clear of -1 dBFS.
 constexpr double kPeakCeilingDb = -1.6;
+// Where a tail is cut: this far under the sound's peak.
+constexpr double kTrimDb = -60.0;
+// Silence in front of every sound: the codec smears a sharp attack over its first samples,
+// and the silence keeps that smear off the very start of the file.
+constexpr int kLeadFrames = kRate / 500;
+// A new sample shows as a sharp drop of the level-normalised correlation between the renders
+// of two neighbouring velocities; inside a layer the source's velocity filter changes the
+// waveform only a little from one velocity to the next.
+constexpr double kLayerChange = 0.98;
+constexpr double kProbeSeconds = 0.15;
 
-// Finishing: DC blocked, 1 ms fade-in, the last `fadeSeconds` faded to zero, set to
-// `targetLufs` with its peaks softly held under the ceiling, and 2 ms of silence in front: the
-// codec smears a sharp attack over its first samples, and the silence keeps that smear off the
-// very start of the file.
-AudioClip finish(AudioClip clip, double fadeSeconds, double targetLufs) {
-    Biquad dc(BQ::HighPass, kRate, 25, 0.7);
-    for (float& s : clip.samples) s = static_cast<float>(dc.process(s));
-    finishClip(clip.samples, 1, kRate / 1000, static_cast<int>(fadeSeconds * kRate), -6.0);
-    const double ceiling = std::pow(10.0, kPeakCeilingDb / 20);
-    auto peak = [&clip] {
-        float p = 0;
-        for (float s : clip.samples) p = std::max(p, std::abs(s));
-        return double(p);
-    };
-    // Gain to the target; where that pushes a peak over the ceiling, a soft knee rounds it off
-    // and the next pass makes up the loudness the knee took.
-    for (int pass = 0; pass < 4; ++pass) {
-        const double lufs = measure::loudestMomentaryLufs(clip.samples, kRate);
-        const float gain = static_cast<float>(std::pow(10.0, (targetLufs - lufs) / 20));
-        for (float& s : clip.samples) s *= gain;
-        if (peak() <= ceiling) break;
-        for (float& s : clip.samples) s = static_cast<float>(ceiling * std::tanh(s / ceiling));
-    }
-    if (const double p = peak(); p > ceiling) {
-        for (float& s : clip.samples) s = static_cast<float>(s * ceiling / p);
-    }
-    clip.samples.insert(clip.samples.begin(), kRate / 500, 0.0f);
-    return clip;
-}
+// Target loudness of each kind of pad's firm layer, LUFS (loudest 400 ms, K-weighted). A
+// recorded hit peaks 17 to 22 dB above its loudness (the snare and the ride the most), so with
+// its peak under the ceiling and no limiter the kit sits here.
+constexpr double kKickLufs = -22.2;
+constexpr double kSnareLufs = -22.2;
+constexpr double kTomLufs = -23.7;
+constexpr double kHatLufs = -25.5;
+constexpr double kRideLufs = -25.5;
+constexpr double kCrashLufs = -25.0;
 
-// Target loudness of each kind of pad, LUFS (loudest 400 ms, K-weighted).
-constexpr double kKickLufs = -13.0;
-constexpr double kSnareLufs = -13.0;
-constexpr double kTomLufs = -14.5;
-constexpr double kHatLufs = -16.5;
-constexpr double kRideLufs = -16.6;
-constexpr double kCrashLufs = -16.0;
+constexpr const char* kBlackPearl = "Black_Pearl_4_LV2.sf2";
+constexpr const char* kRedZeppelin = "Red_Zeppelin_4_LV2.sf2";
 
-// Pitched drum: a falling sine with two overtones and a stick noise, softly saturated.
-AudioClip drum(double f0, double decay, double seconds, double sweep, uint32_t seed, int variant) {
-    const Take take = takeOf(variant, seed);
-    f0 *= take.pitch;
-    decay *= take.decay;
-    AudioClip clip = clipOf(seconds);
-    Noise noise(take.seed);
-    Biquad stick(BQ::BandPass, kRate, (1400 + f0 * 2) * take.tone, 0.9);
-    Biquad air(BQ::LowPass, kRate, 5200 * take.tone, 0.7);
-    double p1 = 0, p2 = 0, p3 = 0;
-    for (size_t i = 0; i < clip.samples.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double bend = 1 + sweep * std::exp(-t / 0.035);
-        p1 += f0 * bend / kRate;
-        p2 += f0 * 1.58 * bend / kRate;
-        p3 += f0 * 2.24 * bend / kRate;
-        double y = std::sin(kTwoPi * p1) * std::exp(-t / decay);
-        y += 0.28 * std::sin(kTwoPi * p2) * std::exp(-t / (decay * 0.45));
-        y += 0.12 * std::sin(kTwoPi * p3) * std::exp(-t / (decay * 0.25));
-        y += 0.45 * stick.process(noise.next()) * std::exp(-t / 0.012);
-        y += 0.05 * air.process(noise.next()) * std::exp(-t / (decay * 0.3));
-        clip.samples[i] = static_cast<float>(std::tanh(1.4 * y * attack(t)) / std::tanh(1.4));
-    }
-    return clip;
-}
-
-// A tight bass drum: the beater's click, a punch that falls from about 150 Hz, and a body that
-// has died away by about 300 ms.
-AudioClip kick(int variant) {
-    const Take take = takeOf(variant, 0x4B1C);
-    AudioClip clip = clipOf(0.55);
-    Noise noise(take.seed);
-    Biquad beater(BQ::BandPass, kRate, 3400 * take.tone, 0.9);
-    Biquad thump(BQ::LowPass, kRate, 900, 0.7);
-    double phase = 0;
-    for (size_t i = 0; i < clip.samples.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double f = take.pitch * (50 + 110 * std::exp(-t / 0.028));
-        phase += f / kRate;
-        // The body rings for a short while, then a gate closes it off between 200 and 320 ms.
-        const double gate = t < 0.2    ? 1.0
-                            : t > 0.32 ? 0.0
-                                       : 0.5 + 0.5 * std::cos(kPi * (t - 0.2) / 0.12);
-        const double body = std::sin(kTwoPi * phase) * std::exp(-t / (0.085 * take.decay)) * gate;
-        const double punch = 0.35 * thump.process(noise.next()) * std::exp(-t / 0.012);
-        const double click = 0.5 * beater.process(noise.next()) * std::exp(-t / 0.004) +
-                             0.2 * std::sin(kTwoPi * 2600 * take.tone * t) * std::exp(-t / 0.0025);
-        const double y = std::tanh(2.2 * (body + punch)) / std::tanh(2.2) + click;
-        clip.samples[i] = static_cast<float>(y * attack(t, 0.0006));
-    }
-    return finish(clip, 0.15, kKickLufs);
-}
-
-// Snare: the head's two modes, the wires' rattle and the stick's crack, driven a little so the
-// crack does not stand far above the body.
-AudioClip snare(int variant) {
-    const Take take = takeOf(variant, 0x5A4E);
-    AudioClip clip = clipOf(0.8);
-    Noise noise(take.seed);
-    Biquad lowCut(BQ::HighPass, kRate, 1500 * take.tone, 0.7);
-    Biquad highCut(BQ::LowPass, kRate, 9000 * take.tone, 0.7);
-    Biquad wires(BQ::BandPass, kRate, 4800 * take.tone, 1.0);
-    Biquad crack(BQ::HighPass, kRate, 2500 * take.tone, 0.7);
-    double p1 = 0, p2 = 0;
-    for (size_t i = 0; i < clip.samples.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double bend = 1 + 0.25 * std::exp(-t / 0.010);
-        p1 += 190 * take.pitch * bend / kRate;
-        p2 += 335 * take.pitch * bend / kRate;
-        const double tone = 0.85 * std::sin(kTwoPi * p1) * std::exp(-t / 0.07) +
-                            0.45 * std::sin(kTwoPi * p2) * std::exp(-t / 0.045);
-        const double n = noise.next();
-        const double shell =
-            highCut.process(lowCut.process(n)) * std::exp(-t / (0.12 * take.decay));
-        const double rattle = wires.process(n) * std::exp(-t / (0.17 * take.decay));
-        const double stick = crack.process(n) * std::exp(-t / 0.002);
-        const double y = tone + 1.1 * shell + 0.9 * rattle + 0.35 * stick;
-        clip.samples[i] = static_cast<float>(std::tanh(1.8 * y * attack(t)) / std::tanh(1.8));
-    }
-    return finish(clip, 0.25, kSnareLufs);
-}
-
-AudioClip tomHigh(int variant) {
-    return finish(drum(196, 0.30, 1.3, 0.32, 0x7001, variant), 0.35, kTomLufs);
-}
-AudioClip tomMid(int variant) {
-    return finish(drum(158, 0.34, 1.45, 0.30, 0x7002, variant), 0.4, kTomLufs);
-}
-AudioClip tomLow(int variant) {
-    return finish(drum(126, 0.40, 1.7, 0.28, 0x7003, variant), 0.45, kTomLufs);
-}
-AudioClip floorTom(int variant) {
-    return finish(drum(90, 0.50, 2.1, 0.25, 0x7004, variant), 0.55, kTomLufs);
-}
-
-// Metallic ring: a bank of square waves at inharmonic ratios, as cymbals and hats have.
-class MetalBank {
-  public:
-    MetalBank(double base, const std::vector<double>& ratios) {
-        for (double r : ratios) {
-            m_freqs.push_back(base * r);
-            m_osc.emplace_back(Oscillator::Shape::Square, r * 0.37 - std::floor(r * 0.37));
-        }
-    }
-    double next() {
-        double y = 0;
-        for (size_t i = 0; i < m_osc.size(); ++i) y += m_osc[i].next(m_freqs[i], kRate);
-        return y / m_osc.size();
-    }
-
-  private:
-    std::vector<double> m_freqs;
-    std::vector<Oscillator> m_osc;
+// The toms go down in pitch as their pictures grow (measured: about 130, 120, 99 and 74 Hz):
+// tom 2 (the smallest picture) the Red Zeppelin's 14" rack tom, the floor tom the Black Pearl's
+// 12", tom 3 the Red Zeppelin's 16" floor tom and tom 1 (the largest) the Black Pearl's. The 16"
+// crash is the Black Pearl's 16"; the 18" the Red Zeppelin's 20", lower and darker.
+const std::vector<KitSoundEntry> kSounds = {
+    {"kick.ogg", 0, 0, kBlackPearl, 36, Choke::none, kKickLufs, 2.0},
+    {"tom2.ogg", 1, 0, kRedZeppelin, 45, Choke::none, kTomLufs, 3.0},
+    {"floor.ogg", 2, 0, kBlackPearl, 45, Choke::none, kTomLufs, 3.0},
+    {"tom1.ogg", 3, 0, kBlackPearl, 41, Choke::none, kTomLufs, 3.0},
+    {"snare.ogg", 4, 0, kRedZeppelin, 38, Choke::none, kSnareLufs, 2.0},
+    {"tom3.ogg", 5, 0, kRedZeppelin, 41, Choke::none, kTomLufs, 3.0},
+    {"openhh.ogg", 6, 0, kBlackPearl, 46, Choke::rings, kHatLufs, 2.0},
+    {"ride.ogg", 7, 0, kBlackPearl, 51, Choke::none, kRideLufs, 5.0},
+    {"crash2.ogg", 8, 0, kBlackPearl, 49, Choke::none, kCrashLufs, 5.0},
+    {"crash1.ogg", 9, 0, kRedZeppelin, 49, Choke::none, kCrashLufs, 5.0},
+    {"closedhh.ogg", 6, 42, kBlackPearl, 42, Choke::closes, kHatLufs, 1.0},
+    {"pedalhh.ogg", 6, 44, kBlackPearl, 44, Choke::closes, kHatLufs, 1.0},
+    {"sidestick.ogg", 4, 37, kRedZeppelin, 37, Choke::none, kSnareLufs, 1.0},
+    {"ridebell.ogg", 7, 53, kBlackPearl, 53, Choke::none, kRideLufs, 5.0},
 };
 
-const std::vector<double> kMetalRatios = {1.0, 1.483, 1.800, 2.546, 2.630, 3.897};
+std::vector<float> monoOf(const std::vector<float>& stereo) {
+    std::vector<float> mono(stereo.size() / 2);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+    return mono;
+}
 
-// Open hi-hat: two plates ringing against each other. Each plate has its own inharmonic ring
-// with a body in the low kilohertz; noise and the plates' upper partials give the sizzle above.
-AudioClip openHiHat(int variant) {
-    const Take take = takeOf(variant, 0x4848);
-    AudioClip clip = clipOf(1.5);
-    Noise noise(take.seed);
-    MetalBank top(405, kMetalRatios);
-    MetalBank bottom(433, {1.0, 1.37, 1.72, 2.21, 2.83, 3.61});
-    Biquad bodyLow(BQ::HighPass, kRate, 2200 * take.tone, 0.7);
-    Biquad bodyLow2(BQ::HighPass, kRate, 2200 * take.tone, 0.7);
-    Biquad bodyPeak(BQ::Peak, kRate, 3200 * take.tone, 0.9, 5);
-    Biquad sizzleHigh(BQ::HighPass, kRate, 6500 * take.tone, 0.7);
-    Biquad sizzleLow(BQ::LowPass, kRate, 14000, 0.7);
-    for (size_t i = 0; i < clip.samples.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double plates = 0.6 * top.next() + 0.5 * bottom.next();
-        const double body = bodyPeak.process(bodyLow2.process(bodyLow.process(plates)));
-        const double sizzle =
-            sizzleLow.process(sizzleHigh.process(0.5 * plates + 0.6 * noise.next()));
-        // A sharp "chick" as the stick meets the top hat, then the open wash.
-        const double wash = std::exp(-t / (0.34 * take.decay));
-        const double env = wash * (0.55 + 0.45 * std::exp(-t / 0.015));
-        clip.samples[i] = static_cast<float>((0.9 * body + sizzle) * env * attack(t, 0.001));
+double correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
     }
-    return finish(clip, 0.45, kHatLufs);
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
-AudioClip ride(int variant) {
-    const Take take = takeOf(variant, 0x52D3);
-    AudioClip clip = clipOf(5.0);
-    Noise noise(take.seed);
-    MetalBank metal(402, {1.0, 1.31, 1.71, 2.12, 2.59, 3.37});
-    Biquad washHigh(BQ::HighPass, kRate, 5200 * take.tone, 0.7);
-    Biquad washBody(BQ::Peak, kRate, 7500 * take.tone, 0.8, 6);
-    Biquad tickHigh(BQ::HighPass, kRate, 3500 * take.tone, 0.7);
-    // Bell: inharmonic partials, higher ones dying sooner.
-    const double bellBase = 612;
-    const std::vector<double> ratios = {1.0, 1.506, 2.241, 2.762, 3.413, 4.071, 5.43};
-    const std::vector<double> gains = {0.50, 0.38, 0.30, 0.20, 0.16, 0.10, 0.06};
-    std::vector<double> phase(ratios.size(), 0.0);
-    for (size_t i = 0; i < clip.samples.size(); ++i) {
-        const double t = double(i) / kRate;
-        double bell = 0;
-        for (size_t k = 0; k < ratios.size(); ++k) {
-            phase[k] += bellBase * ratios[k] / kRate;
-            bell += gains[k] * std::sin(kTwoPi * phase[k]) *
-                    std::exp(-t / (1.9 * take.decay / (1 + 0.35 * k)));
-        }
-        const double wash =
-            washBody.process(washHigh.process(0.6 * metal.next() + 0.5 * noise.next())) *
-            std::exp(-t / (1.5 * take.decay));
-        const double tick = tickHigh.process(noise.next()) * std::exp(-t / 0.006);
-        clip.samples[i] = static_cast<float>((0.55 * bell + 0.65 * wash + 0.5 * tick) * attack(t));
+double rmsOf(const std::vector<float>& x) {
+    double sum = 0;
+    for (float s : x) sum += double(s) * s;
+    return x.empty() ? 0.0 : std::sqrt(sum / double(x.size()));
+}
+
+float peakOf(const std::vector<float>& x) {
+    float p = 0;
+    for (float s : x) p = std::max(p, std::abs(s));
+    return p;
+}
+
+// Cuts the tail where it stays under kTrimDb against the peak (and at `maxSeconds`), with a
+// raised-cosine fade over its last 10 ms (longer when a ring is cut short), and puts the lead
+// silence in front.
+void trim(std::vector<float>& stereo, double maxSeconds) {
+    const float threshold = peakOf(stereo) * static_cast<float>(std::pow(10.0, kTrimDb / 20));
+    size_t frames = stereo.size() / 2;
+    size_t last = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        if (std::abs(stereo[2 * i]) > threshold || std::abs(stereo[2 * i + 1]) > threshold)
+            last = i;
     }
-    return finish(clip, 1.2, kRideLufs);
-}
-
-// Crash: loudest the moment it is struck, a bright splash that settles into a long wash.
-AudioClip crash(double base, double highPass, double lowPass, double decay, double seconds,
-                uint32_t seed, int variant) {
-    const Take take = takeOf(variant, seed);
-    decay *= take.decay;
-    AudioClip clip = clipOf(seconds);
-    Noise noise(take.seed);
-    MetalBank metal(base, kMetalRatios);
-    MetalBank metal2(base * 1.37, {1.0, 1.21, 1.62, 2.03, 2.41, 3.13});
-    Biquad high(BQ::HighPass, kRate, highPass * take.tone, 0.7);
-    Biquad low(BQ::LowPass, kRate, lowPass * take.tone, 0.7);
-    Biquad shine(BQ::Peak, kRate, highPass * 2.2 * take.tone, 1.0, 5);
-    for (size_t i = 0; i < clip.samples.size(); ++i) {
-        const double t = double(i) / kRate;
-        // A slow shimmer as the cymbal wobbles after the hit; it only ever dips the level, and
-        // grows in as the splash fades, so nothing rises above the strike.
-        const double shimmer =
-            1 - 0.10 * (0.5 - 0.5 * std::cos(kTwoPi * 5.3 * t)) * std::min(1.0, t * 3);
-        const double source = 0.7 * noise.next() + 0.45 * metal.next() + 0.3 * metal2.next();
-        const double body = shine.process(low.process(high.process(source)));
-        const double env = 0.40 * std::exp(-t / 0.03) + 0.25 * std::exp(-t / 0.15) +
-                           0.30 * std::exp(-t / decay) + 0.05 * std::exp(-t / (decay * 2.2));
-        clip.samples[i] = static_cast<float>(body * env * shimmer * attack(t, 0.0008));
+    size_t end = last + 1;
+    size_t fade = kRate / 100;
+    const size_t cap = static_cast<size_t>(maxSeconds * kRate);
+    if (end > cap) {
+        end = cap;
+        fade = kRate / 4;
     }
-    return finish(clip, 1.0, kCrashLufs);
+    fade = std::min(fade, end);
+    stereo.resize(end * 2);
+    for (size_t k = 0; k < fade; ++k) {
+        const size_t i = end - 1 - k;
+        const float gain = static_cast<float>(0.5 - 0.5 * std::cos(kPi * double(k) / double(fade)));
+        stereo[2 * i] *= gain;
+        stereo[2 * i + 1] *= gain;
+    }
+    stereo.insert(stereo.begin(), size_t(kLeadFrames) * 2, 0.0f);
 }
 
-AudioClip crashRight(int variant) {
-    return crash(420, 3400, 13000, 0.85, 4.0, 0xC4A1, variant);
+// The source's own fade-in is the recording's; only the very first frames are eased in, so
+// a sample that starts on a non-zero value does not click.
+void easeIn(std::vector<float>& stereo) {
+    const size_t ease = std::min<size_t>(24, stereo.size() / 2);
+    for (size_t i = 0; i < ease; ++i) {
+        const float gain = static_cast<float>(double(i) / double(ease));
+        stereo[2 * i] *= gain;
+        stereo[2 * i + 1] *= gain;
+    }
 }
-AudioClip crashLeft(int variant) {
-    return crash(355, 2500, 9000, 1.15, 4.5, 0xC4A2, variant);
-}
-
-const std::vector<PadSoundEntry> kPadSounds = {
-    {"kick.ogg", kick},         {"tom2.ogg", tomMid}, {"floor.ogg", floorTom},
-    {"tom1.ogg", tomHigh},      {"snare.ogg", snare}, {"tom3.ogg", tomLow},
-    {"openhh.ogg", openHiHat},  {"ride.ogg", ride},   {"crash2.ogg", crashLeft},
-    {"crash1.ogg", crashRight},
-};
 
 }  // namespace
 
-const std::vector<PadSoundEntry>& padSoundTable() {
-    return kPadSounds;
+const std::vector<KitSoundEntry>& kitSoundTable() {
+    return kSounds;
 }
 
-std::string padSoundVariantFile(const std::string& file, int variant) {
-    if (variant <= 0) return file;
+std::vector<KitSoundEntry> padSoundTable() {
+    return {kSounds.begin(), kSounds.begin() + 10};
+}
+
+std::vector<int> findLayerStarts(SoundFontRender& render, int sourceNote) {
+    std::vector<std::vector<float>> probes(128);
+    std::vector<double> change(128, 1.0);
+    for (int v = 1; v <= 127; ++v) {
+        probes[v] = monoOf(render.note(sourceNote, v, kProbeSeconds));
+        if (v > 1) change[v] = correlation(probes[v], probes[v - 1]);
+    }
+    // A layer starts where the waveform changes sharply: the lowest correlation of its
+    // neighbourhood, well under kLayerChange.
+    std::vector<int> starts = {1};
+    for (int v = 2; v <= 127; ++v) {
+        if (change[v] >= kLayerChange) continue;
+        bool lowest = true;
+        for (int w = std::max(2, v - 3); w <= std::min(127, v + 3); ++w)
+            lowest &= w == v || change[w] > change[v];
+        if (lowest) starts.push_back(v);
+    }
+    return starts;
+}
+
+std::string layerFileName(const std::string& file, int toVelocity, bool firm) {
+    if (firm) return file;
     const size_t dot = file.rfind('.');
     const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
-    return stem + "_" + std::to_string(variant + 1) + extension;
+    return stem + "_v" + std::to_string(toVelocity) + extension;
+}
+
+RenderedSound renderKitSound(const KitSoundEntry& entry, SoundFontRender& render) {
+    RenderedSound sound;
+    const std::vector<int> starts = findLayerStarts(render, entry.sourceNote);
+    const double renderSeconds = entry.maxSeconds + 1.0;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        RenderedLayer layer;
+        layer.fromVelocity = starts[k];
+        layer.toVelocity = k + 1 < starts.size() ? starts[k + 1] - 1 : 127;
+        const bool firm = layer.fromVelocity <= kFirmVelocity && kFirmVelocity <= layer.toVelocity;
+        layer.file = layerFileName(entry.file, layer.toVelocity, firm);
+        // The level of the source at the layer's lowest velocity against its top, over the
+        // same sample: the gain a note between the two is interpolated from.
+        const double top = rmsOf(render.note(entry.sourceNote, layer.toVelocity, kProbeSeconds));
+        const double bottom =
+            rmsOf(render.note(entry.sourceNote, layer.fromVelocity, kProbeSeconds));
+        layer.fromGain = top > 0 ? bottom / top : 1.0;
+        layer.clip.sampleRate = kRate;
+        layer.clip.channels = 2;
+        layer.clip.samples = render.note(entry.sourceNote, layer.toVelocity, renderSeconds);
+        easeIn(layer.clip.samples);
+        trim(layer.clip.samples, entry.maxSeconds);
+        sound.layers.push_back(std::move(layer));
+    }
+    const auto firm = std::find_if(sound.layers.begin(), sound.layers.end(),
+                                   [&](auto& l) { return l.file == entry.file; });
+    if (firm == sound.layers.end() || peakOf(firm->clip.samples) <= 0) {
+        sound.error = std::string(entry.file) + ": note " + std::to_string(entry.sourceNote) +
+                      " of " + entry.soundFont + " plays nothing";
+        sound.layers.clear();
+        return sound;
+    }
+    // One gain for every layer sets the firm layer to the pad's loudness and keeps the
+    // source's dynamics. A layer whose peak that gain would push over the ceiling is stored
+    // lower and carries the difference as its playing gain, so no layer passes through a
+    // limiter and each file keeps the full resolution.
+    const double padGainDb =
+        entry.firmLufs - measure::loudestMomentaryLufs(monoOf(firm->clip.samples), kRate);
+    for (RenderedLayer& l : sound.layers) {
+        const double storedDb =
+            std::min(padGainDb, kPeakCeilingDb - 20 * std::log10(peakOf(l.clip.samples)));
+        const auto gain = static_cast<float>(std::pow(10.0, storedDb / 20));
+        for (float& s : l.clip.samples) s *= gain;
+        l.playGain = std::pow(10.0, (padGainDb - storedDb) / 20);
+        l.lufs = measure::loudestMomentaryLufs(monoOf(l.clip.samples), kRate);
+        l.peak = peakOf(l.clip.samples);
+        l.clip.title = entry.file;
+    }
+    return sound;
+}
+
+std::string soundTableHeader() {
+    return "# The kit's sounds, one line per velocity layer:\n"
+           "#   layer PAD NOTE CHOKE FROM TO FROMGAIN FILE GAIN [FILE GAIN]\n"
+           "# NOTE 0 is the pad's own sound. CHOKE: - none, rings (a closing sound of the pad\n"
+           "# cuts it), closes. FROMGAIN: the level at velocity FROM against TO. The takes are\n"
+           "# played in turn, each at its GAIN.\n"
+           "firm " +
+           std::to_string(kFirmVelocity) + "\n";
+}
+
+std::string soundTableLines(const KitSoundEntry& entry, const RenderedSound& sound) {
+    const char* choke = entry.choke == Choke::rings    ? "rings"
+                        : entry.choke == Choke::closes ? "closes"
+                                                       : "-";
+    std::string lines;
+    for (size_t k = 0; k < sound.layers.size(); ++k) {
+        const RenderedLayer& layer = sound.layers[k];
+        char line[256];
+        std::snprintf(line, sizeof line, "layer %d %d %s %d %d %.4f %s %.4f", entry.pad, entry.note,
+                      choke, layer.fromVelocity, layer.toVelocity, layer.fromGain,
+                      layer.file.c_str(), layer.playGain);
+        lines += line;
+        if (sound.layers.size() > 1) {
+            // The neighbour above (the one below for the top layer), set to this layer's level.
+            const RenderedLayer& other = sound.layers[k + 1 < sound.layers.size() ? k + 1 : k - 1];
+            // Never above the layer's own peak: a soft neighbour lifted to a hard layer's level
+            // must not clip.
+            const double heard = layer.lufs + 20 * std::log10(layer.playGain);
+            const double match = std::pow(10.0, (heard - other.lufs) / 20);
+            const double peakRoom =
+                layer.playGain * double(layer.peak) / std::max(1e-9, double(other.peak));
+            std::snprintf(line, sizeof line, " %s %.4f", other.file.c_str(),
+                          std::min(match, peakRoom));
+            lines += line;
+        }
+        lines += "\n";
+    }
+    return lines;
 }
 
 }  // namespace assetgen

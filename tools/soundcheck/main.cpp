@@ -1,8 +1,8 @@
-// soundcheck: reads the pad sounds from a resource folder, prints their loudness and the figures
-// that tell a tight kick, a crash that is loudest at once and a full hi-hat, and draws a
-// spectrogram of the ten pads.
+// soundcheck: reads the kit's sounds from a resource folder, prints their loudness and the
+// figures that tell a tight kick, a crash that is loudest at once and a full hi-hat, and draws
+// a spectrogram of the ten pads, or of every velocity layer of one sound.
 //
-//   soundcheck SOUNDS_DIR [--spectrogram OUT.png] [--variants]
+//   soundcheck SOUNDS_DIR [--spectrogram OUT.png] [--layers FILE]   (FILE e.g. snare.ogg)
 
 #include <cairo.h>
 #include <sndfile.h>
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ Rgba heat(double t) {
 }
 
 bool drawSpectrogram(const std::vector<Sound>& sounds, const std::string& path) {
-    const int labelW = 110, plotW = 1000, rowH = 150, gap = 6;
+    const int labelW = 150, plotW = 1000, rowH = 150, gap = 6;
     const int width = labelW + plotW, height = int(sounds.size()) * (rowH + gap) + 30;
     const double seconds = 2.0, loHz = 30, hiHz = 24000;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -124,25 +125,27 @@ bool drawSpectrogram(const std::vector<Sound>& sounds, const std::string& path) 
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: soundcheck SOUNDS_DIR [--spectrogram OUT.png] [--variants]\n");
+        std::fprintf(stderr,
+                     "usage: soundcheck SOUNDS_DIR [--spectrogram OUT.png] [--layers FILE]\n");
         return 2;
     }
     const std::string dir = argv[1];
-    std::string spectrogram;
-    bool variants = false;
+    std::string spectrogram, layersOf;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--spectrogram") && i + 1 < argc)
             spectrogram = argv[++i];
-        else if (!std::strcmp(argv[i], "--variants"))
-            variants = true;
+        else if (!std::strcmp(argv[i], "--layers") && i + 1 < argc)
+            layersOf = argv[++i];
     }
     std::vector<Sound> sounds;
     std::vector<std::string> files;
-    for (const PadSoundEntry& pad : padSoundTable()) {
-        files.push_back(pad.file);
-        if (variants) {
-            for (int v = 1; v < kPadSoundVariants; ++v)
-                files.push_back(padSoundVariantFile(pad.file, v));
+    if (layersOf.empty()) {
+        for (const KitSoundEntry& pad : padSoundTable()) files.push_back(pad.file);
+    } else {
+        // The layers as the generator names them, softest first; the firm one is the file.
+        for (int top : {26, 52, 77, 100, 127}) {
+            const std::string file = layerFileName(layersOf, top, top == kFirmVelocity);
+            if (std::filesystem::exists(dir + "/" + file)) files.push_back(file);
         }
     }
     std::printf("%-13s %7s %7s %8s %8s %8s %9s %7s\n", "sound", "LUFS", "peak", "to-peak", "@300ms",
@@ -167,7 +170,7 @@ int main(int argc, char** argv) {
                     measure::levelAfterPeak(sound.mono, sound.rate, 0.3),
                     measure::levelAfterPeak(sound.mono, sound.rate, 0.5), balance.centroidHz,
                     100 * balance.shareBelow4k);
-        if (file.find('_') == std::string::npos || !variants) sounds.push_back(std::move(sound));
+        sounds.push_back(std::move(sound));
     }
     if (!spectrogram.empty()) ok &= drawSpectrogram(sounds, spectrogram);
     return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "DrumKitTables.h"
+#include "KitSounds.h"
 #include "PanelKit.h"
 #include "RV/RV_ControlSlider.h"
 #include "SettingLayer.h"
@@ -104,6 +105,7 @@ TEST_F(SettingPanel, DragsClampStoreAtTheLiftAndPreviewOnce) {
         float stored;  // what the lift stores
         const char* shown;
     } drags[] = {{0.0f, 0.1f, "1"}, {1.0f, 0.96f, "10"}, {0.5f, 0.5f, "5"}};
+    int take = 0;
     for (const auto& d : drags) {
         SCOPED_TRACE(d.share);
         const float before = SettingsKeys::drumVolume(6);
@@ -122,7 +124,9 @@ TEST_F(SettingPanel, DragsClampStoreAtTheLiftAndPreviewOnce) {
         const auto sounds = played();
         ASSERT_EQ(sounds.size(), 1u);
         EXPECT_EQ(sounds[0].first, 6);
-        EXPECT_NEAR(sounds[0].second, d.stored, 0.01f);
+        // The hi-hat's firm takes in turn, each at its own gain.
+        EXPECT_NEAR(sounds[0].second, d.stored * kitSoundTable().voiceFor(6, {}, take++).gain,
+                    0.01f);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "KitFixture.h"
+#include "KitSounds.h"
 #include "SettingsKeys.h"
 #include "desktop/PadKeyboard.h"
 #include "engine/audio/AudioEngine.h"
@@ -72,7 +73,7 @@ TEST_F(TouchTest, SecondFingerOnAHeldPadIsSilentUntilTheFirstLifts) {
     up(1, {910, 135});  // releases the pad although finger 2 still rests on it
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(4))->isSelected());
     down(3, {900, 130});
-    EXPECT_EQ(sounded(), Names{"snare_2.ogg"});  // the snare's second take
+    EXPECT_EQ(sounded(), Names{kitSoundTable().voiceFor(4, {}, 1).file});  // the second take
 }
 
 TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
@@ -91,7 +92,7 @@ TEST_F(TouchTest, SlidingOntoAndBetweenPads) {
     EXPECT_EQ(sounded(), (Names{"tom2.ogg", "floor.ogg"}));
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(1))->isSelected());
     move(2, {460, 360});
-    EXPECT_EQ(sounded(), Names{"tom2_2.ogg"});
+    EXPECT_EQ(sounded(), Names{kitSoundTable().voiceFor(1, {}, 1).file});
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(2))->isSelected());
 }
 
@@ -121,8 +122,10 @@ TEST_F(TouchTest, EachHitPlaysAtThePadsStoredVolumeReadAtThatHit) {
         kit.advanceFrame();
         const std::vector<engine::StartedVoice> log = kit.audio().takeStartLog();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back().sound, padSoundTakeFile("snare.ogg", take++));
-        EXPECT_FLOAT_EQ(log.back().gain, volume);
+        // The firm layer's takes in turn, each at its take's gain times the pad's volume.
+        const KitVoice voice = kitSoundTable().voiceFor(4, {}, take++);
+        EXPECT_EQ(log.back().sound, voice.file);
+        EXPECT_FLOAT_EQ(log.back().gain, volume * voice.gain);
     }
 }
 
@@ -178,7 +181,7 @@ TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
     keyboard.handleKey('m', true, false);
     keyboard.handleKey('m', true, true);
     keyboard.handleKey('m', true, true);
-    EXPECT_EQ(sounded(), Names{"snare_2.ogg"});
+    EXPECT_EQ(sounded(), Names{kitSoundTable().voiceFor(4, {}, 1).file});
     keyboard.handleKey('m', false, false);
     EXPECT_TRUE(layer->getTouchDrumMap().empty());
 }

@@ -21,7 +21,7 @@ class FakeOutput : public ReplayOutput {
         int64_t scheduledWhileMixedAt;
         bool cancelled = false;
     };
-    void schedulePad(int drumTag, float, int64_t sample) override {
+    void schedulePad(int drumTag, float, int64_t sample, const PadStroke&) override {
         voices[++lastId] = {drumTag, sample, mixed};
     }
     // As the engine does: what has not been mixed yet never sounds.
@@ -47,8 +47,8 @@ class FakeOutput : public ReplayOutput {
 
 ReplaySchedule scheduleOf(const std::vector<std::pair<int, std::string>>& hits, std::string end) {
     std::vector<RecordEntry> entries;
-    for (const auto& [tag, gap] : hits) entries.push_back({"", tag, gap, 1.0f});
-    entries.push_back({"", 0, std::move(end), 0.0f});
+    for (const auto& [tag, gap] : hits) entries.push_back({"", tag, gap, 1.0f, {}});
+    entries.push_back({"", 0, std::move(end), 0.0f, {}});
     return ReplaySchedule(entries, 10, kRate);
 }
 

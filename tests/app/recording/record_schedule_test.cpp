@@ -11,10 +11,10 @@ namespace {
 constexpr int kRate = 48000;
 
 RecordEntry hit(int tag, std::string time, float volume = 1.0f) {
-    return RecordEntry{"", tag, std::move(time), volume};
+    return RecordEntry{"", tag, std::move(time), volume, {}};
 }
 RecordEntry end(std::string time) {
-    return RecordEntry{"", 0, std::move(time), 0.0f};
+    return RecordEntry{"", 0, std::move(time), 0.0f, {}};
 }
 
 std::vector<int64_t> offsets(const ReplaySchedule& schedule) {

@@ -22,6 +22,7 @@
 #include "RunDrumkit.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
+#include "support/KitTakes.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -194,11 +195,12 @@ TEST(Journey, PlayAlongRecordSetAVolumeReplayAndStop) {
     const std::vector<Sound> sounds = soundsOf(output);
     ASSERT_GE(sounds.size(), 9u) << output;
     const std::vector<Sound> recordedHits(sounds.begin(), sounds.begin() + 4);
-    for (const Sound& s : recordedHits) EXPECT_FLOAT_EQ(s.gain, 1.0f) << s.name;
+    // Each gain is the pad's volume times its take's own gain.
+    for (const Sound& s : recordedHits) EXPECT_NEAR(s.gain, firmTakeGain(s.name), 0.002f) << s.name;
     EXPECT_EQ(sounds[4].name.rfind("snare", 0), 0u);
-    EXPECT_NEAR(sounds[4].gain, snareVolume, 0.002f);
+    EXPECT_NEAR(sounds[4].gain, snareVolume * firmTakeGain(sounds[4].name), 0.002f);
     EXPECT_EQ(sounds[5].name.rfind("kick", 0), 0u);
-    EXPECT_NEAR(sounds[5].gain, 0.9f, 0.002f);
+    EXPECT_NEAR(sounds[5].gain, 0.9f * firmTakeGain(sounds[5].name), 0.002f);
     const std::vector<Sound> replayed(sounds.begin() + 6, sounds.end() - 1);
     ASSERT_GE(replayed.size(), 2u);
     ASSERT_LT(replayed.size(), 4u);  // stopped before the end
@@ -207,7 +209,7 @@ TEST(Journey, PlayAlongRecordSetAVolumeReplayAndStop) {
                   recordedHits[i].sample - recordedHits[0].sample);
     }
     EXPECT_EQ(sounds.back().name.rfind("snare", 0), 0u);
-    EXPECT_NEAR(sounds.back().gain, snareVolume, 0.002f);
+    EXPECT_NEAR(sounds.back().gain, snareVolume * firmTakeGain(sounds.back().name), 0.002f);
 
     // The song under the hits: the song's frame heard with the first hit is the same in the
     // recording and in the replay, the recorded position plus the first gap.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DrumKitTables.h"
+#include "KitSounds.h"
 #include "RunDrumkit.h"
 #include "engine/audio/AudioEngine.h"
 
@@ -176,9 +177,12 @@ TEST_F(ScriptRunTest, GrooveExampleWritesPicturesAndHitsLandOnTheirSamples) {
     // Each pad plays its takes in turn.
     std::vector<std::pair<std::string, long long>> expected;
     std::map<std::string, int> hits;
+    ASSERT_TRUE(loadKitSoundTable(std::string(DRUMKIT_TEST_RESOURCES) + "/sounds/kit.txt"));
     for (size_t k = 0; k < steps.size(); ++k) {
         for (const auto& sound : steps[k]) {
-            expected.push_back({padSoundTakeFile(sound, hits[sound]++ % kPadSoundTakes),
+            int pad = 0;
+            while (padSoundFile[padTableIndex(pad)] != sound) ++pad;
+            expected.push_back({kitSoundTable().voiceFor(pad, {}, hits[sound]++).file,
                                 (270 + 18 * static_cast<long long>(k)) * 800 + live});
         }
     }
