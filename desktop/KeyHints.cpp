@@ -69,6 +69,15 @@ void KeyHints::attach(GameLayer* surface) {
             letter->setColor({255, 236, 200});
             cap->addChild(letter);
         }
+        // Shift with the key plays the pad's other sound (the closed hi-hat): said under the cap.
+        if (shiftedNoteForPad(pad) != 0) {
+            if (engine::Label* shifted =
+                    engine::Label::createWithSystemFont("Shift: closed", "Arial", 16.0f)) {
+                shifted->setPosition(size.width / 2, -10);
+                shifted->setColor({255, 236, 200});
+                cap->addChild(shifted);
+            }
+        }
         drum->addChild(cap, 100);
         m_caps.push_back(cap);
     }

@@ -13,13 +13,14 @@ class AudioEngine;
 }
 
 // Drums played from a MIDI port: each frame (and, in a window, as soon as notes arrive), the
-// hits that arrived go to the play surface as input hits (the pad's stored volume times the
-// velocity's share). Each is placed on the mixer's sample clock from its own timestamp (the
-// sender's clock mapped onto the sample being mixed when hits are seen, through the smallest
-// delay seen) plus the live delay, the same delay as a touch's, so the gaps the drummer played
-// are kept to the sample. A port that disappears is reported once; the kit plays on from touches
-// and keys, and the port is looked for every second: when a port of the same name is offered
-// again it is opened and played from, which is reported too. Main thread only.
+// hits that arrived go to the play surface as input hits: the note's sound on its pad, the
+// velocity's layer and gain, at the pad's stored volume. Each is placed on the mixer's sample
+// clock from its own timestamp (the sender's clock mapped onto the sample being mixed when hits
+// are seen, through the smallest delay seen) plus the live delay, the same delay as a touch's,
+// so the gaps the drummer played are kept to the sample. A port that disappears is reported
+// once; the kit plays on from touches and keys, and the port is looked for every second: when a
+// port of the same name is offered again it is opened and played from, which is reported too.
+// Main thread only.
 
 namespace desktop::midi {
 

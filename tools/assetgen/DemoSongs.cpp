@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "Random.h"
 #include "Synth.h"
 
 namespace assetgen {

@@ -153,6 +153,10 @@ bool generateAssets(const GeneratorOptions& options) {
             return false;
         }
     }
+    // The layers a sound has follow the source; files of an earlier run's layers must not stay.
+    std::error_code error;
+    for (const auto& old : std::filesystem::directory_iterator(out + "/sounds", error))
+        std::filesystem::remove(old.path(), error);
     std::vector<std::future<std::string>> kitSounds;
     for (const KitSoundEntry& entry : kitSoundTable()) {
         kitSounds.push_back(std::async(std::launch::async, [out, &entry]() -> std::string {

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Random.h"
-
-// Small building blocks for the synthesised sounds: filters, oscillators and the finishing
-// steps every clip goes through. Plain value types, one sample at a time.
+// Small building blocks for the synthesised demo songs: a filter, oscillators and the
+// finishing steps every clip goes through. Plain value types, one sample at a time.
 
 namespace assetgen::synth {
 
@@ -101,30 +99,6 @@ class Biquad {
   private:
     double m_b0 = 1, m_b1 = 0, m_b2 = 0, m_a1 = 0, m_a2 = 0;
     double m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
-};
-
-// One-pole smoothing low-pass, cutoff given in Hz.
-class OnePole {
-  public:
-    OnePole() = default;
-    OnePole(double sampleRate, double cutoff) { set(sampleRate, cutoff); }
-    void set(double sampleRate, double cutoff) {
-        m_k = 1 - std::exp(-kTwoPi * cutoff / sampleRate);
-    }
-    double process(double x) { return m_y += m_k * (x - m_y); }
-
-  private:
-    double m_k = 1, m_y = 0;
-};
-
-// White noise in [-1, 1).
-class Noise {
-  public:
-    explicit Noise(uint32_t seed) : m_random(seed) {}
-    double next() { return m_random.uniform() * 2 - 1; }
-
-  private:
-    Random m_random;
 };
 
 // Band-limited sawtooth and square (polyBLEP), phase in cycles.

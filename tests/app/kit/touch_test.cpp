@@ -184,6 +184,21 @@ TEST_F(TouchTest, KeysPlayThePadsTheyMirror) {
     EXPECT_EQ(sounded(), Names{kitSoundTable().voiceFor(4, {}, 1).file});
     keyboard.handleKey('m', false, false);
     EXPECT_TRUE(layer->getTouchDrumMap().empty());
+    // Shift with the hi-hat key (or the key in upper case) plays the closed hi-hat, a firm hit
+    // that holds no finger; without Shift the key plays the open one again.
+    auto isA = [](const Names& names, const std::string& sound) {
+        return names.size() == 1 && names[0].rfind(sound, 0) == 0;
+    };
+    keyboard.handleKey('a', true, false, true);
+    EXPECT_TRUE(layer->getTouchDrumMap().empty());
+    keyboard.handleKey('a', false, false, true);
+    EXPECT_TRUE(isA(sounded(), "closedhh"));
+    keyboard.handleKey('A', true, false);
+    keyboard.handleKey('A', false, false);
+    EXPECT_TRUE(isA(sounded(), "closedhh"));
+    keyboard.handleKey('a', true, false);
+    keyboard.handleKey('a', false, false);
+    EXPECT_TRUE(isA(sounded(), "openhh"));
 }
 
 // The menu follows one touch at a time; a second finger that lands on another item while the

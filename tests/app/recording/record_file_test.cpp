@@ -96,6 +96,41 @@ TEST(RecordFile, ATwoHitTakeOverASongHasItsKeysTextsAndLength) {
     EXPECT_DOUBLE_EQ(recordLengthSeconds(*root), 3.75);
 }
 
+// A hit played from a MIDI note (or Shift with the hi-hat key) keeps its note and velocity in
+// two more keys, so a replay plays the layer and the sound that were heard; "volume" stays the
+// pad's volume, and a touch writes neither key. The schedule carries them to the pads.
+TEST(RecordFile, AHitFromANoteKeepsItsNoteAndVelocity) {
+    RecordWriter writer;
+    writer.begin(0, 48000);
+    writer.addHit(6, 4800, 0.75f, {42, 90});  // the closed hi-hat, velocity 90
+    writer.addHit(6, 9600, 0.75f, {42, 0});   // the same from Shift+A: a firm hit
+    writer.addHit(6, 14400, 0.75f);           // a touch
+    writer.addEnd(19200);
+    const Dictionary& root = *writer.dictionary();
+    const struct {
+        const char* key;
+        const char* note;
+        const char* velocity;
+        size_t keys;
+    } expected[] = {{"1", "42", "90", 5u}, {"2", "42", "", 4u}, {"3", "", "", 3u}};
+    for (const auto& e : expected) {
+        const Dictionary* entry = root.dictionaryForKey(e.key);
+        ASSERT_NE(entry, nullptr) << e.key;
+        EXPECT_EQ(entry->valueForKey("note"), e.note) << e.key;
+        EXPECT_EQ(entry->valueForKey("velocity"), e.velocity) << e.key;
+        EXPECT_EQ(entry->valueForKey("volume"), "0.750000") << e.key;
+        EXPECT_EQ(entry->count(), e.keys) << e.key;
+    }
+    const ReplaySchedule schedule(RecordContent::fromDictionary(root).entries(), 10, 48000);
+    ASSERT_EQ(schedule.hits().size(), 3u);
+    EXPECT_EQ(schedule.hits()[0].stroke.note, 42);
+    EXPECT_EQ(schedule.hits()[0].stroke.velocity, 90);
+    EXPECT_EQ(schedule.hits()[1].stroke.note, 42);
+    EXPECT_EQ(schedule.hits()[1].stroke.velocity, 0);
+    EXPECT_EQ(schedule.hits()[2].stroke.note, 0);
+    EXPECT_EQ(schedule.hits()[2].stroke.velocity, 0);
+}
+
 TEST(RecordFile, AnHourOfHitsSavedAndReadBackLandsOnEverySample) {
     // 40,000 hits with gaps from 0 samples (two at once) to 20 minutes, none a whole number of
     // microseconds: each text rounds, and rounding must not pile up over the recording.
