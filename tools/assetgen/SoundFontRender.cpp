@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <filesystem>
+#include <mutex>
 
 namespace assetgen {
 
@@ -41,6 +42,10 @@ bool SoundFontRender::load(const std::string& path) {
         m_error = path + " does not exist";
         return false;
     }
+    // fluidsynth fills its shared tables when the first synth is made, without a lock of its
+    // own; two threads starting at once could render from half-filled tables.
+    static std::mutex creating;
+    std::lock_guard<std::mutex> lock(creating);
     auto synth = std::make_unique<Synth>();
     synth->settings = new_fluid_settings();
     fluid_settings_setnum(synth->settings, "synth.sample-rate", kRate);
