@@ -1,5 +1,6 @@
 #include "engine/audio/SoundLoader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/audio/AudioFile.h"
@@ -16,7 +17,10 @@ std::shared_ptr<const Sound> loadSound(const std::string& path, int deviceRate) 
     }
     const int channels = file.channelCount();
     // Read to the end instead of trusting the reported length, which some formats estimate.
+    // The reported length sizes the buffer once, and what is kept is trimmed to what was read:
+    // a buffer grown by doubling would hold up to twice the sound for as long as it is loaded.
     std::vector<float> decoded;
+    decoded.reserve(static_cast<std::size_t>(std::max<int64_t>(0, file.frameCount()) * channels));
     std::vector<float> chunk(static_cast<std::size_t>(8192 * channels));
     while (true) {
         const int64_t got = file.read(chunk.data(), 8192);
@@ -28,6 +32,7 @@ std::shared_ptr<const Sound> loadSound(const std::string& path, int deviceRate) 
         return nullptr;
     }
     if (file.sampleRate() == deviceRate) {
+        decoded.shrink_to_fit();
         return std::make_shared<const Sound>(std::move(decoded), channels);
     }
     std::vector<float> resampled = resampleWhole(decoded, channels, file.sampleRate(), deviceRate);
