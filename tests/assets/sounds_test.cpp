@@ -339,7 +339,8 @@ TEST(PadSounds, TomsRingWithSeveralPartialsAndTheKickHasItsBeater) {
         total += p[k];
         if (k * binHz > 1000) above += p[k];
     }
-    EXPECT_GT(above / total, 0.003) << "beater energy above 1 kHz in the first 20 ms";
+    // The synthesised kick had 0.4 % there by this measure, the recorded one 0.8 %.
+    EXPECT_GT(above / total, 0.006) << "beater energy above 1 kHz in the first 20 ms";
 }
 
 // The toms fall in pitch as their pictures grow (tom 2, floor tom, tom 3, tom 1), the kick

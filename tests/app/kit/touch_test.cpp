@@ -108,7 +108,7 @@ TEST_F(TouchTest, MenuItemsKeepTheirTouchesAndTheBarPlaysNothing) {
     move(2, {370, 60});  // down under the bar, where the head does not show: let go
     EXPECT_FALSE(static_cast<DrumSprite*>(layer->getChildByTag(3))->isSelected());
     move(2, {370, 150});
-    EXPECT_EQ(sounded(), Names{"tom1_2.ogg"});
+    EXPECT_EQ(sounded(), Names{kitSoundTable().voiceFor(3, {}, 1).file});  // its second take
     up(2, {370, 150});
 }
 
