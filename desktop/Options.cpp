@@ -176,7 +176,8 @@ std::string helpText() {
         "  F1 or h: show or hide each pad's key on the pad (shown for the first seconds of\n"
         "           the first run)\n";
     text += "\nCredits:\n";
-    for (const Credit& credit : credits()) text += "  " + credit.subject + ": " + credit.text + "\n";
+    for (const Credit& credit : credits())
+        text += "  " + credit.subject + ": " + credit.text + "\n";
     return text;
 }
 
