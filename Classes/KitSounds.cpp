@@ -101,22 +101,19 @@ KitVoice KitSoundTable::voiceFor(int pad, const PadStroke& stroke, int take) con
     return voice;
 }
 
-std::vector<std::string> KitSoundTable::firmFiles() const {
+std::vector<std::string> KitSoundTable::firstTouchFiles() const {
     std::vector<std::string> files;
     for (const Layer& layer : m_layers) {
-        if (layer.note != 0 || layer.fromVelocity > m_firmVelocity ||
-            layer.toVelocity < m_firmVelocity)
-            continue;
-        for (const Take& take : layer.takes) {
-            if (std::find(files.begin(), files.end(), take.file) == files.end())
-                files.push_back(take.file);
-        }
+        if (layer.note == 0 && layer.fromVelocity <= m_firmVelocity &&
+            m_firmVelocity <= layer.toVelocity &&
+            std::find(files.begin(), files.end(), layer.takes.front().file) == files.end())
+            files.push_back(layer.takes.front().file);
     }
     return files;
 }
 
-std::vector<std::string> KitSoundTable::otherFiles() const {
-    const std::vector<std::string> firm = firmFiles();
+std::vector<std::string> KitSoundTable::laterFiles() const {
+    const std::vector<std::string> firm = firstTouchFiles();
     std::vector<std::string> files;
     for (const Layer& layer : m_layers) {
         for (const Take& take : layer.takes) {

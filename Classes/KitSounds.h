@@ -38,9 +38,10 @@ class KitSoundTable {
     // plays it. Without a layer for the pad: its kit-table file at gain 1 (no file when `pad` is
     // no pad index).
     KitVoice voiceFor(int pad, const PadStroke& stroke, int take) const;
-    // The files a firm hit on any pad plays (every take), then the rest of the table's files.
-    std::vector<std::string> firmFiles() const;
-    std::vector<std::string> otherFiles() const;
+    // The files the first touch of each pad plays (the first take of its firm layer): what
+    // must be decoded before the kit takes touches. Then every other file of the table.
+    std::vector<std::string> firstTouchFiles() const;
+    std::vector<std::string> laterFiles() const;
 
   private:
     enum class Choke { none, rings, closes };

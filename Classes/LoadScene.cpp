@@ -72,7 +72,7 @@ void LoadScene::isHaveSaveFile() {
 }
 
 std::vector<std::string> LoadScene::padSoundsATouchPlays() {
-    std::vector<std::string> names = kitSoundTable().firmFiles();
+    std::vector<std::string> names = kitSoundTable().firstTouchFiles();
     if (names.empty()) {
         for (int i = 0; i < currentPadCount(); ++i) names.push_back(padSoundFile[padTableIndex(i)]);
     }
@@ -118,10 +118,10 @@ void LoadScene::preloadArmatureCallBack(float) {
 void LoadScene::complete() {
     // The wait starts once, when the last load has reported.
     if (loadedCount == kLoadCount) {
-        // The layers only a MIDI velocity or another articulation plays decode on worker
-        // threads from here on, so they never hold up the kit.
+        // The other takes, layers and sounds decode on worker threads from here on, during
+        // the wait, so they never hold up the kit.
         if (AudioEngine* audio = context().audio)
-            audio->prefetchEffects(kitSoundTable().otherFiles());
+            audio->prefetchEffects(kitSoundTable().laterFiles());
         runAction(Sequence::create(
             {DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
     }

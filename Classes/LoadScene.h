@@ -28,7 +28,7 @@ class LoadScene : public engine::Layer {
     // animation export on their loaders) without a scene to report to; preloadResource then
     // takes the results as they come instead of loading again.
     static void startLoading();
-    // The sounds a touch on any pad can play: every take of each pad's firm layer.
+    // The sounds the first touch of each pad plays (the rest load during the wait).
     static std::vector<std::string> padSoundsATouchPlays();
     void preloadPlistCallBack(engine::Texture* texture, int atlasIndex);
     void preloadArmatureCallBack(float progress);

@@ -2,8 +2,8 @@
 // is enabled, how much memory their decoded samples take, and how long decoding them takes
 // (one thread, and on eight as the start-up does), beside another build's sound folder (the
 // baseline, decoded the same way in the same run). A folder with the sound table (kit.txt)
-// decodes its firm layers at start-up and the rest after; a folder without one decodes every
-// file at start-up.
+// decodes the first take of each pad's firm layer at start-up and the rest after; a folder
+// without one decodes every file at start-up.
 //
 //   bench_sound_memory SOUNDS_DIR [--baseline OTHER_SOUNDS_DIR] [--rounds N]
 
@@ -40,8 +40,8 @@ Folder filesOf(const std::string& dir) {
         KitSoundTable kit;
         std::string error;
         if (kit.parse(text.str(), error)) {
-            folder.atStartUp = kit.firmFiles();
-            folder.later = kit.otherFiles();
+            folder.atStartUp = kit.firstTouchFiles();
+            folder.later = kit.laterFiles();
             return folder;
         }
         std::fprintf(stderr, "bench_sound_memory: %s/kit.txt: %s\n", dir.c_str(), error.c_str());

@@ -73,13 +73,13 @@ TEST(KitSoundTable, TheClosedHiHatChokesTheOpenOne) {
     EXPECT_TRUE(closed.chokes);
 }
 
-// Only a touch's files are needed before the kit is up; the rest load after.
-TEST(KitSoundTable, SplitsTheFilesATouchPlaysFromTheRest) {
+// Only the files of each pad's first touch are needed before the kit is up; the rest load
+// after, each once.
+TEST(KitSoundTable, SplitsTheFilesOfTheFirstTouchFromTheRest) {
     const KitSoundTable t = table();
-    EXPECT_EQ(t.firmFiles(),
-              (std::vector<std::string>{"snare.ogg", "snare_v127.ogg", "openhh.ogg"}));
-    EXPECT_EQ(t.otherFiles(),
-              (std::vector<std::string>{"snare_v40.ogg", "sidestick.ogg", "closedhh.ogg"}));
+    EXPECT_EQ(t.firstTouchFiles(), (std::vector<std::string>{"snare.ogg", "openhh.ogg"}));
+    EXPECT_EQ(t.laterFiles(), (std::vector<std::string>{"snare_v40.ogg", "snare_v127.ogg",
+                                                        "sidestick.ogg", "closedhh.ogg"}));
 }
 
 // A pad the table does not know, or no table at all, plays the pad's kit-table file at gain 1;
