@@ -176,8 +176,7 @@ std::string helpText() {
         "  F1 or h: show or hide each pad's key on the pad (shown for the first seconds of\n"
         "           the first run)\n";
     text += "\nCredits:\n";
-    for (const Credit& credit : credits())
-        text += "  " + credit.subject + ": " + credit.text + "\n";
+    text += creditsText();
     return text;
 }
 
