@@ -6,10 +6,6 @@
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
 #include "HostActivity.h"
-#include "ListPanel.h"
-#include "RecordJournal.h"
-#include "RecordJournalRecovery.h"
-#include "UnsavedTakes.h"
 #include "WritableFolder.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Context.h"
@@ -23,6 +19,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/ListPanel.h"
+#include "record/RecordJournal.h"
+#include "record/RecordJournalRecovery.h"
+#include "record/UnsavedTakes.h"
 
 using namespace engine;
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "PlayDelegates.h"
-#include "RecordTake.h"
-#include "ReplayPlayer.h"
 #include "engine/base/RefPtr.h"
 #include "engine/event/Touch.h"
 #include "engine/scene/Layer.h"
+#include "record/RecordTake.h"
+#include "record/ReplayPlayer.h"
 
 namespace engine {
 class Array;

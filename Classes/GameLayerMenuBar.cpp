@@ -6,16 +6,16 @@
 
 #include "GameLayer.h"
 #include "HostActivity.h"
-#include "ListPanel.h"
-#include "LocalMusicLayer.h"
 #include "RV/RV_JniManage.h"
-#include "RecordMusicLayer.h"
-#include "SettingLayer.h"
 #include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/EventListener.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/ListPanel.h"
+#include "panels/LocalMusicLayer.h"
+#include "panels/RecordMusicLayer.h"
+#include "panels/SettingLayer.h"
 
 using namespace engine;
 

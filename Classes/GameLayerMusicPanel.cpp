@@ -7,8 +7,6 @@
 
 #include "GameLayer.h"
 #include "RV/RV_MusicManager.h"
-#include "RecordSchedule.h"
-#include "SoundClock.h"
 #include "TimeText.h"
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"
@@ -17,6 +15,8 @@
 #include "engine/scene/ProgressBar.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItem.h"
+#include "record/RecordSchedule.h"
+#include "record/SoundClock.h"
 
 using namespace engine;
 

@@ -10,9 +10,7 @@
 #include "GameDataManager.h"
 #include "GameLayer.h"
 #include "RV/RV_MusicManager.h"
-#include "RecordNames.h"
 #include "SettingsKeys.h"
-#include "SoundClock.h"
 #include "TimeText.h"
 #include "WritableFolder.h"
 #include "engine/action/Actions.h"
@@ -25,6 +23,8 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/ui/MenuItem.h"
+#include "record/RecordNames.h"
+#include "record/SoundClock.h"
 
 using namespace engine;
 

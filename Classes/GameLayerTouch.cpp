@@ -8,10 +8,10 @@
 #include "DrumSprite.h"
 #include "GameLayer.h"
 #include "SettingsKeys.h"
-#include "SoundClock.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "record/SoundClock.h"
 
 using namespace engine;
 

@@ -1,6 +1,5 @@
 #include "MsgBoxManager.h"
 
-#include "PanelFit.h"
 #include "engine/action/Actions.h"
 #include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"
@@ -10,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/PanelFit.h"
 
 using namespace engine;
 

@@ -9,14 +9,14 @@
 #include <iterator>
 
 #include "DrumKitTables.h"
-#include "RecordFile.h"
-#include "RecordNames.h"
-#include "RecordSchedule.h"
 #include "desktop/ExportTarget.h"
 #include "desktop/midi/DrumNoteMap.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordNames.h"
+#include "record/RecordSchedule.h"
 
 namespace desktop {
 

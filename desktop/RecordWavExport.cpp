@@ -12,8 +12,6 @@
 
 #include "DrumKitTables.h"
 #include "KitSounds.h"
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "desktop/ExportTarget.h"
 #include "desktop/RecordTransfer.h"
 #include "desktop/ResourceLocation.h"
@@ -22,6 +20,8 @@
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 
 namespace desktop {
 

@@ -9,11 +9,11 @@
 
 #include "DrumKitTables.h"
 #include "FuzzSupport.h"
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "desktop/RecordTransfer.h"
 #include "desktop/midi/StandardMidiFile.h"
 #include "engine/base/Ref.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using fuzzsupport::check;

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "RecordFile.h"
-#include "RecordJournalFormat.h"
-#include "RecordJournalRecovery.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Ref.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordJournalFormat.h"
+#include "record/RecordJournalRecovery.h"
 
 namespace {
 

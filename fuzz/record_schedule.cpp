@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 
 namespace {
 

@@ -29,10 +29,6 @@
 #include "GameLayer.h"
 #include "GameScene.h"
 #include "RV/RV_MusicManager.h"
-#include "RecordFile.h"
-#include "RecordLibrary.h"
-#include "RecordMusicLayer.h"
-#include "RecordSchedule.h"
 #include "desktop/DesktopApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Context.h"
@@ -41,6 +37,10 @@
 #include "engine/io/PlistReader.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
+#include "panels/RecordMusicLayer.h"
+#include "record/RecordFile.h"
+#include "record/RecordLibrary.h"
+#include "record/RecordSchedule.h"
 
 namespace {
 

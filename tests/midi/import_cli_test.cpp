@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "DrumKitTables.h"
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "desktop/RecordTransfer.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 #include "tests/support/AutoreleasePoolDrain.h"
 
 extern char** environ;

@@ -27,8 +27,6 @@
 #include "GameLayer.h"
 #include "HostActivity.h"
 #include "KitSounds.h"
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "SettingsKeys.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/RecordTransfer.h"
@@ -44,6 +42,8 @@
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/MenuItem.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 #include "tests/midi/JackHarness.h"
 
 namespace {

@@ -14,8 +14,6 @@
 
 #include "DrumKitTables.h"
 #include "KitSounds.h"
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "desktop/RecordTransfer.h"
 #include "desktop/ResourceLocation.h"
 #include "desktop/midi/DrumNoteMap.h"
@@ -23,6 +21,8 @@
 #include "engine/audio/SoundLoader.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 #include "tests/support/AutoreleasePoolDrain.h"
 
 namespace fs = std::filesystem;

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "RecordFile.h"
-#include "RecordJournal.h"
-#include "RecordJournalFormat.h"
-#include "RecordJournalRecovery.h"
-#include "RecordNames.h"
 #include "app/recording/RecordTestFolder.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordJournal.h"
+#include "record/RecordJournalFormat.h"
+#include "record/RecordJournalRecovery.h"
+#include "record/RecordNames.h"
 
 namespace {
 

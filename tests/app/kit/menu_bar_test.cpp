@@ -1,12 +1,12 @@
 // The main menu bar through real touches in virtual time: panels one at a time, the record
 // button, the badge.
 
-#include "LocalMusicLayer.h"
 #include "PanelKit.h"
-#include "RecordMusicLayer.h"
-#include "SettingLayer.h"
 #include "SettingsKeys.h"
 #include "engine/scene/Label.h"
+#include "panels/LocalMusicLayer.h"
+#include "panels/RecordMusicLayer.h"
+#include "panels/SettingLayer.h"
 
 using namespace engine;
 

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "LocalMusicLayer.h"
 #include "PanelKit.h"
 #include "RV/RV_ControlSlider.h"
 #include "SettingsKeys.h"
 #include "TimeText.h"
 #include "engine/scene/ProgressBar.h"
+#include "panels/LocalMusicLayer.h"
 
 using namespace engine;
 

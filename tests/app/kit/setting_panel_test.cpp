@@ -6,11 +6,11 @@
 #include "KitSounds.h"
 #include "PanelKit.h"
 #include "RV/RV_ControlSlider.h"
-#include "SettingLayer.h"
 #include "SettingsKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/io/UserDefault.h"
+#include "panels/SettingLayer.h"
 
 using namespace engine;
 

@@ -15,12 +15,12 @@
 #include "DrumSprite.h"
 #include "GameLayer.h"
 #include "GameScene.h"
-#include "RecordMusicLayer.h"
 #include "desktop/DesktopApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/RecordMusicLayer.h"
 #include "support/FindNode.h"
 
 // The whole program headless in virtual time with the desktop host (its demo songs, no other

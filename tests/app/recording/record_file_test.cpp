@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "RecordFile.h"
-#include "RecordSchedule.h"
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordSchedule.h"
 #include "tests/app/recording/RecordTestFolder.h"
 #include "tests/support/AutoreleasePoolDrain.h"
 #include "tests/support/Plistlib.h"

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "RV/RV_MusicManager.h"
-#include "RecordRenameField.h"
 #include "SettingsKeys.h"
 #include "engine/base/Dictionary.h"
 #include "engine/io/AtomicFileWriter.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressBar.h"
 #include "engine/ui/EditBox.h"
+#include "panels/RecordRenameField.h"
 #include "tests/app/recording/RecordJourney.h"
 #include "tests/support/Plistlib.h"
 

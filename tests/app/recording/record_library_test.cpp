@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordLibrary.h"
-#include "RecordNames.h"
 #include "TimeText.h"
+#include "record/RecordLibrary.h"
+#include "record/RecordNames.h"
 #include "tests/app/recording/RecordTestFolder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordReplay.h"
+#include "record/RecordReplay.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordSchedule.h"
+#include "record/RecordSchedule.h"
 
 namespace {
 

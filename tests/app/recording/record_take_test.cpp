@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "RecordFile.h"
-#include "RecordJournal.h"
-#include "RecordJournalFormat.h"
-#include "RecordJournalRecovery.h"
-#include "RecordSchedule.h"
-#include "RecordTake.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordJournal.h"
+#include "record/RecordJournalFormat.h"
+#include "record/RecordJournalRecovery.h"
+#include "record/RecordSchedule.h"
+#include "record/RecordTake.h"
 #include "tests/app/recording/RecordTestFolder.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "GameLayer.h"
 #include "GameScene.h"
 #include "MsgBoxManager.h"
-#include "RecordMusicLayer.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/QuitPrompt.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/RecordMusicLayer.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "RecordNames.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "record/RecordNames.h"
 
 namespace engine {
 class EditBox;

@@ -1,4 +1,4 @@
-#include "RecordJournalFormat.h"
+#include "record/RecordJournalFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "RecordTake.h"
+#include "record/RecordTake.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "RecordNames.h"
-#include "UnsavedTakes.h"
 #include "engine/base/Log.h"
+#include "record/RecordNames.h"
+#include "record/UnsavedTakes.h"
 
 namespace {
 

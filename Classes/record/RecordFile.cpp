@@ -1,4 +1,4 @@
-#include "RecordFile.h"
+#include "record/RecordFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <numeric>
 #include <system_error>
 
-#include "RecordNames.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/io/PlistReader.h"
 #include "engine/io/PlistWriter.h"
+#include "record/RecordNames.h"
 
 using engine::Dictionary;
 

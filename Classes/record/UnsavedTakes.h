@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "RecordJournalRecovery.h"
+#include "record/RecordJournalRecovery.h"
 
 // The place a take goes when its data folder cannot take it (read-only, full, or its parent
 // gone): a private folder of its own, made exclusively with mode 0700 under

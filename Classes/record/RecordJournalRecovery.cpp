@@ -1,4 +1,4 @@
-#include "RecordJournalRecovery.h"
+#include "record/RecordJournalRecovery.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "RecordFile.h"
-#include "RecordJournalFormat.h"
-#include "RecordNames.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordJournalFormat.h"
+#include "record/RecordNames.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "RecordReplay.h"
+#include "record/RecordReplay.h"
 
 class DrumSprite;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RecordFile.h"
+#include "record/RecordFile.h"
 
 // The text of a take's journal (see RecordJournal.h), one entry a line, each line whole only
 // once its '\n' is written:

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "RecordSchedule.h"
+#include "record/RecordSchedule.h"
 
 // A replay in progress on the sample clock: its hits are handed to the sound engine a window
 // ahead of what has been mixed, each to start on its own sample, and their pads are bounced on

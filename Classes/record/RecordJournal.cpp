@@ -1,4 +1,4 @@
-#include "RecordJournal.h"
+#include "record/RecordJournal.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "RecordJournalFormat.h"
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFileWriter.h"
+#include "record/RecordJournalFormat.h"
 
 RecordJournal::~RecordJournal() {
     finish(false);

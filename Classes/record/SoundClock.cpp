@@ -1,4 +1,4 @@
-#include "SoundClock.h"
+#include "record/SoundClock.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "RecordSchedule.h"
+#include "record/RecordSchedule.h"
 
 #include <algorithm>
 #include <cmath>

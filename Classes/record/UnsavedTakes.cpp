@@ -1,4 +1,4 @@
-#include "UnsavedTakes.h"
+#include "record/UnsavedTakes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,12 +12,12 @@
 #include <map>
 #include <vector>
 
-#include "RecordFile.h"
-#include "RecordNames.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordNames.h"
 
 namespace {
 

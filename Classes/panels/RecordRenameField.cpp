@@ -1,4 +1,4 @@
-#include "RecordRenameField.h"
+#include "panels/RecordRenameField.h"
 
 #include "engine/base/Context.h"
 #include "engine/event/EventDispatcher.h"

@@ -1,4 +1,4 @@
-#include "ReplayPlayer.h"
+#include "record/ReplayPlayer.h"
 
 #include <cmath>
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "RecordFile.h"
-#include "RecordPadOutput.h"
-#include "RecordReplay.h"
-#include "RecordSchedule.h"
-#include "SoundClock.h"
+#include "record/RecordFile.h"
+#include "record/RecordPadOutput.h"
+#include "record/RecordReplay.h"
+#include "record/RecordSchedule.h"
+#include "record/SoundClock.h"
 
 class DrumSprite;
 

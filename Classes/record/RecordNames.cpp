@@ -1,4 +1,4 @@
-#include "RecordNames.h"
+#include "record/RecordNames.h"
 
 #include <algorithm>
 #include <cstdio>

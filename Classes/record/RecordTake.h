@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "RecordFile.h"
-#include "RecordJournal.h"
+#include "record/RecordFile.h"
+#include "record/RecordJournal.h"
 
 // A take: one recording being made, from the tap that starts it to the tap that ends it. Every
 // time it is given is a sample of the one sound clock (see SoundClock): the start is the sample

@@ -1,12 +1,10 @@
-#include "SettingLayer.h"
+#include "panels/SettingLayer.h"
 
 #include <cmath>
 #include <string>
 
 #include "DrumKitTables.h"
 #include "DrumSprite.h"
-#include "ListPanel.h"
-#include "PanelFit.h"
 #include "RV/RV_ControlSlider.h"
 #include "SettingsKeys.h"
 #include "engine/action/Actions.h"
@@ -19,6 +17,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/ListPanel.h"
+#include "panels/PanelFit.h"
 
 using namespace engine;
 using listpanel::makeItem;

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "ListPanel.h"
 #include "PlayDelegates.h"
-#include "RecordLibrary.h"
-#include "RecordRenameField.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/TableView.h"
+#include "panels/ListPanel.h"
+#include "panels/RecordRenameField.h"
+#include "record/RecordLibrary.h"
 
 namespace engine {
 class Event;

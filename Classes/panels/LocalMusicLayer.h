@@ -4,13 +4,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ListPanel.h"
 #include "PlayDelegates.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/String.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/TableView.h"
+#include "panels/ListPanel.h"
 
 namespace engine {
 class Event;

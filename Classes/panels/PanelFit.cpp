@@ -1,4 +1,4 @@
-#include "PanelFit.h"
+#include "panels/PanelFit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "RecordPadOutput.h"
+#include "record/RecordPadOutput.h"
 
 #include "DrumSprite.h"
 #include "engine/audio/AudioEngine.h"

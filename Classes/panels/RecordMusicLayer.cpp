@@ -1,10 +1,8 @@
-#include "RecordMusicLayer.h"
+#include "panels/RecordMusicLayer.h"
 
 #include "GameDataManager.h"
 #include "MsgBoxManager.h"
-#include "PanelFit.h"
 #include "RV/RV_Menu.h"
-#include "RecordNames.h"
 #include "TimeText.h"
 #include "WritableFolder.h"
 #include "engine/base/Context.h"
@@ -19,6 +17,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/PanelFit.h"
+#include "record/RecordNames.h"
 
 using namespace engine;
 using listpanel::kButtonMenuTag;

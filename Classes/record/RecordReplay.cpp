@@ -1,4 +1,4 @@
-#include "RecordReplay.h"
+#include "record/RecordReplay.h"
 
 #include <cmath>
 

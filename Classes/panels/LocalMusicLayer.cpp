@@ -1,8 +1,7 @@
-#include "LocalMusicLayer.h"
+#include "panels/LocalMusicLayer.h"
 
 #include <algorithm>
 
-#include "PanelFit.h"
 #include "RV/RV_ControlSlider.h"
 #include "RV/RV_Menu.h"
 #include "RV/RV_MusicManager.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItem.h"
+#include "panels/PanelFit.h"
 
 using namespace engine;
 using listpanel::kButtonMenuTag;

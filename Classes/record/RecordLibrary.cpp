@@ -1,4 +1,4 @@
-#include "RecordLibrary.h"
+#include "record/RecordLibrary.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "RecordFile.h"
-#include "RecordNames.h"
 #include "engine/base/Log.h"
 #include "engine/io/PlistReader.h"
+#include "record/RecordFile.h"
+#include "record/RecordNames.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "ListPanel.h"
+#include "panels/ListPanel.h"
 
 #include "engine/action/Actions.h"
 #include "engine/event/EventDispatcher.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RecordFile.h"
+#include "record/RecordFile.h"
 
 // When each recorded hit of a replay sounds, in samples from the replay's start, and a cursor
 // that hands the hits out a window ahead of the sample clock. Nothing here touches the engine,
