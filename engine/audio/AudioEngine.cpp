@@ -1,14 +1,11 @@
 #include "engine/audio/AudioEngine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "engine/audio/DenormalGuard.h"
 #include "engine/audio/SilentOutput.h"
-#include "engine/audio/SoundLoader.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
@@ -123,62 +120,15 @@ void AudioEngine::close() {
 }
 
 void AudioEngine::setPathResolver(std::function<std::string(const std::string&)> resolver) {
-    m_resolvePath = std::move(resolver);
-}
-
-std::shared_ptr<const Sound> AudioEngine::findOrLoad(const std::string& name, bool retryFailed) {
-    auto found = m_effects.find(name);
-    if (found != m_effects.end() && (found->second.sound || !retryFailed)) {
-        return found->second.sound;
-    }
-    std::shared_ptr<const Sound> sound;
-    if (auto ahead = m_prefetched.find(name); ahead != m_prefetched.end()) {
-        sound = ahead->second.get();
-        m_prefetched.erase(ahead);
-    } else {
-        const std::string path = m_resolvePath ? m_resolvePath(name) : name;
-        sound = loadSound(path.empty() ? name : path, kSampleRate);
-    }
-    if (found == m_effects.end()) {
-        const auto tag = static_cast<uint32_t>(m_effectNames.size());
-        m_effectNames.push_back(name);
-        found = m_effects.emplace(name, Effect{nullptr, tag}).first;
-    }
-    // A failure is remembered, so a missing sound is logged once rather than at every hit.
-    found->second.sound = sound;
-    return sound;
+    m_sounds.setPathResolver(std::move(resolver));
 }
 
 bool AudioEngine::preloadEffect(const std::string& name) {
-    return findOrLoad(name, true) != nullptr;
+    return m_sounds.find(name, true) != nullptr;
 }
 
 void AudioEngine::prefetchEffects(const std::vector<std::string>& names) {
-    struct Job {
-        std::string path;
-        std::promise<std::shared_ptr<const Sound>> result;
-    };
-    auto jobs = std::make_shared<std::vector<Job>>();
-    for (const std::string& name : names) {
-        if (m_prefetched.count(name)) continue;
-        if (auto found = m_effects.find(name); found != m_effects.end() && found->second.sound)
-            continue;
-        const std::string path = m_resolvePath ? m_resolvePath(name) : name;
-        jobs->push_back({path.empty() ? name : path, {}});
-        m_prefetched.emplace(name, jobs->back().result.get_future().share());
-    }
-    if (jobs->empty()) return;
-    auto next = std::make_shared<std::atomic<size_t>>(0);
-    const size_t workers = std::min<size_t>(
-        jobs->size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    for (size_t w = 0; w < workers; ++w) {
-        m_prefetchWorkers.push_back(std::async(std::launch::async, [jobs, next] {
-            for (size_t i = (*next)++; i < jobs->size(); i = (*next)++) {
-                Job& job = (*jobs)[i];
-                job.result.set_value(loadSound(job.path, kSampleRate));
-            }
-        }));
-    }
+    m_sounds.prefetch(names);
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
@@ -224,7 +174,7 @@ int64_t AudioEngine::playEffectAt(const std::string& name, int64_t sampleTime,
 
 int64_t AudioEngine::play(const std::string& name, int64_t sampleTime,
                           const EffectOptions& options) {
-    std::shared_ptr<const Sound> sound = findOrLoad(name, false);
+    std::shared_ptr<const Sound> sound = m_sounds.find(name, false);
     if (!sound) return kNotPlayed;
     if (!m_open) {
         logAssert("AudioEngine::playEffect()", "the audio engine is not open (\"%s\")",
@@ -243,7 +193,7 @@ int64_t AudioEngine::play(const std::string& name, int64_t sampleTime,
     command.startSampleTime = sampleTime;
     command.group = options.group;
     command.voiceId = m_nextVoiceId;
-    command.tag = m_effects[name].tag;
+    command.tag = m_sounds.tagOf(name);
     command.gain = m_effectsVolume * std::max(0.0f, finiteOr(options.gain, 0.0f));
     command.pan = std::clamp(finiteOr(options.pan, 0.0f), -1.0f, 1.0f);
     command.pitch = std::min(pitch, 16.0f);
@@ -338,7 +288,7 @@ void AudioEngine::drainStarts() {
             m_startLog.pop_front();
             ++m_startLogDropped;
         }
-        m_startLog.push_back({m_effectNames[start.tag], start.gain, start.sampleTime});
+        m_startLog.push_back({m_sounds.nameOf(start.tag), start.gain, start.sampleTime});
     }
 }
 

@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioOptions.h"
@@ -15,6 +13,7 @@
 #include "engine/audio/MusicStream.h"
 #include "engine/audio/SampleClockEstimator.h"
 #include "engine/audio/Sound.h"
+#include "engine/audio/SoundBank.h"
 #include "engine/audio/StartedVoice.h"
 #include "engine/audio/WavCapture.h"
 
@@ -174,7 +173,6 @@ class AudioEngine {
 
   private:
     static void renderOutput(void* self, float* out, int frameCount);
-    std::shared_ptr<const Sound> findOrLoad(const std::string& name, bool retryFailed);
     int64_t play(const std::string& name, int64_t sampleTime, const EffectOptions& options);
     void mixPulled(int frameCount);
     void applyOptions(const AudioOptions& options);
@@ -196,22 +194,12 @@ class AudioEngine {
     OutputTap m_tap = nullptr;
     void* m_tapUser = nullptr;
 
-    std::function<std::string(const std::string&)> m_resolvePath;
-    struct Effect {
-        std::shared_ptr<const Sound> sound;  // null if loading failed
-        uint32_t tag = 0;                    // index into m_effectNames
-    };
-    std::unordered_map<std::string, Effect> m_effects;
-    std::vector<std::string> m_effectNames;
+    SoundBank m_sounds{kSampleRate};
     float m_effectsVolume = 1.0f;
     uint32_t m_nextVoiceId = 1;
     uint32_t m_nextGroup = 1;
     std::deque<StartedVoice> m_startLog;
     int64_t m_startLogDropped = 0;
-    // Sounds being decoded ahead, by name, and the workers decoding them (declared last: they
-    // finish before anything else goes).
-    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const Sound>>> m_prefetched;
-    std::vector<std::future<void>> m_prefetchWorkers;
 };
 
 }  // namespace engine
