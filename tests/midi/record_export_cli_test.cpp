@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/script/RunDrumkit.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,21 +49,11 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
     return names;
 }
 
-struct ProgramResult {
-    int exitCode;
-    std::string output;
-};
+using ProgramResult = RunResult;
 
 // The program with `args`, after the shell line `before` (limits, traps).
 ProgramResult runDrumkit(const std::string& before, const std::string& args) {
-    const std::string command = before + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                DRUMKIT_EXECUTABLE + "' " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return runDrumkitAfter(before, args);
 }
 
 class ExportCli : public ::testing::Test {

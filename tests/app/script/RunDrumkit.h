@@ -12,11 +12,10 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the program with `args` in `cwd`; its exit code (-1 when it did not exit) and everything
-// it printed on stdout and stderr.
-inline RunResult runDrumkit(const std::string& args, const std::filesystem::path& cwd) {
-    const std::string command = "cd '" + cwd.string() +
-                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+// Runs the program with `args` after the shell line `before` (a folder change, limits, traps);
+// its exit code (-1 when it did not exit) and everything it printed on stdout and stderr.
+inline RunResult runDrumkitAfter(const std::string& before, const std::string& args) {
+    const std::string command = before + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
                                 DRUMKIT_EXECUTABLE + "' " + args + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
@@ -24,4 +23,9 @@ inline RunResult runDrumkit(const std::string& args, const std::filesystem::path
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     const int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// Runs the program with `args` in `cwd`.
+inline RunResult runDrumkit(const std::string& args, const std::filesystem::path& cwd) {
+    return runDrumkitAfter("cd '" + cwd.string() + "' &&", args);
 }
