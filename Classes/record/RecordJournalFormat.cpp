@@ -3,18 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <type_traits>
+
+#include "engine/base/NumberText.h"
 
 namespace recordjournal {
 
 namespace {
-
-// Shortest text that reads back as the same value.
-template <typename Number>
-std::string numberText(Number value) {
-    char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("0");
-}
 
 // "<bytes> <text>": a text that may hold any byte, spaces and line breaks included.
 std::string sizedText(const std::string& text) {
@@ -28,13 +23,13 @@ std::string headLines(const std::string& fileName) {
 }
 
 std::string songLine(double beginTimeSeconds, const std::string& url, float volume) {
-    return "song " + numberText(beginTimeSeconds) + " " + numberText(volume) + " " +
-           sizedText(url) + "\n";
+    return "song " + engine::shortestText(beginTimeSeconds) + " " + engine::shortestText(volume) +
+           " " + sizedText(url) + "\n";
 }
 
 std::string hitLine(int drumTag, double gapSeconds, float volume) {
-    return "hit " + std::to_string(drumTag) + " " + numberText(gapSeconds) + " " +
-           numberText(volume) + "\n";
+    return "hit " + std::to_string(drumTag) + " " + engine::shortestText(gapSeconds) + " " +
+           engine::shortestText(volume) + "\n";
 }
 
 std::string savedLine(const std::string& fileName) {
@@ -60,8 +55,13 @@ class LineReader {
     bool number(Number& value) {
         const std::string_view text = word();
         if (text.empty()) return false;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        return error == std::errc() && end == text.data() + text.size();
+        if constexpr (std::is_floating_point_v<Number>) {
+            return engine::readReal(text, value) == text.size();
+        } else {
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            return error == std::errc() && end == text.data() + text.size();
+        }
     }
     // "<bytes> <text>" up to the end of the line's content.
     bool sized(std::string& text) {

@@ -16,6 +16,7 @@
 #include "engine/base/String.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/PlistReader.h"
+#include "engine/io/RenameNoReplace.h"
 #include "record/RecordFile.h"
 #include "record/RecordJournalFormat.h"
 #include "record/RecordNames.h"
@@ -103,17 +104,7 @@ std::string moveAside(const std::string& folder, const std::string& name) {
     for (int n = 1; n <= 100; ++n) {
         const std::string target =
             base + (n == 1 ? "" : " (" + std::to_string(n) + ")") + std::string(kDamagedExtension);
-        if (::renameat2(AT_FDCWD, (folder + name).c_str(), AT_FDCWD, target.c_str(),
-                        RENAME_NOREPLACE) == 0) {
-            return target;
-        }
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) break;
-        // A file system without the no-replace rename.
-        if (::link((folder + name).c_str(), target.c_str()) == 0) {
-            ::unlink((folder + name).c_str());
-            return target;
-        }
+        if (engine::renameNoReplace((folder + name).c_str(), target.c_str())) return target;
         if (errno != EEXIST) break;
     }
     engine::log("recording: cannot move the damaged journal \"%s%s\" aside: %s", folder.c_str(),

@@ -47,6 +47,9 @@ class DenormalGuard {
   private:
     uint64_t m_saved;
 #else
+    // No flush mode to set (WebAssembly's arithmetic always keeps denormals): the guard does
+    // nothing, and the mixer's results are the same, only slower on denormals.
+    DenormalGuard() = default;
     static bool flushing() {
         return false;
     }

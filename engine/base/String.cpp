@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string_view>
+
+#include "engine/base/NumberText.h"
 
 namespace engine {
 
@@ -45,44 +46,15 @@ std::string_view leadingNumber(std::string_view text, bool forReal, bool& negati
     return text.substr(start, i - start);
 }
 
-// For a number whose value is out of a type's range: true when it is too large, false when it
-// is too small (a non-zero fraction below the smallest value the type holds).
-bool tooLarge(std::string_view number) {
-    const size_t exponentAt = number.find_first_of("eE");
-    const std::string_view mantissa = number.substr(0, exponentAt);
-    // The power of ten of the mantissa's first significant digit, plus one.
-    const size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const size_t first = mantissa.find_first_of("123456789");
-    if (first == std::string_view::npos) return false;
-    long long magnitude = first < point ? static_cast<long long>(point - first)
-                                        : -static_cast<long long>(first - point - 1);
-    if (exponentAt != std::string_view::npos) {
-        std::string_view exponent = number.substr(exponentAt + 1);
-        const bool negativeExponent = !exponent.empty() && exponent[0] == '-';
-        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
-            exponent.remove_prefix(1);
-        }
-        long long value = 0;
-        for (char c : exponent) value = std::min(value * 10 + (c - '0'), 1LL << 40);
-        magnitude += negativeExponent ? -value : value;
-    }
-    return magnitude > 0;
-}
-
 template <typename Real>
 Real textToReal(std::string_view text, Real largest) {
     bool negative = false;
     const std::string_view number = leadingNumber(text, true, negative);
     if (number.empty()) return 0;
     Real value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                              std::chars_format::general);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
-        value = tooLarge(number) ? largest : 0;
-    } else if (error != std::errc() || !std::isfinite(value)) {
-        value = 0;
-    }
+    // The number holds only digits, a point and an exponent, so an infinity means too large.
+    if (readReal(number, value) == 0) value = 0;
+    if (std::isinf(value)) value = largest;
     return negative ? -value : value;
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/io/RenameNoReplace.h"
 #include "engine/io/SaveFailures.h"
 
 namespace engine {
@@ -219,12 +220,8 @@ bool PendingFile::commit(Existing existing) {
     if (hook() && !hook()(m_temporary)) return failAt("save", errno ? errno : EIO);
     if (existing == Existing::replace) {
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) return failAt("rename", errno);
-    } else if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(),
-                           RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS) return failAt("rename", errno);
-        // A file system without the no-replace rename: a hard link fails on anything there.
-        if (::link(m_temporary.c_str(), m_target.c_str()) != 0) return failAt("rename", errno);
-        ::unlink(m_temporary.c_str());
+    } else if (!renameNoReplace(m_temporary.c_str(), m_target.c_str())) {
+        return failAt("rename", errno);
     }
     m_temporary.clear();
     m_failedStep = "";

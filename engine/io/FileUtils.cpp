@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFileWriter.h"
+#include "engine/io/RenameNoReplace.h"
 
 namespace engine {
 
@@ -145,17 +145,7 @@ bool FileUtils::removeFile(const std::string& fullPath) const {
 }
 
 bool FileUtils::renameFileNoReplace(const std::string& from, const std::string& to) const {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno == EINVAL || errno == ENOSYS) {
-        // File systems without RENAME_NOREPLACE: link() also refuses an existing target.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            if (::unlink(from.c_str()) == 0) return true;
-            ::unlink(to.c_str());
-            return false;
-        }
-    }
+    if (renameNoReplace(from.c_str(), to.c_str())) return true;
     if (errno != EEXIST && errno != ENOENT) {
         log("FileUtils: cannot rename \"%s\" to \"%s\": %s", from.c_str(), to.c_str(),
             std::strerror(errno));

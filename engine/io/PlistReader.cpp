@@ -190,7 +190,7 @@ PlistReadResult PlistReader::readFile(const std::string& path, Dictionary& root,
         return PlistReadResult::tooLarge;
     }
     const size_t size = static_cast<size_t>(status.st_size);
-    const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size + 1);
+    const std::unique_ptr<char[]> bytes(new char[size + 1]);  // filled by read() below
     size_t done = 0;
     while (done < size) {
         const ssize_t got = ::read(fd, bytes.get() + done, size - done);

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 #include "engine/base/String.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
@@ -160,9 +160,7 @@ void UserDefault::setFloatForKey(std::string_view key, float value) {
     // The shortest digits that read back as the same float, as a plain decimal (as the
     // program has always written them); not-a-number and infinities store 0.
     if (!std::isfinite(value)) value = 0.0f;
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    store(key, std::string(text, written.ptr), false);
+    store(key, shortestPlainText(value), false);
 }
 
 bool UserDefault::flush() {

@@ -75,6 +75,21 @@ class HostMethodRegistry {
     template <typename Shape, typename Function>
     static std::optional<Method> wrap(Function&& function);
 
+    // Whether `Function` can be held as the shape. A function with no result is ruled out for a
+    // shape that has one before std::function is asked: some standard libraries fail to compile
+    // that question (through std::optional's constructors) instead of answering false.
+    template <typename Function, typename Result, typename... Args>
+    static constexpr bool fits(std::type_identity<std::function<Result(Args...)>>) {
+        if constexpr (!std::is_invocable_v<Function&, Args...>) {
+            return false;
+        } else if constexpr (std::is_void_v<std::invoke_result_t<Function&, Args...>> &&
+                             !std::is_void_v<Result>) {
+            return false;
+        } else {
+            return std::is_constructible_v<std::function<Result(Args...)>, Function&&>;
+        }
+    }
+
     // Orders the keys as three views, so a lookup by views makes no strings.
     struct KeyOrder {
         using is_transparent = void;
@@ -95,7 +110,7 @@ class HostMethodRegistry {
 
 template <typename Shape, typename Function>
 std::optional<HostMethodRegistry::Method> HostMethodRegistry::wrap(Function&& function) {
-    if constexpr (std::is_constructible_v<Shape, Function&&>) {
+    if constexpr (fits<Function>(std::type_identity<Shape>{})) {
         Shape shape(std::forward<Function>(function));
         if (!shape) return std::nullopt;
         return Method(std::in_place_type<Shape>, std::move(shape));
@@ -130,7 +145,7 @@ bool HostMethodRegistry::add(std::string_view classPath, std::string_view name,
     } else if (signature == "()[Ljava/lang/String;") {
         method = wrap<StringArrayResultMethod>(std::forward<F>(function));
         // A host that builds its lists without nulls may hand back a plain vector of strings.
-        if constexpr (!std::is_constructible_v<StringArrayResultMethod, F> &&
+        if constexpr (!fits<F>(std::type_identity<StringArrayResultMethod>{}) &&
                       std::is_invocable_r_v<std::vector<std::string>, F>) {
             method = wrap<StringArrayResultMethod>(
                 [f = std::forward<F>(function)]() mutable -> NullableStringArray {
