@@ -214,11 +214,9 @@ void DesktopApp::installHost(bool virtualTime) {
         m_hostInstaller(hostMethods);
         return;
     }
-    m_host = std::make_unique<DesktopHost>(hostMethods, &m_services->audio(),
-                                           m_resourceRoot + "/music", m_options.musicDirs, [this] {
-                                               // The About box is on top of the quit box.
-                                               if (!AboutBox::close()) m_quitPrompt.onBackKey();
-                                           });
+    m_host =
+        std::make_unique<DesktopHost>(hostMethods, &m_services->audio(), m_resourceRoot + "/music",
+                                      m_options.musicDirs, [this] { m_quitPrompt.onBackKey(); });
     m_host->setGiftAction([this] {
         AboutBox::show({DRUMKIT_VERSION, m_services->files().getWritablePath(),
                         m_services->settings().filePath()});

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "GameLayer.h"
-#include "GameScene.h"
 #include "MsgBoxManager.h"
+#include "desktop/BackKey.h"
 #include "engine/base/String.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
@@ -43,14 +42,9 @@ bool QuitPrompt::isShowing() const {
 void QuitPrompt::onBackKey() {
     engine::Scene* scene = stageScene();
     if (!scene) return;
-    // What is on top goes first: a message box (this one among them) as Cancel, then the open
-    // panel; only the bare play surface asks.
-    if (MsgBoxManager* shown = MsgBoxManager::topmostUnder(*scene)) {
-        shown->cancel();
-        return;
-    }
-    if (GameLayer* surface = GameScene::findPlaySurface(); surface && surface->closeOpenPanel())
-        return;
+    // What is on top goes first (this box among them, as Cancel); only the bare play surface
+    // asks.
+    if (closeWhatIsOnTop()) return;
     MsgBoxManager* box = MsgBoxManager::create();
     if (!box) return;
     box->setBuyInfo(m_target.get(), MsgBoxManager::buyFun(&QuitTarget::confirmed),

@@ -10,9 +10,10 @@ class Ref;
 
 namespace desktop {
 
-// What the desktop host's back key does: it closes what is on top first, a message box (as its
-// Cancel) and then the open panel; on the bare play surface it asks "Quit drumkit?" with the
-// app's message box on the scene on stage (OK quits, Cancel closes the box). Main thread only.
+// What the desktop host's back key does: it closes what is on top first (closeWhatIsOnTop: the
+// About box, a message box as its Cancel, the open panel); on the bare play surface it asks "Quit
+// drumkit?" with the app's message box on the scene on stage (OK quits, Cancel closes the box).
+// Main thread only.
 class QuitPrompt {
   public:
     // The box's tag on the scene.
@@ -26,7 +27,7 @@ class QuitPrompt {
     QuitPrompt(const QuitPrompt&) = delete;
     QuitPrompt& operator=(const QuitPrompt&) = delete;
 
-    // The back key: cancels the top message box, or closes the open panel, or asks.
+    // The back key: closes what is on top, or asks.
     void onBackKey();
     // True while the box is on the scene on stage.
     bool isShowing() const;

@@ -39,10 +39,11 @@ TransferOutcome exportRecordingToMidi(const std::string& folder, const std::stri
 // the recording has one) from its recorded position at its recorded volume until the end, then
 // two seconds for the last sounds to ring out. A progress line goes to stderr on a terminal.
 // `wavPath` is refused as `midiPath` above. SIGINT or SIGTERM stops the render and writes
-// nothing.
+// nothing. The pad sounds are read from `resourceRoot`, or when it is empty from the program's
+// own resources (ResourceLocation.h).
 TransferOutcome exportRecordingToWav(const std::string& folder, const std::string& name,
                                      const std::string& wavPath, bool withSong,
-                                     bool replace = false);
+                                     bool replace = false, const std::string& resourceRoot = {});
 
 // A MIDI file's drum track as a recording (48 kHz): each note a pad plays as a hit at its
 // time with the velocity as its volume, and the end at the file's end (or the last note).

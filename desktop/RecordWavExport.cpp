@@ -75,7 +75,8 @@ class StopOnSignal {
 }  // namespace
 
 TransferOutcome exportRecordingToWav(const std::string& folder, const std::string& name,
-                                     const std::string& wavPath, bool withSong, bool replace) {
+                                     const std::string& wavPath, bool withSong, bool replace,
+                                     const std::string& resourceRoot) {
     const std::string path = recordingPath(folder, name);
     if (path.empty()) return {2, "no recording named \"" + name + "\" in " + folder};
     if (auto refused = refuseExportTarget(wavPath, replace)) return *refused;
@@ -83,7 +84,8 @@ TransferOutcome exportRecordingToWav(const std::string& folder, const std::strin
     if (engine::PlistReader::readFile(path, root) != engine::PlistReadResult::ok) {
         return {1, "the recording " + path + " cannot be read"};
     }
-    const std::string resources = findResourceRoot(currentExecutablePath());
+    const std::string resources =
+        resourceRoot.empty() ? findResourceRoot(currentExecutablePath()) : resourceRoot;
     if (resources.empty()) return {1, "the pad sounds were not found"};
     const RecordContent content = RecordContent::fromDictionary(root);
     const ReplaySchedule schedule(content.entries(), currentPadCount(), kSampleRate);

@@ -1,0 +1,87 @@
+// The functions the page's host script (web/js/host.js) calls, on the browser's main thread
+// between frames. Each works on the current web host and answers harmlessly without one.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "webhost/WebHost.h"
+
+namespace {
+
+// The text of the last answer; the page copies it out before its next call.
+std::string g_answer;
+
+// "1" or "0", a tab, the file made, a tab, the message.
+const char* answer(const webhost::HostOutcome& outcome) {
+    g_answer = outcome.ok ? "1" : "0";
+    g_answer.append("\t").append(outcome.path).append("\t").append(outcome.message);
+    return g_answer.c_str();
+}
+
+const char* noHost() {
+    return answer({false, "the kit is not running", {}});
+}
+
+}  // namespace
+
+extern "C" {
+
+// The panel on the play surface (OpenPanel), or -1 without a host.
+EMSCRIPTEN_KEEPALIVE int drumkit_host_open_panel() {
+    webhost::WebHost* host = webhost::WebHost::current();
+    return host ? static_cast<int>(host->openPanel()) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* drumkit_host_add_song(const char* stagedPath,
+                                                       const char* fileName) {
+    webhost::WebHost* host = webhost::WebHost::current();
+    if (!host) return noHost();
+    const char* text = answer(host->addSong(stagedPath, fileName));
+    engine::AutoreleasePool::drain();
+    return text;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* drumkit_host_import_midi(const char* stagedPath) {
+    webhost::WebHost* host = webhost::WebHost::current();
+    if (!host) return noHost();
+    const char* text = answer(host->importMidi(stagedPath));
+    engine::AutoreleasePool::drain();
+    return text;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* drumkit_host_export(const char* name, const char* format) {
+    webhost::WebHost* host = webhost::WebHost::current();
+    if (!host) return noHost();
+    const char* text = answer(host->exportRecording(name, format));
+    engine::AutoreleasePool::drain();
+    return text;
+}
+
+// The recordings' names, one a line, newest first.
+EMSCRIPTEN_KEEPALIVE const char* drumkit_host_recordings() {
+    g_answer.clear();
+    if (webhost::WebHost* host = webhost::WebHost::current()) {
+        for (const std::string& name : host->recordingNames()) {
+            if (!g_answer.empty()) g_answer += "\n";
+            g_answer += name;
+        }
+    }
+    return g_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void drumkit_host_page_hidden() {
+    if (webhost::WebHost* host = webhost::WebHost::current()) host->pageHidden();
+}
+
+EMSCRIPTEN_KEEPALIVE void drumkit_host_midi(const uint8_t* bytes, int size,
+                                            double timestampSeconds) {
+    webhost::WebHost* host = webhost::WebHost::current();
+    if (!host || size <= 0) return;
+    host->midi().receive(bytes, static_cast<size_t>(size), timestampSeconds);
+    engine::AutoreleasePool::drain();
+}
+
+}  // extern "C"
