@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -323,6 +325,39 @@ TEST(Icons, ShowOnePictureAtEverySize) {
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+// The home-screen icons a launcher crops to its own shape (a circle, a squircle, a square): opaque
+// to every edge in the tile's colour, and the picture wholly inside the centred circle of 40 %
+// of the size that every such shape keeps, yet filling most of it.
+TEST(Icons, MaskableOnesKeepThePictureInTheSafeCircle) {
+    const std::string folder = std::string(DRUMKIT_TEST_RESOURCES) + "/icons/";
+    for (int size : maskableIconSizes()) {
+        SCOPED_TRACE(size);
+        engine::ImageResult icon = engine::decodeImageFile(folder + maskableIconFileName(size));
+        ASSERT_TRUE(icon.image) << engine::imageErrorText(icon.error);
+        const engine::Image& img = *icon.image;
+        ASSERT_EQ(img.width, size);
+        ASSERT_EQ(img.height, size);
+        const uint8_t* corner = &img.rgba[0];
+        int transparent = 0;
+        double farthest = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* p = &img.rgba[(size_t(y) * size + x) * 4];
+                if (p[3] != 255) ++transparent;
+                const int away = std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) +
+                                 std::abs(p[2] - corner[2]);
+                if (away > 24) {
+                    farthest =
+                        std::max(farthest, std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0));
+                }
+            }
+        }
+        EXPECT_EQ(transparent, 0);
+        EXPECT_LE(farthest, 0.4 * size) << "picture reaches past the safe circle";
+        EXPECT_GE(farthest, 0.3 * size) << "picture shrunk far inside the safe circle";
+    }
 }
 
 // Every picture the app's screens name, pressed variants included. The app's own sources are

@@ -11,6 +11,9 @@ namespace assetgen {
 namespace {
 
 constexpr double kViewBox = 256.0;
+// A launcher crops a maskable icon to any shape that holds the centred circle of 40 % of its
+// size; the picture is shrunk into it (its farthest point is 116 units from the centre).
+constexpr double kMaskableScale = 0.85;
 
 struct Rgb {
     double r, g, b;
@@ -112,12 +115,21 @@ std::string svgElement(const Shape& s) {
 }  // namespace
 
 const std::vector<int>& iconSizes() {
-    static const std::vector<int> sizes = {48, 128, 256};
+    static const std::vector<int> sizes = {48, 128, 192, 256, 512};
+    return sizes;
+}
+
+const std::vector<int>& maskableIconSizes() {
+    static const std::vector<int> sizes = {180, 192, 512};
     return sizes;
 }
 
 std::string iconFileName(int size) {
     return "drumkit-" + std::to_string(size) + ".png";
+}
+
+std::string maskableIconFileName(int size) {
+    return "drumkit-maskable-" + std::to_string(size) + ".png";
 }
 
 std::string scalableIconFileName() {
@@ -134,18 +146,39 @@ std::string iconSvg() {
     return svg;
 }
 
+namespace {
+
+// The tile on clear corners, or (maskable) the tile's colour to every edge with the picture
+// inside the safe circle.
+bool writeIconPng(const std::string& path, int size, bool maskable) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, size / kViewBox, size / kViewBox);
+    const std::vector<Shape>& list = shapes();
+    if (maskable) {
+        const Rgb& tile = list.front().fill;
+        cairo_set_source_rgb(cr, tile.r, tile.g, tile.b);
+        cairo_paint(cr);
+        cairo_translate(cr, kViewBox / 2, kViewBox / 2);
+        cairo_scale(cr, kMaskableScale, kMaskableScale);
+        cairo_translate(cr, -kViewBox / 2, -kViewBox / 2);
+    }
+    for (size_t i = maskable ? 1 : 0; i < list.size(); ++i) paint(cr, list[i]);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const bool ok = writeFileBytes(path, encodePng(toRgba(surface)));
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace
+
 bool writeIcons(const std::string& resourceDir) {
     const std::string folder = resourceDir + "/icons";
     bool ok = makeDirectories(folder);
-    for (int size : iconSizes()) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, size / kViewBox, size / kViewBox);
-        for (const Shape& s : shapes()) paint(cr, s);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        ok &= writeFileBytes(folder + "/" + iconFileName(size), encodePng(toRgba(surface)));
-        cairo_surface_destroy(surface);
+    for (int size : iconSizes()) ok &= writeIconPng(folder + "/" + iconFileName(size), size, false);
+    for (int size : maskableIconSizes()) {
+        ok &= writeIconPng(folder + "/" + maskableIconFileName(size), size, true);
     }
     ok &= writeFileText(folder + "/" + scalableIconFileName(), iconSvg());
     return ok;
