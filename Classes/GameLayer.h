@@ -77,6 +77,9 @@ class GameLayer : public engine::Layer, public playRecordDelegate, public playMu
     // (its note's sound, its velocity's layer and gain) at its stored volume, held or not,
     // starting on `sampleTime` of the mixer's clock.
     void playPadFromInput(int padIndex, const PadStroke& stroke, int64_t sampleTime);
+    // A hit whose sound another thread has already started on `sampleTime` at `volume` (a MIDI
+    // note the audio callback played): the pad's bounce, and the hit in a running take.
+    void showPadFromInput(int padIndex, const PadStroke& stroke, int64_t sampleTime, float volume);
 
     // Menu bar.
     void menuStartCallback(engine::Ref* sender);

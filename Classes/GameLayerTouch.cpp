@@ -106,13 +106,30 @@ void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches) {
     onTouchesEnded(touches);
 }
 
+namespace {
+
+// A bounce would stop a pad still flying in where it is; running actions at rest scale are
+// that flight, so such a pad only sounds.
+bool isFlyingIn(DrumSprite& pad) {
+    return pad.getNumberOfRunningActions() > 0 && pad.getScale() == 1.0f;
+}
+
+}  // namespace
+
+void GameLayer::showPadFromInput(int padIndex, const PadStroke& stroke, int64_t sampleTime,
+                                 float volume) {
+    if (padIndex < 0 || padIndex >= currentPadCount()) return;
+    auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(padIndex));
+    if (!pad) return;
+    if (!isFlyingIn(*pad)) pad->bounceOnly();
+    if (m_take.isRunning()) recordEvent(padIndex, sampleTime, volume, stroke);
+}
+
 void GameLayer::playPadFromInput(int padIndex, const PadStroke& stroke, int64_t sampleTime) {
     if (padIndex < 0 || padIndex >= currentPadCount()) return;
     auto* pad = dynamic_cast<DrumSprite*>(getChildByTag(padIndex));
     if (!pad) return;
-    // A bounce would stop a pad still flying in where it is; running actions at rest scale are
-    // that flight, so the pad only sounds.
-    const bool flyingIn = pad->getNumberOfRunningActions() > 0 && pad->getScale() == 1.0f;
+    const bool flyingIn = isFlyingIn(*pad);
     const float volume = SettingsKeys::drumVolume(padIndex);
     const int64_t sounded = pad->strike(volume, !flyingIn, sampleTime, 0, stroke);
     if (m_take.isRunning())

@@ -75,11 +75,21 @@ const KitSoundTable::Layer* KitSoundTable::layerFor(int pad, int note, int veloc
     return nullptr;
 }
 
+const KitSoundTable::Layer* KitSoundTable::strokeLayer(int pad, const PadStroke& stroke) const {
+    const int velocity = stroke.velocity <= 0 ? m_firmVelocity : std::min(stroke.velocity, 127);
+    const Layer* layer = stroke.note != 0 ? layerFor(pad, stroke.note, velocity) : nullptr;
+    return layer ? layer : layerFor(pad, 0, velocity);
+}
+
+int KitSoundTable::takeCount(int pad, const PadStroke& stroke) const {
+    const Layer* layer = strokeLayer(pad, stroke);
+    return layer ? static_cast<int>(layer->takes.size()) : 1;
+}
+
 KitVoice KitSoundTable::voiceFor(int pad, const PadStroke& stroke, int take) const {
     const bool firm = stroke.velocity <= 0;
     const int velocity = firm ? m_firmVelocity : std::min(stroke.velocity, 127);
-    const Layer* layer = stroke.note != 0 ? layerFor(pad, stroke.note, velocity) : nullptr;
-    if (!layer) layer = layerFor(pad, 0, velocity);
+    const Layer* layer = strokeLayer(pad, stroke);
     KitVoice voice;
     if (!layer) {
         if (pad >= 0 && pad < currentPadCount()) voice.file = padSoundFile[padTableIndex(pad)];

@@ -38,6 +38,8 @@ class KitSoundTable {
     // plays it. Without a layer for the pad: its kit-table file at gain 1 (no file when `pad` is
     // no pad index).
     KitVoice voiceFor(int pad, const PadStroke& stroke, int take) const;
+    // How many takes voiceFor() turns through for that stroke (1 without a layer).
+    int takeCount(int pad, const PadStroke& stroke) const;
     // The files the first touch of each pad plays (the first take of its firm layer): what
     // must be decoded before the kit takes touches. Then every other file of the table.
     std::vector<std::string> firstTouchFiles() const;
@@ -57,6 +59,7 @@ class KitSoundTable {
         std::vector<Take> takes;
     };
     const Layer* layerFor(int pad, int note, int velocity) const;
+    const Layer* strokeLayer(int pad, const PadStroke& stroke) const;
 
     std::vector<Layer> m_layers;
     int m_firmVelocity = 100;

@@ -244,6 +244,9 @@ bool DesktopApp::openMidi() {
     m_midi->setNotice([this](const std::string& line, const std::string& prompt) {
         m_notices.tell(line, prompt);
     });
+    // Notes from the JACK server the sound goes to are played in its process call, at their
+    // own frames.
+    if (m_jackOutput) m_midi->playInJackHost(*m_jackOutput);
     std::string error;
     if (!m_midi->open(m_options.midiIn, m_options.midiChannel, error)) {
         std::fprintf(stderr, "drumkit: %s\n", error.c_str());
@@ -260,6 +263,9 @@ bool DesktopApp::openMidi() {
         // not at the next frame.
         m_window->setWakeCallback([this] { m_midi->poll(); });
         m_midi->input().setArrivalNotifier(&engine::SdlWindow::wake);
+        if (midi::JackMidiVoices* voices = m_midi->callbackVoices()) {
+            voices->setArrivalNotifier(&engine::SdlWindow::wake);
+        }
     }
     return true;
 }

@@ -1,8 +1,12 @@
 #include "desktop/JackAudioOutput.h"
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace desktop {
 
@@ -45,6 +49,8 @@ bool JackAudioOutput::connect(std::string& error) {
 void JackAudioOutput::closeClient() {
     midi::closeJackClient(m_client);
     m_ports[0] = m_ports[1] = nullptr;
+    // The port went with the client; the MIDI side connects a new one when it sees it gone.
+    m_midiPort = nullptr;
 }
 
 JackAudioOutput::~JackAudioOutput() {
@@ -138,14 +144,88 @@ bool JackAudioOutput::sampleForFrame(uint32_t jackFrame, int64_t& sample) const 
     return false;
 }
 
+bool JackAudioOutput::mixPositionAt(double seconds, double& sample) const {
+    jack_client_t* client = m_client.client;
+    if (!client || m_client.serverGone) return false;
+    // The server's clock need not be the steady clock (JACK2 reads CLOCK_MONOTONIC_RAW, which
+    // NTP does not slew): the two are read side by side, the steady clock on both sides of the
+    // server's, and the moment is moved by their difference.
+    using namespace std::chrono;
+    const double before = duration<double>(steady_clock::now().time_since_epoch()).count();
+    const jack_time_t server = jack_get_time();
+    const double after = duration<double>(steady_clock::now().time_since_epoch()).count();
+    const double serverSeconds =
+        static_cast<double>(server) * 1e-6 + (seconds - 0.5 * (before + after));
+    if (serverSeconds <= 0.0) return false;
+    const auto usecs = static_cast<jack_time_t>(std::llround(serverSeconds * 1e6));
+    int64_t at = 0;
+    if (!sampleForFrame(jack_time_to_frames(client, usecs), at)) return false;
+    sample = static_cast<double>(at);
+    return true;
+}
+
+bool JackAudioOutput::connectMidiInput(const std::string& sourcePort,
+                                       midi::JackPeriodReader& reader, std::string& error) {
+    disconnectMidiInput();
+    jack_client_t* client = m_client.client;
+    if (!client || m_client.serverGone) {
+        error = "no JACK server is running";
+        return false;
+    }
+    jack_port_t* port =
+        jack_port_register(client, "drums in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!port || jack_connect(client, sourcePort.c_str(), jack_port_name(port)) != 0) {
+        if (port) jack_port_unregister(client, port);
+        error = "the JACK MIDI port \"" + sourcePort + "\" could not be connected";
+        return false;
+    }
+    m_midiReader.store(&reader, std::memory_order_release);
+    m_midiPort.store(port, std::memory_order_release);
+    return true;
+}
+
+void JackAudioOutput::disconnectMidiInput() {
+    jack_port_t* port = m_midiPort.exchange(nullptr, std::memory_order_seq_cst);
+    m_midiReader.store(nullptr, std::memory_order_seq_cst);
+    waitForProcessCalls();
+    if (port && m_client.client && !m_client.serverGone) {
+        jack_port_unregister(m_client.client, port);
+    }
+}
+
+bool JackAudioOutput::midiInputConnected(const std::string& sourcePort) const {
+    jack_port_t* port = m_midiPort.load(std::memory_order_acquire);
+    return port && m_client.client && !m_client.serverGone &&
+           jack_port_connected_to(port, sourcePort.c_str());
+}
+
+void JackAudioOutput::waitForProcessCalls() const {
+    const uint64_t begun = m_processBegun.load(std::memory_order_seq_cst);
+    // A server that has gone, or a client not running, calls nothing more; else the call under
+    // way ends within a period.
+    for (int tries = 0; tries < 1000 && m_processEnded.load(std::memory_order_acquire) < begun;
+         ++tries) {
+        if (!m_running || m_client.serverGone) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 int JackAudioOutput::process(uint32_t frameCount, void* self) {
     auto* out = static_cast<JackAudioOutput*>(self);
+    out->m_processBegun.fetch_add(1, std::memory_order_seq_cst);
     auto* left = static_cast<float*>(jack_port_get_buffer(out->m_ports[0], frameCount));
     auto* right = static_cast<float*>(jack_port_get_buffer(out->m_ports[1], frameCount));
+    const jack_nframes_t firstFrame = jack_last_frame_time(out->m_client.client);
     out->m_sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: being written
-    out->m_periodFrame.store(jack_last_frame_time(out->m_client.client), std::memory_order_relaxed);
+    out->m_periodFrame.store(firstFrame, std::memory_order_relaxed);
     out->m_periodSample.store(out->m_rendered, std::memory_order_relaxed);
     out->m_sequence.fetch_add(1, std::memory_order_acq_rel);
+    // Notes of this period start their sounds before it is rendered.
+    midi::JackPeriodReader* reader = out->m_midiReader.load(std::memory_order_seq_cst);
+    jack_port_t* midiPort = out->m_midiPort.load(std::memory_order_seq_cst);
+    if (reader && midiPort) {
+        reader->readPeriod(jack_port_get_buffer(midiPort, frameCount), frameCount, firstFrame);
+    }
     out->m_rendered += frameCount;
     // A period longer than the largest buffer the mixer takes is rendered in parts.
     uint32_t done = 0;
@@ -159,6 +239,7 @@ int JackAudioOutput::process(uint32_t frameCount, void* self) {
         }
         done += n;
     }
+    out->m_processEnded.fetch_add(1, std::memory_order_release);
     return 0;
 }
 

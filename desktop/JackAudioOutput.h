@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/midi/JackClient.h"
+#include "desktop/midi/JackMidiHost.h"
 #include "engine/audio/AudioOutput.h"
 
 typedef struct _jack_port jack_port_t;
@@ -15,11 +16,14 @@ typedef struct _jack_port jack_port_t;
 // server's first two playback ports, whose process callback renders each period. Its buffer
 // is the server's period; the server must run at the mixer's rate. When the server goes away
 // (it stopped, or died) the output says so, and reconnect() makes a new client of the server
-// started again, which renders on from the sample the mixer had reached.
+// started again, which renders on from the sample the mixer had reached. The server's own
+// frame clock places a moment on the mixer's sample clock (mixPositionAt). A MIDI input port
+// of the same client is read in the process call before the period is rendered, so a note can
+// start its sound in the very period it arrives in.
 
 namespace desktop {
 
-class JackAudioOutput final : public engine::AudioOutput {
+class JackAudioOutput final : public engine::AudioOutput, public midi::JackMidiHost {
   public:
     // Opens a client of the running server; nullptr (with the reason in `error`) without one,
     // or when its rate is not `sampleRate`.
@@ -32,6 +36,14 @@ class JackAudioOutput final : public engine::AudioOutput {
     int bufferFrames() const override;
     int queuedFrames() const override;
     std::string describe() const override;
+    // By the server's frame clock (jack_get_time, jack_time_to_frames) and the period rendered
+    // last.
+    bool mixPositionAt(double seconds, double& sample) const override;
+
+    bool connectMidiInput(const std::string& sourcePort, midi::JackPeriodReader& reader,
+                          std::string& error) override;
+    void disconnectMidiInput() override;
+    bool midiInputConnected(const std::string& sourcePort) const override;
 
     // "client:port" of the left and right outputs.
     std::string portName(int channel) const;
@@ -53,6 +65,8 @@ class JackAudioOutput final : public engine::AudioOutput {
     bool activate();
     void closeClient();
     static int process(uint32_t frameCount, void* self);
+    // Waits until no process call that began before now is running.
+    void waitForProcessCalls() const;
 
     std::string m_clientName;
     int m_sampleRate = 0;
@@ -69,6 +83,11 @@ class JackAudioOutput final : public engine::AudioOutput {
     std::atomic<uint32_t> m_periodFrame{0};
     std::atomic<int64_t> m_periodSample{-1};
     int64_t m_rendered = 0;  // process thread only
+    // The MIDI input port and its reader, read by the process call.
+    std::atomic<jack_port_t*> m_midiPort{nullptr};
+    std::atomic<midi::JackPeriodReader*> m_midiReader{nullptr};
+    std::atomic<uint64_t> m_processBegun{0};
+    std::atomic<uint64_t> m_processEnded{0};
 };
 
 }  // namespace desktop

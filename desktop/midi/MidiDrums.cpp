@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DrumKitTables.h"
 #include "GameLayer.h"
 #include "GameScene.h"
+#include "desktop/midi/DrumNoteMap.h"
 #include "engine/audio/AudioEngine.h"
 
 namespace desktop::midi {
@@ -30,9 +32,54 @@ bool MidiDrums::open(const std::string& nameFragment, int channel, std::string& 
     return true;
 }
 
+void MidiDrums::playInJackHost(JackMidiHost& host) {
+    m_voices = std::make_unique<JackMidiVoices>(m_audio);
+    m_input.readJackIn(host, *m_voices);
+}
+
 void MidiDrums::poll() {
+    if (m_voices) {
+        publishKit();
+        showCallbackNotes();
+    }
     if (m_input.isOpen()) playArrivedHits();
     checkPort();
+}
+
+void MidiDrums::publishKit() {
+    if (!GameScene::findPlaySurface()) {
+        // No pads to play: notes play nothing, as touches would.
+        if (m_voices->kit()) m_voices->publish(nullptr);
+        return;
+    }
+    if (!m_kitSounds || m_kitSounds->padCount != currentPadCount()) {
+        m_kitSounds = buildLiveKitSounds(m_audio);
+        if (!m_kitSounds) return;
+    }
+    const std::array<float, LiveKit::kPads> volumes = storedPadVolumes();
+    const LiveKit* current = m_voices->kit();
+    if (current && current->sounds == m_kitSounds && current->volumes == volumes) return;
+    auto kit = std::make_unique<LiveKit>();
+    kit->sounds = m_kitSounds;
+    kit->volumes = volumes;
+    m_voices->publish(std::move(kit));
+}
+
+void MidiDrums::showCallbackNotes() {
+    GameLayer* surface = GameScene::findPlaySurface();
+    CallbackNote n;
+    while (m_voices->takePlayed(n)) {
+        if (surface) surface->showPadFromInput(n.pad, {n.note, n.velocity}, n.sampleTime, n.volume);
+        ++m_played;
+        if (m_observer) {
+            const double frameSeconds = static_cast<double>(n.frame) / m_audio.sampleRate();
+            m_observer({{n.pad, velocityShare(n.velocity), n.note, n.velocity},
+                        frameSeconds,
+                        n.steadySeconds,
+                        static_cast<int64_t>(static_cast<uint32_t>(n.frame))},
+                       n.sampleTime);
+        }
+    }
 }
 
 void MidiDrums::playArrivedHits() {

@@ -20,6 +20,10 @@ class AudioEngine;
 // so the gaps the drummer played are kept to the sample. A port that disappears is reported
 // once; the kit plays on from touches and keys, and the port is looked for every second: when a
 // port of the same name is offered again it is opened and played from, which is reported too.
+// When the sound goes out through a JACK client that can read the port itself
+// (playInJackHost), a JACK port's notes sound from that client's process call at their own
+// frames (JackMidiVoices); here they then only bounce their pads and go into the recording, on
+// the samples they sounded on, and this keeps the kit the process call plays from current.
 // Main thread only.
 
 namespace desktop::midi {
@@ -28,6 +32,9 @@ class MidiDrums {
   public:
     explicit MidiDrums(engine::AudioEngine& audio) : m_audio(audio) {}
 
+    // Before open(): a JACK port is read and played in `host`'s process call (which must
+    // outlive this).
+    void playInJackHost(JackMidiHost& host);
     // Opens the port (see MidiInput::open); the message in `error` when it fails.
     bool open(const std::string& nameFragment, int channel, std::string& error);
     // Plays what arrived; checks now and then that the port is still there.
@@ -53,11 +60,19 @@ class MidiDrums {
     using HitSink = std::function<void(int pad, float velocityShare, int64_t sampleTime)>;
     void setHitSink(HitSink sink) { m_sink = std::move(sink); }
 
+    // The voices that play in the JACK host's process call, when playInJackHost was given.
+    JackMidiVoices* callbackVoices() { return m_voices.get(); }
+
   private:
     engine::AudioEngine& m_audio;
+    std::unique_ptr<JackMidiVoices> m_voices;  // declared before the input, which reads into it
     MidiInput m_input;
     MidiTimeMapper m_toSampleClock{1e-4};
     void playArrivedHits();
+    // The notes the JACK host's process call played: their bounces and the recording.
+    void showCallbackNotes();
+    // Publishes the kit on show to the process call when it or a pad's volume changed.
+    void publishKit();
     void checkPort();
     void tell(const std::string& line, const std::string& prompt);
 
@@ -68,6 +83,7 @@ class MidiDrums {
     Observer m_observer;
     HitSink m_sink;
     FrameMapping m_frameMapping;
+    std::shared_ptr<const LiveKitSounds> m_kitSounds;  // the sounds published last
 };
 
 }  // namespace desktop::midi

@@ -63,6 +63,7 @@ MidiInput::~MidiInput() {
 
 bool MidiInput::open(const std::string& nameFragment, int channel, std::string& error) {
     close();
+    m_channel = channel;
     m_filter = DrumMidiFilter(channel);
     m_mapper.reset();
     m_midiSeconds = 0;
@@ -111,6 +112,13 @@ bool MidiInput::openAlsa(const NameMatch& matches, std::string& error) {
 bool MidiInput::openJack(const NameMatch& matches, std::string& error) {
     for (const std::string& name : JackMidiSource::listPorts()) {
         if (!matches(name)) continue;
+        if (m_host) {
+            m_voices->restart(m_channel);
+            if (!m_host->connectMidiInput(name, *m_voices, error)) return false;
+            m_port = {"JACK", name};
+            m_hostConnected = true;
+            return true;
+        }
         auto jack = std::make_unique<JackMidiSource>();
         const bool opened = jack->open(
             name,
@@ -136,6 +144,8 @@ void MidiInput::close() {
     m_in.reset();
     m_watch.reset();
     m_jack.reset();
+    if (m_hostConnected) m_host->disconnectMidiInput();
+    m_hostConnected = false;
 }
 
 void MidiInput::onMessage(double deltaSeconds, std::vector<unsigned char>* message, void* self) {
@@ -173,10 +183,11 @@ std::vector<TimedPadHit> MidiInput::takeHits() {
 
 long MidiInput::receivedMessages() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
+    return m_received + (m_voices ? m_voices->receivedMessages() : 0);
 }
 
 bool MidiInput::portStillThere() {
+    if (m_hostConnected) return m_host->midiInputConnected(m_port.name);
     if (m_jack) return m_jack->portStillThere();
     if (!m_in) return false;
     if (!m_watch) return true;

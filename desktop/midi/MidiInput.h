@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "desktop/midi/DrumMidiFilter.h"
+#include "desktop/midi/JackMidiHost.h"
 #include "desktop/midi/JackMidiSource.h"
+#include "desktop/midi/JackMidiVoices.h"
 #include "desktop/midi/MidiTimeMapper.h"
 
 class RtMidiIn;
@@ -15,7 +17,9 @@ class RtMidiIn;
 // A MIDI input port, turned into pad hits with the time each happened on the steady clock:
 // ALSA sequencer ports through RtMidi, JACK MIDI ports through libjack (JackMidiSource), which
 // gives every message its own frame. Both call back on their own thread; the hits wait in a
-// short locked list for the main thread. Main thread only, but for those callbacks.
+// short locked list for the main thread. With a JACK host (the program's JACK sound output) a
+// JACK port is read in the host's own process call instead, by the voices given, which play
+// its notes there. Main thread only, but for those callbacks.
 
 namespace desktop::midi {
 
@@ -41,6 +45,15 @@ class MidiInput {
     MidiInput(const MidiInput&) = delete;
     MidiInput& operator=(const MidiInput&) = delete;
 
+    // Has a JACK port read in `host`'s process call by `voices` (both outlive the input);
+    // before open().
+    void readJackIn(JackMidiHost& host, JackMidiVoices& voices) {
+        m_host = &host;
+        m_voices = &voices;
+    }
+    // Whether the open port is read in the JACK host's process call.
+    bool readsInJackHost() const { return m_hostConnected; }
+
     // Opens the first port whose name contains `nameFragment` (ALSA first, then JACK)
     // and reads notes on `channel` (0 to 15, or kAllChannels). False with a message in `error`.
     bool open(const std::string& nameFragment, int channel, std::string& error);
@@ -49,7 +62,7 @@ class MidiInput {
     // is not.
     bool reopen(std::string& error);
     void close();
-    bool isOpen() const { return m_in != nullptr || m_jack != nullptr; }
+    bool isOpen() const { return m_in != nullptr || m_jack != nullptr || m_hostConnected; }
     const MidiPort& port() const { return m_port; }
 
     // The hits that arrived since the last call, oldest first.
@@ -75,6 +88,10 @@ class MidiInput {
     std::unique_ptr<RtMidiIn> m_in;
     std::unique_ptr<JackMidiSource> m_jack;
     std::unique_ptr<RtMidiIn> m_watch;  // a second client that only lists ports
+    JackMidiHost* m_host = nullptr;
+    JackMidiVoices* m_voices = nullptr;
+    bool m_hostConnected = false;
+    int m_channel = kDrumChannel;
     MidiPort m_port;
     mutable std::mutex m_mutex;
     std::vector<TimedPadHit> m_pending;

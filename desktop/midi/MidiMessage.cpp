@@ -13,29 +13,34 @@ int dataBytesFor(uint8_t status) {
 
 std::vector<NoteEvent> MidiParser::parse(const uint8_t* bytes, size_t size) {
     std::vector<NoteEvent> notes;
-    for (size_t i = 0; i < size; ++i) {
-        const uint8_t b = bytes[i];
-        if (b >= 0xF8) continue;  // real-time bytes may sit anywhere, even inside a message
-        if (b >= 0x80) {
-            m_dataCount = 0;
-            m_inSysex = (b == 0xF0);
-            // System common messages cancel the running status; channel messages set it.
-            m_status = (b < 0xF0) ? b : 0;
-            continue;
-        }
-        if (m_inSysex || m_status == 0) continue;  // sysex payload or a data byte with no status
-        m_data[m_dataCount++] = b;
-        if (m_dataCount < dataBytesFor(m_status)) continue;
-        m_dataCount = 0;
-        const uint8_t type = m_status & 0xF0;
-        const int channel = m_status & 0x0F;
-        if (type == 0x90 && m_data[1] > 0) {
-            notes.push_back({NoteKind::on, channel, m_data[0], m_data[1]});
-        } else if (type == 0x90 || type == 0x80) {
-            notes.push_back({NoteKind::off, channel, m_data[0], m_data[1]});
-        }
-    }
+    parseEach(bytes, size, [&notes](const NoteEvent& note) { notes.push_back(note); });
     return notes;
+}
+
+bool MidiParser::take(uint8_t b, NoteEvent& note) {
+    if (b >= 0xF8) return false;  // real-time bytes may sit anywhere, even inside a message
+    if (b >= 0x80) {
+        m_dataCount = 0;
+        m_inSysex = (b == 0xF0);
+        // System common messages cancel the running status; channel messages set it.
+        m_status = (b < 0xF0) ? b : 0;
+        return false;
+    }
+    if (m_inSysex || m_status == 0) return false;  // sysex payload or a data byte with no status
+    m_data[m_dataCount++] = b;
+    if (m_dataCount < dataBytesFor(m_status)) return false;
+    m_dataCount = 0;
+    const uint8_t type = m_status & 0xF0;
+    const int channel = m_status & 0x0F;
+    if (type == 0x90 && m_data[1] > 0) {
+        note = {NoteKind::on, channel, m_data[0], m_data[1]};
+        return true;
+    }
+    if (type == 0x90 || type == 0x80) {
+        note = {NoteKind::off, channel, m_data[0], m_data[1]};
+        return true;
+    }
+    return false;
 }
 
 }  // namespace desktop::midi

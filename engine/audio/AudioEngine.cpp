@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "engine/audio/DenormalGuard.h"
 #include "engine/audio/SilentOutput.h"
@@ -62,6 +63,7 @@ bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& 
     // Commands posted while closed (a music volume, say) stay queued for the first buffer.
     m_open = true;
     m_estimator.reset();
+    m_margin.reset();
     m_music.startDecoderThread();
     bool started = false;
     if (output) {
@@ -84,8 +86,9 @@ bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& 
 }
 
 void AudioEngine::applyOptions(const AudioOptions& options) {
-    m_liveLatencyFrames = bufferFrames() + (options.liveMarginFrames >= 0 ? options.liveMarginFrames
-                                                                          : kLiveMarginFrames);
+    m_fixedMarginFrames = options.liveMarginFrames >= 0 ? options.liveMarginFrames
+                          : m_headless                  ? kLiveMarginFrames
+                                                        : -1;
     if (options.capturePath.empty()) return;
     if (m_headless) {
         m_capture.open(options.capturePath, kSampleRate, 2);
@@ -135,6 +138,19 @@ void AudioEngine::setEffectsVolume(float volume) {
     m_effectsVolume = std::clamp(finiteOr(volume, 0.0f), 0.0f, 1.0f);
 }
 
+int AudioEngine::liveMarginFrames() const {
+    return m_fixedMarginFrames >= 0 ? m_fixedMarginFrames : m_margin.marginFrames();
+}
+
+int64_t AudioEngine::liveLatencyFrames() const {
+    return bufferFrames() + liveMarginFrames();
+}
+
+bool AudioEngine::mappedSample(double seconds, double& sample) const {
+    if (m_output && m_output->mixPositionAt(seconds, sample)) return true;
+    return m_estimator.sampleAt(seconds, sample);
+}
+
 int64_t AudioEngine::mixPosition() const {
     if (m_headless) {
         if (!m_pullClock) return m_mixer.sampleClock();
@@ -142,7 +158,7 @@ int64_t AudioEngine::mixPosition() const {
     }
     if (!m_output) return m_mixer.sampleClock();
     double sample = 0.0;
-    if (!m_estimator.sampleAt(monotonicSeconds(), sample)) return m_mixer.sampleClock();
+    if (!mappedSample(monotonicSeconds(), sample)) return m_mixer.sampleClock();
     return static_cast<int64_t>(std::floor(sample));
 }
 
@@ -158,13 +174,55 @@ int64_t AudioEngine::playEffect(const std::string& name, bool loop, float pitch,
     options.pitch = pitch;
     options.pan = pan;
     options.gain = gain;
-    return play(name, mixPosition() + m_liveLatencyFrames, options);
+    return playEffect(name, options);
 }
 
 int64_t AudioEngine::playEffect(const std::string& name, const EffectOptions& options) {
     EffectOptions live = options;
     live.group = 0;
-    return play(name, mixPosition() + m_liveLatencyFrames, live);
+    // Loaded first: a decode must not stand between the moment mapped and the post.
+    if (!m_sounds.find(name, false)) return kNotPlayed;
+    const int64_t mapped = mixPosition();
+    const int64_t started = play(name, mapped + liveLatencyFrames(), live);
+    if (!m_headless && started != kNotPlayed) {
+        // How long the hand-off took, by the same mapping: the margin must cover it too.
+        m_margin.observeHandoff(static_cast<double>(mixPosition() - mapped));
+    }
+    return started;
+}
+
+bool AudioEngine::prepareEffect(const std::string& name, const EffectOptions& options,
+                                PreparedEffect& prepared) {
+    std::shared_ptr<const Sound> sound = m_sounds.find(name, false);
+    if (!sound) return false;
+    const float pitch = options.pitch;
+    prepared.sound = std::move(sound);
+    prepared.tag = m_sounds.tagOf(name);
+    prepared.gain = std::max(0.0f, finiteOr(options.gain, 0.0f));
+    prepared.pan = std::clamp(finiteOr(options.pan, 0.0f), -1.0f, 1.0f);
+    prepared.pitch = pitch > 0.0f && std::isfinite(pitch) ? std::min(pitch, 16.0f) : 1.0f;
+    prepared.chokeGroup = options.chokeGroup;
+    prepared.chokes = options.chokes;
+    return true;
+}
+
+int64_t AudioEngine::playPreparedInCallback(const PreparedEffect& effect, float gain,
+                                            int frameOffset) {
+    MixerCommand command;
+    command.type = MixerCommand::Type::PlayEffect;
+    command.sound = effect.sound;
+    command.startSampleTime = m_mixer.sampleClock() + std::max(frameOffset, 0);
+    command.tag = effect.tag;
+    command.gain = effect.gain * std::max(0.0f, finiteOr(gain, 0.0f));
+    command.pan = effect.pan;
+    command.pitch = effect.pitch;
+    command.chokeGroup = effect.chokeGroup;
+    command.chokes = effect.chokes;
+    const int64_t sample = command.startSampleTime;
+    const bool taken = m_mixer.playFromAudioThread(command);
+    // The copy the command holds is not the last: `effect` keeps the sound alive.
+    command.sound.reset();
+    return taken ? sample : kNotPlayed;
 }
 
 int64_t AudioEngine::playEffectAt(const std::string& name, int64_t sampleTime,
@@ -232,9 +290,26 @@ void AudioEngine::renderOutput(void* self, float* out, int frameCount) {
     // Decaying sounds must never reach the slow arithmetic of denormal numbers.
     DenormalGuard flushDenormals;
     const int64_t first = engine->m_mixer.sampleClock();
-    if (!engine->m_headless) engine->m_estimator.onBuffer(first, frameCount, monotonicSeconds());
+    if (!engine->m_headless) engine->measureCallback(first, frameCount);
     engine->m_mixer.render(out, frameCount);
     if (engine->m_tap) engine->m_tap(engine->m_tapUser, out, frameCount, first);
+}
+
+void AudioEngine::measureCallback(int64_t firstSample, int frameCount) {
+    const double now = monotonicSeconds();
+    double mapped = 0.0;
+    double lead = std::numeric_limits<double>::infinity();
+    if (m_output && m_output->mixPositionAt(now, mapped)) {
+        lead = mapped - static_cast<double>(firstSample);
+    } else {
+        // The line as hits saw it before this buffer, and as it runs on after it.
+        if (m_estimator.sampleAt(now, mapped)) lead = mapped - static_cast<double>(firstSample);
+        m_estimator.onBuffer(firstSample, frameCount, now);
+        if (m_estimator.sampleAt(now, mapped)) {
+            lead = std::min(lead, mapped - static_cast<double>(firstSample));
+        }
+    }
+    m_margin.observeCallback(lead, frameCount);
 }
 
 void AudioEngine::mixPulled(int frameCount) {

@@ -9,8 +9,10 @@
 
 #include "engine/audio/AudioOptions.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/LiveMarginEstimator.h"
 #include "engine/audio/Mixer.h"
 #include "engine/audio/MusicStream.h"
+#include "engine/audio/PreparedEffect.h"
 #include "engine/audio/SampleClockEstimator.h"
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundBank.h"
@@ -24,10 +26,13 @@
 //
 // Timing. Everything is placed on the mixer's sample clock (48 kHz frames since open). A live
 // hit (playEffect) sounds a fixed delay after the call: the sample being mixed at the moment of
-// the call plus liveLatencyFrames() (one device buffer plus a safety margin). On a device the
-// moment is mapped onto the sample clock by an estimator that the audio callback feeds, so the
-// delay from the call to the sound is the same for every hit, whatever the buffer's phase;
-// headless the mapping is exact. Scheduled plays (playEffectAt, music().playAt) name their
+// the call plus liveLatencyFrames() (one device buffer plus a margin). On a device the moment
+// is mapped onto the sample clock by the output's own clock when it has one (a JACK server's
+// frame clock), else by an estimator that the audio callback feeds, so the delay from the call
+// to the sound is the same for every hit, whatever the buffer's phase; headless the mapping is
+// exact. On a device the margin is measured while it runs (LiveMarginEstimator): the scatter of
+// the callbacks around the mapping in use, so that no hit comes too late for its buffer.
+// Scheduled plays (playEffectAt, music().playAt) name their
 // sample directly; a play whose sample has passed when the mixer sees it plays at once and is
 // counted in lateStarts().
 //
@@ -46,7 +51,8 @@
 // While playing along, music().positionSeconds() is the position being heard, so a hit
 // recorded against the song lines up with what the player heard.
 //
-// Every function is main thread only.
+// Every function is main thread only, but for those marked for the audio thread: a note read
+// in the output's own callback starts there (prepareEffect, then playPreparedInCallback).
 
 namespace engine {
 
@@ -55,8 +61,8 @@ class AudioEngine {
     static constexpr int kSampleRate = 48000;
     // Returned by the play calls when nothing will play.
     static constexpr int64_t kNotPlayed = -1;
-    // Added to one device buffer for the live delay: covers the scatter of the device's
-    // callbacks around the estimator's line and the time from a play call to its mix.
+    // Added to one buffer for the live delay headless, and on a device until the scatter of
+    // its callbacks has been measured.
     static constexpr int kLiveMarginFrames = 96;  // 2 ms
     // Entries the start log keeps between two takeStartLog() calls; older ones are dropped.
     static constexpr std::size_t kStartLogCapacity = 4096;
@@ -129,6 +135,15 @@ class AudioEngine {
     int64_t playEffectAt(const std::string& name, int64_t sampleTime) {
         return playEffectAt(name, sampleTime, EffectOptions{});
     }
+    // Makes the named sound ready for plays the audio thread starts (loading it first if it
+    // was not preloaded), with the gain, choke and rate of `options`; false if it cannot load.
+    bool prepareEffect(const std::string& name, const EffectOptions& options,
+                       PreparedEffect& prepared);
+    // Audio thread, only inside the output's callback before it renders: plays `effect` at
+    // `gain` times its own, `frameOffset` frames into the buffer about to be mixed (the effects
+    // volume does not apply). Returns the sample of its first frame, or kNotPlayed when the
+    // mixer has no room. Never allocates, locks or logs.
+    int64_t playPreparedInCallback(const PreparedEffect& effect, float gain, int frameOffset);
     // A new group for plays that are cancelled together; never 0.
     uint32_t newGroup();
     // Cancels the group's plays that have not started, and fades out (within 3 ms) its
@@ -145,9 +160,11 @@ class AudioEngine {
     int64_t mixPosition() const;
     // The sample being heard at this moment: mixPosition() less what waits in the device.
     int64_t heardSample() const;
-    // The live delay in frames: one device buffer plus the margin (kLiveMarginFrames unless
-    // the options gave another).
-    int64_t liveLatencyFrames() const { return m_liveLatencyFrames; }
+    // The live delay in frames: one device buffer plus the margin (headless kLiveMarginFrames,
+    // on a device the measured one, unless the options gave a fixed one).
+    int64_t liveLatencyFrames() const;
+    // The margin of the live delay now, in frames.
+    int liveMarginFrames() const;
     // Plays and music starts that came too late for their sample and started at once.
     int64_t lateStarts() const { return m_mixer.lateStarts(); }
     // Commands dropped because the mixer's queue or schedule was full.
@@ -173,6 +190,10 @@ class AudioEngine {
 
   private:
     static void renderOutput(void* self, float* out, int frameCount);
+    // The sample being mixed at `seconds` on the monotonic clock, by the mapping in use.
+    bool mappedSample(double seconds, double& sample) const;
+    // Audio thread, as a device's buffer begins: feeds the estimator and the margin.
+    void measureCallback(int64_t firstSample, int frameCount);
     int64_t play(const std::string& name, int64_t sampleTime, const EffectOptions& options);
     void mixPulled(int frameCount);
     void applyOptions(const AudioOptions& options);
@@ -190,7 +211,8 @@ class AudioEngine {
     int m_headlessQueuedFrames = 0;
     const Clock* m_pullClock = nullptr;
     double m_pullOrigin = 0.0;
-    int64_t m_liveLatencyFrames = 0;
+    int m_fixedMarginFrames = -1;  // the options' margin, or -1: measured
+    LiveMarginEstimator m_margin{kSampleRate, kLiveMarginFrames};
     OutputTap m_tap = nullptr;
     void* m_tapUser = nullptr;
 

@@ -37,6 +37,16 @@ class AudioOutput {
     virtual int queuedFrames() const = 0;
     // What it is, for the log.
     virtual std::string describe() const = 0;
+    // The sample being mixed at `seconds` of the monotonic clock (std::chrono::steady_clock),
+    // by the output's own clock: the first sample of the buffer under way plus the frames its
+    // clock has run since that buffer began. False when the output has no clock of its own (the
+    // engine then estimates it from the callbacks). Any thread, the output's callback too;
+    // real-time safe.
+    virtual bool mixPositionAt(double seconds, double& sample) const {
+        (void)seconds;
+        (void)sample;
+        return false;
+    }
 };
 
 }  // namespace engine

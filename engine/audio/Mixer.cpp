@@ -21,25 +21,59 @@ Mixer::~Mixer() {
     reset();
 }
 
-bool Mixer::post(MixerCommand& command) {
-    collectRetired();
+bool Mixer::reserveReferences(int count) {
     // Every reference the audio side holds must fit into the retire queue, so handing one back
     // can never fail there.
+    if (m_inFlight.fetch_add(count, std::memory_order_acq_rel) + count <= kRetireCapacity) {
+        return true;
+    }
+    m_inFlight.fetch_sub(count, std::memory_order_acq_rel);
+    return false;
+}
+
+bool Mixer::post(MixerCommand& command) {
+    collectRetired();
     const int references = referenceCount(command);
-    if (m_inFlight + references > kRetireCapacity || !m_commands.tryPush(command)) {
+    if (!reserveReferences(references)) {
         m_dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    m_inFlight += references;
+    if (!m_commands.tryPush(command)) {
+        m_inFlight.fetch_sub(references, std::memory_order_acq_rel);
+        m_dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+bool Mixer::playFromAudioThread(const MixerCommand& command) {
+    if (command.type != MixerCommand::Type::PlayEffect || !command.sound) return false;
+    if (m_scheduleCount == kScheduleCapacity || !reserveReferences(1)) {
+        m_dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    MixerCommand play = command;  // copies the reference: a count, no allocation
+    const int64_t now = m_clock.load(std::memory_order_relaxed);
+    if (play.startSampleTime >= now) {
+        schedule(play);
+    } else {
+        if (play.startSampleTime != MixerCommand::kAsSoonAsPossible) {
+            m_late.fetch_add(1, std::memory_order_relaxed);
+        }
+        startScheduled(play, now);
+    }
+    retire(play.sound);
     return true;
 }
 
 void Mixer::collectRetired() {
     std::shared_ptr<const void> reference;
+    int64_t collected = 0;
     while (m_retired.tryPop(reference)) {
         reference.reset();
-        --m_inFlight;
+        ++collected;
     }
+    if (collected) m_inFlight.fetch_sub(collected, std::memory_order_acq_rel);
 }
 
 bool Mixer::popStart(VoiceStart& start) {
@@ -63,7 +97,7 @@ void Mixer::reset() {
     VoiceStart start;
     while (m_starts.tryPop(start)) {
     }
-    m_inFlight = 0;
+    m_inFlight.store(0);
     m_clock.store(0);
     m_activeCount.store(0);
 }

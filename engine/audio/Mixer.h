@@ -12,7 +12,8 @@
 // limiter, rendered into interleaved stereo float frames by a pure render() that needs no
 // device. Plays and music starts can wait for an exact sample of the clock; a play can belong
 // to a group whose waiting plays are cancelled together. Two threads use it: one controlling
-// thread (post, collectRetired, popStart) and one audio thread (render). render() never locks,
+// thread (post, collectRetired, popStart) and one audio thread (render, and playFromAudioThread
+// for plays the audio callback starts itself). render() and playFromAudioThread() never lock,
 // allocates, logs, touches files or drops the last reference to anything: references it is done
 // with go back to the controlling thread, which releases them in collectRetired(). Rendering in
 // pieces of any size gives the same output as rendering in one pass.
@@ -48,6 +49,11 @@ class Mixer {
     // Audio thread: mixes frameCount frames into `out` (2 * frameCount floats, overwritten)
     // and advances the sample clock by frameCount.
     void render(float* out, int frameCount);
+    // Audio thread, between two renders: a play the audio callback starts itself (a note read
+    // in that callback), taken as post() would take it, so the next render starts it on its
+    // sample. The command's sound is copied, never released here. False, counted as dropped,
+    // when the schedule or the room for references handed back is full.
+    bool playFromAudioThread(const MixerCommand& command);
 
     // Only while no thread renders: drops every voice, command and the music, and sets the
     // clock back to 0; references are released on the calling thread.
@@ -114,7 +120,10 @@ class Mixer {
     SpscQueue<MixerCommand> m_commands{kCommandCapacity};
     SpscQueue<std::shared_ptr<const void>> m_retired{kRetireCapacity};
     SpscQueue<VoiceStart> m_starts{4096};
-    int64_t m_inFlight = 0;  // controlling thread: references now owned by the audio side
+    // References the audio side owns or has handed back but not yet collected: both threads
+    // add to it, the controlling thread takes away what it collects.
+    std::atomic<int64_t> m_inFlight{0};
+    bool reserveReferences(int count);
 
     // Audio thread state.
     std::array<Voice, kSlotCount> m_voices;

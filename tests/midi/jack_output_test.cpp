@@ -63,7 +63,10 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
     ASSERT_TRUE(drums.open("drumsender:out", desktop::midi::kDrumChannel, error)) << error;
     drums.setFrameMapping(
         [jack](uint32_t frame, int64_t& sample) { return jack->sampleForFrame(frame, sample); });
-    drums.setHitSink([&audio](int, float, int64_t sample) {
+    // The live delay each hit was placed with: the margin is measured while the output runs.
+    std::vector<int64_t> placedDelays;
+    drums.setHitSink([&audio, &placedDelays](int, float, int64_t sample) {
+        placedDelays.push_back(audio.liveLatencyFrames());
         audio.setEffectsVolume(1.0f);
         audio.playEffectAt(kSound, sample);
     });
@@ -83,6 +86,7 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
         const int64_t late = audio.lateStarts();
         const int heard[] = {probe.onsetCount(0), probe.onsetCount(1)};
         const jack_nframes_t first = sender.now() + kRate / 4;
+        placedDelays.clear();
         std::vector<Sender::Message> messages;
         for (int i = 0; i < kNotes; ++i) {
             messages.push_back({first + static_cast<jack_nframes_t>(i) * kSpacing +
@@ -103,6 +107,7 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
         sent.clear();
         for (size_t i = 0; i < messages.size(); ++i) sent.push_back(sender.writtenAt(i));
         if (clean) {
+            ASSERT_EQ(placedDelays.size(), static_cast<size_t>(kNotes));
             for (int c = 0; c < 2; ++c) {
                 const std::vector<jack_nframes_t> onsets = probe.onsets(c);
                 ASSERT_GE(onsets.size(), static_cast<size_t>(heard[c] + kNotes));
@@ -110,7 +115,8 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
                     const auto latency =
                         static_cast<int32_t>(onsets[static_cast<size_t>(heard[c] + i)] - sent[i]) -
                         lead[c];
-                    EXPECT_EQ(latency, audio.liveLatencyFrames()) << "port " << c << ", note " << i;
+                    EXPECT_EQ(latency, placedDelays[static_cast<size_t>(i)])
+                        << "port " << c << ", note " << i;
                 }
             }
         } else {

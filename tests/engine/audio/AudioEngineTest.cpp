@@ -435,7 +435,9 @@ TEST_F(HeadlessAudio, DeviceRendersAndPlaysThroughSdl) {
     EXPECT_NE(log.find("real-time priority"), std::string::npos) << log;  // granted or not
     EXPECT_EQ(audioLogLines(log), 1) << log;
     EXPECT_FALSE(m_audio.isHeadless());
-    EXPECT_EQ(m_audio.liveLatencyFrames(), 128 + AudioEngine::kLiveMarginFrames);
+    // One buffer and the margin measured on the device, never less than its guard.
+    EXPECT_EQ(m_audio.liveLatencyFrames(), 128 + m_audio.liveMarginFrames());
+    EXPECT_GE(m_audio.liveMarginFrames(), LiveMarginEstimator::kGuardFrames);
     EXPECT_TRUE(waitFor([&] { return m_audio.sampleClock() > 0; }));
     const int64_t hit = m_audio.playEffect("tick.wav");
     EXPECT_GE(hit, m_audio.sampleClock() - 2 * 128);

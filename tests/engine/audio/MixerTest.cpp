@@ -337,5 +337,37 @@ TEST(Mixer, BurstOfTenThousandPlaysFromAnotherThreadIsAllAccountedFor) {
     EXPECT_EQ(reports, accepted);
 }
 
+TEST(Mixer, APlayTheAudioThreadStartsSoundsOnItsSampleAndItsSoundGoesBackToTheMainThread) {
+    Mixer mixer;
+    render(mixer, 256);  // the clock is at 256
+    auto level = makeSound(tonefile::constant(20, 0.5f));
+    const struct {
+        int64_t offset;  // from the first sample of the next render
+        int64_t heard;   // where its first frame is mixed, from there
+        bool late;
+    } cases[] = {{0, 0, false}, {77, 77, false}, {127, 127, false}, {-156, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const int64_t late = mixer.lateStarts();
+        const int64_t first = mixer.sampleClock();
+        // As the callback does: between two renders, then the render that holds the sample.
+        ASSERT_TRUE(mixer.playFromAudioThread(play(level, first + c.offset)));
+        EXPECT_EQ(level.use_count(), 2);  // the mixer's copy
+        const std::vector<float> out = render(mixer, 128);
+        EXPECT_EQ(firstSound(out), c.heard);
+        EXPECT_EQ(mixer.lateStarts() - late, c.late ? 1 : 0);
+        VoiceStart report;
+        ASSERT_TRUE(mixer.popStart(report));
+        EXPECT_EQ(report.sampleTime, first + c.heard);
+        render(mixer, 128);               // the voice ends
+        EXPECT_EQ(level.use_count(), 2);  // handed back, not released on the audio thread
+        mixer.collectRetired();
+        EXPECT_EQ(level.use_count(), 1);
+    }
+    // Nothing but a play with a sound is taken.
+    EXPECT_FALSE(mixer.playFromAudioThread(simple(MixerCommand::Type::StopAllEffects)));
+    EXPECT_FALSE(mixer.playFromAudioThread(play(nullptr, 400)));
+}
+
 }  // namespace
 }  // namespace engine
