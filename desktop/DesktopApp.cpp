@@ -403,41 +403,44 @@ int DesktopApp::run() {
     } else if (m_options.headless) {
         advance(m_options.runSeconds);
     } else {
-        engine::WindowLoop loop(*m_window, director(), *m_clock);
-        loop.setBeforeFrame([this] {
-            pollInputsAndOutputs();
-            if (m_options.logEvents) {
-                logStartedSounds();
-                logPanels();
-            }
-            m_keyHints.update(m_clock->nowSeconds());
-        });
-        if (m_options.logEvents) {
-            // The moment each scene comes on stage, on the monotonic clock (start-up timing).
-            loop.setAfterAdvance(
-                [this, shown = static_cast<const engine::Scene*>(nullptr)]() mutable {
-                    const engine::Scene* scene = director().getRunningScene();
-                    if (scene == shown || !scene) return;
-                    shown = scene;
-                    const engine::Node* top =
-                        scene->getChildren().empty() ? scene : scene->getChildren().front().get();
-                    std::fprintf(stderr, "drumkit: scene %s (%s) on stage t=%.6f\n",
-                                 scene->typeName(), top->typeName(),
-                                 std::chrono::duration<double>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-                });
-        }
-        // A song's progress moves without anything else changing.
-        loop.setKeepAwake([this] { return audio().music().isPlaying(); });
-        if (m_options.drawInline) loop.setDrawing(engine::WindowLoop::Drawing::inlineEveryFrame);
-        loop.run([] { return g_quitRequested.load(); });
+        runWindowLoop([] { return g_quitRequested.load(); });
     }
     finish();
     // What could not be saved was said on stderr when it happened; a run without a window has
     // no one to see a prompt, so its exit code tells it too.
     if (code == 0 && m_options.headless && engine::anySaveFailed()) code = 3;
     return code;
+}
+
+void DesktopApp::runWindowLoop(const std::function<bool()>& stop) {
+    engine::WindowLoop loop(*m_window, director(), *m_clock);
+    loop.setBeforeFrame([this] {
+        pollInputsAndOutputs();
+        if (m_options.logEvents) {
+            logStartedSounds();
+            logPanels();
+        }
+        m_keyHints.update(m_clock->nowSeconds());
+    });
+    if (m_options.logEvents) {
+        // The moment each scene comes on stage, on the monotonic clock (start-up timing).
+        loop.setAfterAdvance([this, shown = static_cast<const engine::Scene*>(nullptr)]() mutable {
+            const engine::Scene* scene = director().getRunningScene();
+            if (scene == shown || !scene) return;
+            shown = scene;
+            const engine::Node* top =
+                scene->getChildren().empty() ? scene : scene->getChildren().front().get();
+            std::fprintf(
+                stderr, "drumkit: scene %s (%s) on stage t=%.6f\n", scene->typeName(),
+                top->typeName(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        });
+    }
+    // A song's progress moves without anything else changing.
+    loop.setKeepAwake([this] { return audio().music().isPlaying(); });
+    if (m_options.drawInline) loop.setDrawing(engine::WindowLoop::Drawing::inlineEveryFrame);
+    loop.run(stop);
 }
 
 void DesktopApp::finish() {

@@ -53,6 +53,9 @@ class DesktopApp : public ScriptTarget {
     // Sets up the services and launches the app (run() calls it). False with a message on
     // stderr when the program cannot start (no display, no resources).
     bool start();
+    // In a window on the wall clock: runs the frame loop until the window closes, the app quits
+    // or `stop` answers true (asked at least every quarter of a second).
+    void runWindowLoop(const std::function<bool()>& stop);
     // Installs the host methods instead of the desktop host (tests register only what they need).
     void setHostInstaller(std::function<void(engine::HostMethodRegistry&)> installer) {
         m_hostInstaller = std::move(installer);
