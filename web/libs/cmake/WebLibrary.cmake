@@ -1,0 +1,111 @@
+# Helpers shared by the per-library files.
+
+# The source tree of a Debian source package, and its upstream version (no epoch, no Debian
+# revision, no repack suffix such as +dfsg) as read from versions.txt.
+function(web_package package)
+  file(STRINGS ${WEB_LIBS_VERSIONS} lines REGEX "^${package} ")
+  if(NOT lines)
+    message(FATAL_ERROR "${package} is missing from ${WEB_LIBS_VERSIONS}")
+  endif()
+  string(REGEX REPLACE "^[^ ]+ ([0-9]+:)?([^-+~]+).*$" "\\2" upstream "${lines}")
+  set(dir ${WEB_LIBS_SOURCES}/${package})
+  if(NOT IS_DIRECTORY ${dir})
+    message(FATAL_ERROR "No source tree for ${package} at ${dir}")
+  endif()
+  string(MAKE_C_IDENTIFIER ${package} id)
+  set(${id}_DIR ${dir} PARENT_SCOPE)
+  set(${id}_VERSION ${upstream} PARENT_SCOPE)
+endfunction()
+
+# web_library(<target> DIR <dir> SOURCES <files relative to dir>... [PUBLIC_INCLUDES ...]
+#             [INCLUDES ...] [DEFINES ...] [OPTIONS ...] [LINK <targets>...])
+# A static library installed into lib/ as lib<target>.a.
+function(web_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR" "SOURCES;PUBLIC_INCLUDES;INCLUDES;DEFINES;OPTIONS;LINK")
+  list(TRANSFORM arg_SOURCES PREPEND ${arg_DIR}/)
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC ${arg_PUBLIC_INCLUDES} PRIVATE ${arg_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
+  target_compile_options(${name} PRIVATE ${arg_OPTIONS})
+  target_link_libraries(${name} PUBLIC ${arg_LINK})
+  target_include_directories(${name} PUBLIC ${WEB_LIBS_STAGE}/include)
+  install(TARGETS ${name} ARCHIVE DESTINATION lib)
+endfunction()
+
+# web_headers(<folder below include/> <files>...): the public headers, copied when CMake runs into
+# the staged include/ that the libraries compile against (their installed layout, so no library
+# sees another's private headers) and installed from there.
+function(web_headers folder)
+  file(COPY ${ARGN} DESTINATION ${WEB_LIBS_STAGE}/include/${folder})
+endfunction()
+
+# web_pkgconfig(<module> VERSION <v> [REQUIRES ...] [LIBS ...] [CFLAGS ...] [DESCRIPTION ...])
+# Writes lib/pkgconfig/<module>.pc relative to its own folder, so the prefix can move. The
+# libraries are static, so the modules they need are plain Requires: a consumer's --libs gets all.
+function(web_pkgconfig module)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;DESCRIPTION" "REQUIRES;LIBS;CFLAGS")
+  if(NOT arg_DESCRIPTION)
+    set(arg_DESCRIPTION "${module} built for WebAssembly")
+  endif()
+  list(JOIN arg_REQUIRES ", " requires)
+  list(JOIN arg_LIBS " " libs)
+  list(JOIN arg_CFLAGS " " cflags)
+  set(text "prefix=\${pcfiledir}/../..\nlibdir=\${prefix}/lib\nincludedir=\${prefix}/include\n\n")
+  string(APPEND text "Name: ${module}\nDescription: ${arg_DESCRIPTION}\nVersion: ${arg_VERSION}\n")
+  if(requires)
+    string(APPEND text "Requires: ${requires}\n")
+  endif()
+  if(libs)
+    string(APPEND text "Libs: -L\${libdir} ${libs}\n")
+  endif()
+  string(APPEND text "Cflags: -I\${includedir} ${cflags}\n")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${module}.pc "${text}")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${module}.pc DESTINATION lib/pkgconfig)
+endfunction()
+
+# web_cmake_config(<package> VERSION <v> TARGET <namespace::name> [LIBRARY <static lib>]
+#                  [LINK <imported targets>...] [INCLUDES <folders below include/>...])
+# A small <package>Config.cmake so find_package() finds the same target names as on the desktop.
+function(web_cmake_config package)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;TARGET;LIBRARY" "LINK;INCLUDES")
+  set(root "\${CMAKE_CURRENT_LIST_DIR}/../../..")
+  set(includes "${root}/include")
+  foreach(sub ${arg_INCLUDES})
+    string(APPEND includes ";${root}/include/${sub}")
+  endforeach()
+  if(arg_LIBRARY)
+    set(kind "STATIC")
+  else()
+    set(kind "INTERFACE")
+  endif()
+  set(text "if(NOT TARGET ${arg_TARGET})\n  add_library(${arg_TARGET} ${kind} IMPORTED)\n")
+  string(APPEND text "  set_target_properties(${arg_TARGET} PROPERTIES\n")
+  string(APPEND text "    INTERFACE_INCLUDE_DIRECTORIES \"${includes}\"")
+  if(arg_LIBRARY)
+    string(APPEND text "\n    IMPORTED_LOCATION \"${root}/lib/${arg_LIBRARY}\"")
+  endif()
+  if(arg_LINK)
+    string(APPEND text "\n    INTERFACE_LINK_LIBRARIES \"${arg_LINK}\"")
+  endif()
+  string(APPEND text ")\nendif()\n")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/cmake/${package})
+  file(WRITE ${dir}/${package}Config.cmake "${text}")
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${dir}/${package}ConfigVersion.cmake VERSION ${arg_VERSION}
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${dir}/${package}Config.cmake ${dir}/${package}ConfigVersion.cmake
+    DESTINATION lib/cmake/${package})
+endfunction()
+
+# The files a make fragment lists under `variable` (VARIABLE = a.c \ b.c ...), into `out`.
+function(web_make_list out file variable)
+  file(READ ${file} text)
+  string(REGEX REPLACE "\\\\\n" " " text "${text}")
+  string(REGEX MATCH "(^|\n)${variable} *=([^\n]*)" found "${text}")
+  if(NOT found)
+    message(FATAL_ERROR "${variable} is not in ${file}")
+  endif()
+  string(REGEX REPLACE "[ \t]+" ";" files "${CMAKE_MATCH_2}")
+  list(FILTER files EXCLUDE REGEX "^$")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
