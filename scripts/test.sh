@@ -11,23 +11,36 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 resources="$PWD/build/resources"
 
-bash scripts/build.sh build -DDRUMKIT_WERROR=ON
-# clang-tidy on the files changed since scripts/tidy-base (see scripts/tidy.sh).
-bash scripts/tidy.sh build
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Runs one step and says how long it took, so a slow run shows where its time went.
+started=$SECONDS
+step() {
+  local name=$1 begin=$SECONDS
+  shift
+  "$@"
+  echo "test.sh: $name took $((SECONDS - begin)) s (total $((SECONDS - started)) s)"
+}
 
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDRUMKIT_SANITIZE=ON \
+step "release build" bash scripts/build.sh build -DDRUMKIT_WERROR=ON
+# clang-tidy on the files changed since scripts/tidy-base (see scripts/tidy.sh).
+step tidy bash scripts/tidy.sh build
+step "release tests" ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The sanitizer trees keep line tables only (-g1): a report still names every file and line, and
+# they build a fifth faster than with full debug information.
+step "asan build" bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDRUMKIT_SANITIZE=ON \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
   -DDRUMKIT_BENCH=OFF -DDRUMKIT_PREBUILT_RESOURCES="$resources"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+step "asan tests" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMKIT_SANITIZE_THREAD=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DDRUMKIT_BENCH=OFF -DDRUMKIT_PREBUILT_RESOURCES="$resources" >/dev/null
-cmake --build build-tsan -j"$jobs" --target thread_tests
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
+step "tsan build" cmake --build build-tsan -j"$jobs" --target thread_tests
+step "tsan tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 # The browser build's libraries, built once per machine from Debian's source packages (see
 # scripts/web-libs.sh), each run once under node.
 bash scripts/web-libs.sh --check >/dev/null
 
 # Every fuzz target briefly on its corpus, with the same sanitizers (see scripts/fuzz.sh).
-FUZZ_JOBS=${FUZZ_JOBS:-4} bash scripts/fuzz.sh 20
+FUZZ_JOBS=${FUZZ_JOBS:-4} step fuzz bash scripts/fuzz.sh 20
