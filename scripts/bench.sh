@@ -15,3 +15,9 @@ for b in build/bench/*/bench_*; do
     (cd "$(dirname "$b")" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "./$(basename "$b")")
   fi
 done
+if command -v Xvfb >/dev/null; then
+  # The program's CPU while playing and its start-up, each beside the smallest SDL program.
+  echo "== bench/render/window_bench.py (playing, startup)"
+  python3 bench/render/window_bench.py build --only playing
+  python3 bench/render/window_bench.py build --only startup
+fi

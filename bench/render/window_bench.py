@@ -9,10 +9,13 @@ baseline from the same run (runs interleaved):
                 the injector sent the press to the moment the app handled it (the monotonic
                 time --log-events prints; it includes the trip through the X server):
                 median, p90, p99, max
+  playing CPU   % of one core over 5 s while a pad is clicked every 100 ms (the bounce, the
+                head's glow), against the smallest SDL program that clears and presents every
+                frame, clicked the same way on the same display
   start-up      from exec to the kit on stage (touch enabled), through the splash and the fade,
                 from the times --log-events prints; beside another build's drumkit when given
 
-  window_bench.py BUILD_DIR [--rounds N] [--only idle|input|startup]
+  window_bench.py BUILD_DIR [--rounds N] [--only idle|playing|input|startup]
                   [--startup-baseline OTHER_DRUMKIT]
 """
 import os
@@ -103,6 +106,37 @@ class Bench:
         for name, values in results.items():
             print("  %-52s %7.1f %%   %s" % (name, statistics.median(values),
                                             " ".join("%.1f" % v for v in values)))
+
+    def playing(self, rounds, seconds=5.0):
+        kinds = [("minimal SDL program (clear + present each frame)", None),
+                 ("drumkit, a hit every 100 ms", [])]
+        results = {name: [] for name, _ in kinds}
+        period_ms, hold_ms = 100, 6
+        clicks = int((seconds + 1.0) * 1000 / period_ms)
+        for _ in range(rounds):
+            for name, extra in kinds:
+                p = (subprocess.Popen([self.min_present], env=self.env) if extra is None
+                     else self.app(extra))
+                time.sleep(4.5)  # on the play surface, pads in place
+                # A press every period: 2 ms after the move, held, then the rest of the period.
+                clicker = subprocess.Popen(
+                    [self.inject, "--count", str(clicks), "--gap-ms", str(period_ms - hold_ms - 2),
+                     str(period_ms - hold_ms - 2), "--hold-ms", str(hold_ms)] + PADS,
+                    env=self.env, stdout=subprocess.DEVNULL)
+                time.sleep(0.5)  # the first bounces under way
+                c0, t0 = cpu_seconds(p.pid), time.monotonic()
+                time.sleep(seconds)
+                c1, t1 = cpu_seconds(p.pid), time.monotonic()
+                stop(clicker)
+                stop(p)
+                results[name].append(100.0 * (c1 - c0) / (t1 - t0))
+        print("playing CPU under Xvfb, %% of one core over %.0f s, a click on a pad every %d ms "
+              "(median of %d rounds, all)" % (seconds, period_ms, rounds))
+        floor = statistics.median(results[kinds[0][0]])
+        for name, values in results.items():
+            print("  %-52s %7.1f %%   %s   (%.1f x the minimal program)" % (
+                name, statistics.median(values), " ".join("%.1f" % v for v in values),
+                statistics.median(values) / floor if floor > 0 else float("nan")))
 
     def input_waits(self, extra, clicks):
         with tempfile.TemporaryFile("w+") as log:
@@ -215,6 +249,8 @@ def main():
             bench.input(rounds)
         if only in (None, "idle"):
             bench.idle(rounds)
+        if only in (None, "playing"):
+            bench.playing(rounds)
         if only in (None, "startup"):
             bench.startup(rounds, baseline)
     finally:

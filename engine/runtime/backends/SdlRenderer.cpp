@@ -5,11 +5,15 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/render/DrawListDamage.h"
+#include "engine/runtime/backends/SdlPicture.h"
 
 namespace engine {
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool deferDrops)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool deferDrops, KeptPicture picture)
     : m_renderer(renderer), m_deferDrops(deferDrops) {
+    if (picture != KeptPicture::none)
+        m_picture = std::make_unique<SdlPicture>(renderer, picture == KeptPicture::automatic);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
         // 0 means the renderer sets no limit of its own.
@@ -23,6 +27,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool deferDrops)
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, texture] : m_watched) texture->removeObserver(this);
     for (auto& [id, uploaded] : m_uploads) SDL_DestroyTexture(uploaded);
+    m_picture.reset();
+    if (m_stillPicture) SDL_DestroyTexture(m_stillPicture);
 }
 
 PixelMapping SdlRenderer::mappingFor(const View* view, int outputWidth, int outputHeight) {
@@ -115,34 +121,134 @@ void SdlRenderer::outputSize(int& width, int& height) const {
 void SdlRenderer::draw(const DrawList& list) {
     dropDeadTextures();
     m_lastScale = list.mapping.scale;
+    if (m_picture && drawIntoPicture(list)) return;
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    drawTriangles(list, nullptr, 0, SIZE_MAX);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    int width = 0, height = 0;
+    outputSize(width, height);
+    m_lastRedrawnPixels = static_cast<int64_t>(width) * height;
+}
+
+bool SdlRenderer::drawIntoPicture(const DrawList& list) {
+    int width = 0, height = 0;
+    outputSize(width, height);
+    if (!m_picture->resize(width, height)) return false;
+    if (m_pictureLost.exchange(false)) {
+        m_picture->forget();
+        m_still.forget();
+    }
+    std::vector<DrawnTriangle> frame = drawnTriangles(list);
+    const std::vector<PixelRect> areas = m_picture->areasToDraw(frame);
+    m_lastRedrawnPixels = areaOf(areas);
+    if (!areas.empty()) {
+        const size_t still = stillLayersFor(list, frame, width, height);
+        SDL_SetRenderTarget(m_renderer, m_picture->target());
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        for (const PixelRect& area : areas) {
+            // Started from the still layers, or cleared, as a whole frame starts cleared.
+            const SDL_Rect rect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderSetClipRect(m_renderer, nullptr);
+            if (still > 0) {
+                SDL_RenderCopy(m_renderer, m_stillPicture, &rect, &rect);
+            } else {
+                SDL_RenderFillRect(m_renderer, &rect);
+            }
+            drawTriangles(list, &area, still, SIZE_MAX);
+        }
+    }
+    m_picture->nowShows(std::move(frame));
+    m_picture->copyToOutput();
+    return true;
+}
+
+size_t SdlRenderer::stillLayersFor(const DrawList& list, const std::vector<DrawnTriangle>& frame,
+                                   int width, int height) {
+    if (m_stillFailed) return 0;
+    if (m_stillPicture && (m_stillWidth != width || m_stillHeight != height)) {
+        SDL_DestroyTexture(m_stillPicture);
+        m_stillPicture = nullptr;
+    }
+    if (!m_stillPicture) {
+        m_stillPicture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!m_stillPicture) {
+            m_stillFailed = true;  // frames are drawn whole under what changes, as before
+            return 0;
+        }
+        SDL_SetTextureBlendMode(m_stillPicture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_stillPicture, SDL_ScaleModeNearest);
+        m_stillWidth = width;
+        m_stillHeight = height;
+        m_still.forget();
+    }
+    if (m_still.update(frame)) {
+        SDL_SetRenderTarget(m_renderer, m_stillPicture);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        drawTriangles(list, nullptr, 0, m_still.count());
+    }
+    return m_still.count();
+}
+
+void SdlRenderer::drawTriangles(const DrawList& list, const PixelRect* area, size_t first,
+                                size_t end) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     // SDL_Vertex is laid out as DrawVertex: position, colour, texture coordinates.
     static_assert(sizeof(SDL_Vertex) == sizeof(DrawVertex));
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
     const int vertexCount = static_cast<int>(list.vertices.size());
     PixelRect clip{-1, -1, -1, -1};
+    size_t runFirst = 0;  // the number in drawing order of the run's first triangle
     for (const DrawRun& run : list.runs) {
         if (run.clip.empty() || run.indexCount <= 0) continue;
+        const size_t runTriangles = static_cast<size_t>(run.indexCount / 3);
+        const size_t from = std::max(first, runFirst) - runFirst;
+        const size_t to = std::min(end, runFirst + runTriangles) - std::min(end, runFirst);
+        runFirst += runTriangles;
+        if (from >= to) continue;
+        PixelRect runClip = run.clip;
+        const int* indices = list.indices.data() + run.firstIndex;
+        m_areaIndices.clear();
+        if (area) {
+            runClip = {std::max(runClip.x0, area->x0), std::max(runClip.y0, area->y0),
+                       std::min(runClip.x1, area->x1), std::min(runClip.y1, area->y1)};
+            if (runClip.empty()) continue;
+        }
+        // Only the triangles asked for that reach into the area.
+        for (size_t t = from; t < to; ++t) {
+            const int* corners = indices + 3 * t;
+            if (area) {
+                DrawnTriangle triangle;
+                triangle.clip = runClip;
+                for (int k = 0; k < 3; ++k)
+                    triangle.corners[k] = list.vertices[static_cast<size_t>(corners[k])];
+                if (triangleCoverage(triangle).empty()) continue;
+            }
+            m_areaIndices.insert(m_areaIndices.end(), corners, corners + 3);
+        }
+        if (m_areaIndices.empty()) continue;
         SDL_Texture* texture = nullptr;
         if (run.texture >= 0) {
             texture = upload(*list.textures[static_cast<size_t>(run.texture)]);
             if (!texture) continue;
         }
-        if (!(run.clip == clip)) {
-            clip = run.clip;
+        if (!(runClip == clip)) {
+            clip = runClip;
             const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
             SDL_RenderSetClipRect(m_renderer, &rect);
         }
-        SDL_RenderGeometry(m_renderer, texture, vertices, vertexCount,
-                           list.indices.data() + run.firstIndex, run.indexCount);
+        SDL_RenderGeometry(m_renderer, texture, vertices, vertexCount, m_areaIndices.data(),
+                           static_cast<int>(m_areaIndices.size()));
     }
-    SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 std::optional<Image> SdlRenderer::readPixels() const {
+    if (m_picture && m_picture->target()) return m_picture->read();
     Image image;
     outputSize(image.width, image.height);
     image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);

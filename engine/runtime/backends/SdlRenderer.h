@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -9,6 +11,7 @@
 
 #include "engine/io/Image.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/StillLayers.h"
 #include "engine/runtime/View.h"
 
 struct SDL_Renderer;
@@ -24,13 +27,29 @@ struct SDL_Texture;
 // readPixels, dropDeadTextures). With `deferDrops` a texture's death only queues its upload for
 // the drawing thread to destroy at its next draw; without, both sides are one thread and the
 // upload goes at once.
+//
+// With a kept picture the frame is drawn into a picture of the output's size that stays from
+// one frame to the next (SdlPicture): only the areas where the new list can differ from the one
+// drawn before are drawn again, starting from a copy of the still layers under them (the
+// leading triangles that stay the same, StillLayers) instead of drawing those again. A
+// software rasteriser spends its time filling pixels, most of which a playing kit leaves as
+// they were.
 
 namespace engine {
 
+class SdlPicture;
+
 class SdlRenderer final : private TextureObserver {
   public:
+    enum class KeptPicture {
+        none,       // every frame drawn whole
+        automatic,  // in the output's back buffer when it keeps its pixels, else in a texture
+        inTexture,  // always in a texture copied to the output
+    };
+
     // Does not take ownership of the SDL renderer; it must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer, bool deferDrops = false);
+    explicit SdlRenderer(SDL_Renderer* renderer, bool deferDrops = false,
+                         KeptPicture picture = KeptPicture::none);
     // Main thread, with the drawing thread stopped.
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -42,8 +61,15 @@ class SdlRenderer final : private TextureObserver {
     // Main thread: watches the list's textures, so their uploads go when they die.
     void watch(const DrawList& list);
 
-    // Drawing thread: clears the output and draws the list.
+    // Drawing thread: clears the output and draws the list (with a kept picture: updates it
+    // and copies it to the output).
     void draw(const DrawList& list);
+    // Any thread: the next draw redraws the whole kept picture (its contents were lost).
+    void forgetPicture() { m_pictureLost = true; }
+    // Whether frames are drawn into a kept picture, and the pixels the last draw filled anew
+    // (for tests and benches).
+    bool keepsPicture() const { return m_picture != nullptr; }
+    int64_t lastRedrawnPixels() const { return m_lastRedrawnPixels; }
     // Drawing thread: the output as RGBA rows, top to bottom; nullopt when SDL cannot read it.
     std::optional<Image> readPixels() const;
     // Drawing thread: the output size in pixels as the renderer reports it.
@@ -62,6 +88,15 @@ class SdlRenderer final : private TextureObserver {
     void textureDestroyed(const Texture& texture) override;
     void drop(uint64_t textureId);
     SDL_Texture* upload(const Texture& texture);
+    // Draws the list's triangles first to end - 1 (in drawing order), clipped to `area` too
+    // when there is one.
+    void drawTriangles(const DrawList& list, const PixelRect* area, size_t first, size_t end);
+    // Brings the still layers' picture up to the frame; the number of leading triangles it
+    // holds (0: none).
+    size_t stillLayersFor(const DrawList& list, const std::vector<DrawnTriangle>& frame, int width,
+                          int height);
+    // Updates the kept picture to the list; false when the picture cannot be had.
+    bool drawIntoPicture(const DrawList& list);
 
     SDL_Renderer* m_renderer;
     const bool m_deferDrops;
@@ -74,6 +109,16 @@ class SdlRenderer final : private TextureObserver {
     std::unordered_set<uint64_t> m_refused;
     std::mutex m_deadMutex;
     std::vector<uint64_t> m_dead;
+    // Drawing thread: the kept picture, what it shows, and the indices of one run inside an area.
+    std::unique_ptr<SdlPicture> m_picture;
+    std::atomic<bool> m_pictureLost{false};
+    int64_t m_lastRedrawnPixels = 0;
+    std::vector<int> m_areaIndices;
+    StillLayers m_still;
+    SDL_Texture* m_stillPicture = nullptr;
+    int m_stillWidth = 0;
+    int m_stillHeight = 0;
+    bool m_stillFailed = false;
 };
 
 }  // namespace engine

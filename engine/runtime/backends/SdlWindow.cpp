@@ -126,7 +126,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Directo
         log("SdlWindow: cannot make a renderer: %s", SDL_GetError());
         return fail(WindowError::failed);
     }
-    SDL_RendererInfo info;
+    SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(window->m_sdlRenderer, &info) == 0) {
         window->m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
@@ -150,7 +150,13 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, Directo
         }
     }
     window->updateSizes();
-    window->m_renderer = std::make_unique<SdlRenderer>(window->m_sdlRenderer, true);
+    // A software renderer draws scaled copies clipped to an area differently from whole ones,
+    // so it redraws whole frames; the others keep the picture and redraw what changed.
+    const bool keepPicture =
+        (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    window->m_renderer = std::make_unique<SdlRenderer>(
+        window->m_sdlRenderer, true,
+        keepPicture ? SdlRenderer::KeptPicture::automatic : SdlRenderer::KeptPicture::none);
     window->m_current = std::make_unique<DrawList>();
     SDL_SetEventFilter(holdDeviceForWindowEvent, nullptr);
     SDL_AddEventWatch(releaseDeviceAfterWindowEvent, nullptr);
@@ -271,6 +277,10 @@ void SdlWindow::pumpEvents(double maxWaitSeconds) {
                 input.clear();
                 g_wakePending = false;
                 if (m_wakeCallback) m_wakeCallback();
+            } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                // The kept picture is gone with the renderer's textures.
+                m_renderer->forgetPicture();
+                m_redraw = true;
             } else if (e.type == SDL_WINDOWEVENT) {
                 // Input before a window change is handled before it.
                 m_input.handleBatch(input);
