@@ -18,7 +18,13 @@ namespace engine {
 struct FontFace {
     std::string file;
     int index = 0;
-    auto operator<=>(const FontFace&) const = default;
+    // Spelled out: not every standard library's std::string has a three-way comparison.
+    bool operator==(const FontFace& other) const {
+        return file == other.file && index == other.index;
+    }
+    bool operator<(const FontFace& other) const {
+        return std::tie(file, index) < std::tie(other.file, other.index);
+    }
 };
 
 class FontFallback {

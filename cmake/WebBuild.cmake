@@ -1,0 +1,128 @@
+# The program for the browser, configured by emcmake (scripts/web.sh): the engine's layers and
+# the app from the same sources as the desktop program, the web backends, the web host and its
+# page. The libraries come from scripts/web-libs.sh (DRUMKIT_WEB_LIBS: the prefix it prints),
+# the pictures and sounds from a native build (DRUMKIT_PREBUILT_RESOURCES).
+#
+# Two programs come out of it:
+#   index.html (+ .js, .wasm, .data, .worker.js): the kit in a browser tab, one frame per browser
+#     frame, drawing with WebGL on the page's thread, sound through the browser's audio;
+#   drumkit-node.js: the headless script mode under node (the real file system, the program on
+#     a worker thread), for the quick checks the desktop suite makes.
+set(DRUMKIT_WEB_LIBS "" CACHE PATH "The prefix of the libraries built for the browser")
+if(NOT IS_DIRECTORY "${DRUMKIT_WEB_LIBS}/lib/pkgconfig")
+  message(FATAL_ERROR "DRUMKIT_WEB_LIBS must name the prefix scripts/web-libs.sh prints")
+endif()
+if(NOT DRUMKIT_PREBUILT_RESOURCES OR NOT IS_DIRECTORY "${DRUMKIT_PREBUILT_RESOURCES}/picture")
+  message(FATAL_ERROR "the browser build takes a native build's resources: "
+                      "-DDRUMKIT_PREBUILT_RESOURCES=<native build>/resources")
+endif()
+
+# Threads need every object built with atomics; the host call helper catches what a host
+# method throws. -O2 for size and start-up.
+add_compile_options(-pthread -fexceptions)
+add_link_options(-pthread -fexceptions)
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+# SDL 2's headers before the old SDL headers emscripten puts on every include path.
+include_directories(BEFORE "${DRUMKIT_WEB_LIBS}/include/SDL2")
+
+# Only the prefix's libraries, never the machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "${DRUMKIT_WEB_LIBS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+list(APPEND CMAKE_FIND_ROOT_PATH "${DRUMKIT_WEB_LIBS}")
+list(APPEND CMAKE_PREFIX_PATH "${DRUMKIT_WEB_LIBS}")
+find_package(PkgConfig REQUIRED)
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+foreach(module SDL2:sdl2 SDL2_IMAGE:SDL2_image FREETYPE:freetype2 SNDFILE:sndfile SOXR:soxr
+    HARFBUZZ:harfbuzz FRIBIDI:fribidi EXPAT:expat ZLIB:zlib PNG:libpng16)
+  string(REPLACE ":" ";" pair ${module})
+  list(GET pair 0 prefix)
+  list(GET pair 1 name)
+  pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET GLOBAL ${name})
+endforeach()
+# SDL's audio needs two of emscripten's library functions, whose names begin with "$"; CMake's
+# escaping of a pkg-config flag loses them, so the linker reads the list from a file instead.
+get_target_property(sdl_link_options PkgConfig::SDL2 INTERFACE_LINK_OPTIONS)
+if(sdl_link_options)
+  list(FILTER sdl_link_options EXCLUDE REGEX "DEFAULT_LIBRARY_FUNCS_TO_INCLUDE")
+  set_target_properties(PkgConfig::SDL2 PROPERTIES INTERFACE_LINK_OPTIONS "${sdl_link_options}")
+endif()
+set(sdl_library_functions ${CMAKE_BINARY_DIR}/sdl-library-functions.json)
+file(WRITE ${sdl_library_functions} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+target_link_options(PkgConfig::SDL2 INTERFACE
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${sdl_library_functions})
+# The spellings the layers' own CMake files use.
+add_library(ZLIB::ZLIB ALIAS PkgConfig::ZLIB)
+add_library(PNG::PNG ALIAS PkgConfig::PNG)
+find_package(nlohmann_json 3 REQUIRED)
+
+include(cmake/Layers.cmake)
+# clang's -Wconversion also warns of sign changes, which the desktop compiler's does not; the
+# code is held to the desktop's set.
+function(drumkit_strict_warnings target)
+  target_compile_options(${target} PRIVATE -Wconversion -Wno-sign-conversion)
+endfunction()
+foreach(dir
+    engine/base engine/io engine/audio engine/render engine/core engine/ui engine/runtime
+    engine/runtime/backends Classes desktop/midi desktop webhost)
+  add_subdirectory(${dir})
+endforeach()
+
+# The fonts the kit's own texts are drawn with on the desktop ("Arial" is Liberation Sans there),
+# from the same Debian package, so both draw the same text.
+set(DRUMKIT_WEB_FONTS /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf)
+foreach(font ${DRUMKIT_WEB_FONTS})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR "${font} is missing: install fonts-liberation2 (scripts/install-deps.sh)")
+  endif()
+endforeach()
+set(web_fonts_dir ${CMAKE_BINARY_DIR}/web-fonts)
+file(MAKE_DIRECTORY ${web_fonts_dir})
+file(COPY ${DRUMKIT_WEB_FONTS} DESTINATION ${web_fonts_dir})
+
+# The program: its main and app, with the desktop program's command line and script mode.
+set(web_program_sources ${CMAKE_SOURCE_DIR}/webhost/main.cpp ${CMAKE_SOURCE_DIR}/webhost/WebApp.cpp
+  ${CMAKE_SOURCE_DIR}/desktop/Options.cpp ${CMAKE_SOURCE_DIR}/desktop/Script.cpp
+  ${CMAKE_SOURCE_DIR}/desktop/ScriptRunner.cpp)
+# The threads the program may start at once: the texture and animation loaders, the take's
+# journal, the song's decoder, the song scan, the sound output's feeder, and room to spare.
+set(web_thread_pool 8)
+set(web_link_options
+  -O2
+  -sPTHREAD_POOL_SIZE=${web_thread_pool}
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAXIMUM_MEMORY=2GB
+  -sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','stringToUTF8']
+  -sENVIRONMENT=web,worker,node)
+
+add_executable(drumkit_web ${web_program_sources})
+set_target_properties(drumkit_web PROPERTIES OUTPUT_NAME index SUFFIX .html)
+target_link_libraries(drumkit_web PRIVATE web_host engine_backends app)
+drumkit_strict_warnings(drumkit_web)
+set(shell ${CMAKE_SOURCE_DIR}/web/page/shell.html)
+set(web_page_options)
+if(EXISTS ${shell})
+  list(APPEND web_page_options "SHELL:--shell-file ${shell}")
+  set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${shell})
+endif()
+target_link_options(drumkit_web PRIVATE ${web_link_options} ${web_page_options}
+  "SHELL:--preload-file ${DRUMKIT_PREBUILT_RESOURCES}@/resources"
+  "SHELL:--preload-file ${web_fonts_dir}@/fonts"
+  # Debian's emscripten calls its HTML minifier wrongly; the page is small anyway.
+  -sMINIFY_HTML=0
+  -sEXIT_RUNTIME=0)
+target_compile_definitions(drumkit_web PRIVATE DRUMKIT_WEB_RESOURCES="/resources"
+  DRUMKIT_WEB_FONTS="/fonts/" DRUMKIT_WEB_DATA="/drumkit/")
+
+# The headless script mode under node: the machine's files as they are, the program's main
+# on a worker so that its threads can be waited for.
+add_executable(drumkit_node ${web_program_sources})
+set_target_properties(drumkit_node PROPERTIES OUTPUT_NAME drumkit-node SUFFIX .js)
+target_link_libraries(drumkit_node PRIVATE web_host engine_backends app)
+drumkit_strict_warnings(drumkit_node)
+# Under node the files are the machine's: the native build's resources, this build's fonts, and
+# the writable folder the command line names (--data-dir).
+target_compile_definitions(drumkit_node PRIVATE DRUMKIT_WEB_RESOURCES="${DRUMKIT_PREBUILT_RESOURCES}"
+  DRUMKIT_WEB_FONTS="${web_fonts_dir}/" DRUMKIT_WEB_DATA="")
+target_link_options(drumkit_node PRIVATE ${web_link_options}
+  -sNODERAWFS=1 -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1)

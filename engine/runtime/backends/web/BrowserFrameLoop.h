@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+// The frame loop in a browser tab: one step per browser frame (the page's animation frames),
+// on the page's thread, and each step returns to the browser at once, since the page's thread
+// may never block. A step handles the input that came since the last, advances the director by
+// the time since the last step (frameStep's stall rule) and draws when the drawing changed.
+// A hidden page gets no animation frames, so nothing runs while it is in the background.
+// Main thread only; one per page.
+
+namespace engine {
+
+class Clock;
+class Director;
+class WebWindow;
+
+class BrowserFrameLoop {
+  public:
+    BrowserFrameLoop(WebWindow& window, Director& director, const Clock& clock);
+    ~BrowserFrameLoop();
+    BrowserFrameLoop(const BrowserFrameLoop&) = delete;
+    BrowserFrameLoop& operator=(const BrowserFrameLoop&) = delete;
+
+    // Called before each frame is advanced.
+    void setBeforeFrame(std::function<void()> hook) { m_beforeFrame = std::move(hook); }
+    // Asks the browser for a step on every animation frame from now on, and returns.
+    void start();
+    // No more steps.
+    void stop();
+    // One step: input, the frame, its drawing.
+    void step();
+
+    long framesRun() const { return m_framesRun; }
+    long framesDrawn() const { return m_framesDrawn; }
+
+  private:
+    WebWindow& m_window;
+    Director& m_director;
+    const Clock& m_clock;
+    std::function<void()> m_beforeFrame;
+    double m_last = -1;
+    bool m_running = false;
+    long m_framesRun = 0;
+    long m_framesDrawn = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,312 @@
+#include "webhost/WebApp.h"
+
+#include <SDL_keyboard.h>
+#include <SDL_keycode.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "AppDelegate.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/TouchInput.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SaveFailures.h"
+#include "engine/io/UserDefault.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/HeadlessLoop.h"
+#include "engine/runtime/View.h"
+#include "engine/runtime/backends/FreeTypeTextRenderer.h"
+#include "engine/runtime/backends/OffscreenRenderer.h"
+#include "engine/runtime/backends/SdlAudioOutput.h"
+#include "engine/runtime/backends/web/BrowserFrameLoop.h"
+#include "engine/runtime/backends/web/BundledFonts.h"
+#include "engine/runtime/backends/web/WebWindow.h"
+#include "engine/scene/NodeDump.h"
+#include "engine/scene/Scene.h"
+#include "webhost/WebHost.h"
+
+namespace webhost {
+
+namespace {
+
+// The browser's audio takes buffers of a power of two from 256 frames (fewer stops the program).
+int browserBufferFrames(int asked) {
+    int frames = 256;
+    while (frames < asked && frames < 4096) frames *= 2;
+    return frames;
+}
+
+double monotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+WebApp::WebApp(desktop::Options options, WebPaths paths)
+    : m_options(std::move(options)), m_paths(std::move(paths)) {}
+
+WebApp::~WebApp() {
+    finish();
+}
+
+bool WebApp::isQuitting() const {
+    return m_services && m_services->director().isQuitRequested();
+}
+
+bool WebApp::start() {
+    if (m_started) return true;
+    engine::setBundledFontFolder(m_paths.fonts);
+    installServices();
+    // On the wall clock the loads start now and run while the canvas and the sound open.
+    if (!virtualTime()) m_app->startLoadingEarly();
+    if (!virtualTime() && !openWindow()) return false;
+    openSound();
+    m_host = std::make_unique<WebHost>(*m_services, m_paths.resources);
+    setUpStage();
+    if (m_options.logEvents) installEventLog();
+    m_app->initGLContextAttrs();
+    if (!m_app->applicationDidFinishLaunching()) return false;
+    m_started = true;
+    return true;
+}
+
+void WebApp::installServices() {
+    if (virtualTime()) {
+        auto clock = std::make_unique<engine::VirtualClock>();
+        m_virtualClock = clock.get();
+        m_clock = std::move(clock);
+    } else {
+        m_clock = std::make_unique<engine::SystemClock>();
+    }
+    engine::EngineServices::Setup setup;
+    setup.resourceRoot = m_paths.resources;
+    setup.writablePath = m_options.dataDir.empty() ? m_paths.data : m_options.dataDir;
+    m_services = std::make_unique<engine::EngineServices>(*m_clock, setup);
+    m_services->setTextRenderer(
+        std::make_unique<engine::FreeTypeTextRenderer>(&m_services->files()));
+    m_scope.emplace(*m_services);
+    m_app = std::make_unique<AppDelegate>();
+}
+
+bool WebApp::openWindow() {
+    m_window = engine::WebWindow::open(m_services->director());
+    if (!m_window) {
+        std::fprintf(stderr, "drumkit: the page's canvas could not be drawn on\n");
+        return false;
+    }
+    m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
+        // Back keys reach the scene from the window's input; here only the pad keys and the
+        // key hints' F1 and H, which a text field being edited keeps for itself.
+        if (k.pressed && isTextFieldFocused()) return;
+        if (k.keycode == SDLK_F1 || k.keycode == 'h') {
+            if (k.pressed && !k.repeat) m_keyHints.toggle();
+        } else if (k.keycode > 0 && k.keycode < 128) {
+            m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat,
+                                    (SDL_GetModState() & KMOD_SHIFT) != 0);
+            engine::AutoreleasePool::drain();
+        }
+    });
+    m_window->input().stopTextInput();
+    m_services->director().getEventDispatcher().setTextInputHost(&m_window->input());
+    // A hidden page is the app in the background.
+    m_window->setVisibilityCallback([this](bool visible) {
+        if (!m_app) return;
+        if (visible) {
+            m_app->applicationWillEnterForeground();
+        } else {
+            m_app->applicationDidEnterBackground();
+        }
+    });
+    return true;
+}
+
+void WebApp::openSound() {
+    engine::AudioOptions audio;
+    audio.capturePath = m_options.audioCapturePath;
+    if (virtualTime()) {
+        // The frame loop has the mixer render on the virtual clock.
+        audio.headless = true;
+        audio.clock = m_virtualClock;
+        audio.bufferFrames = m_options.audioBufferFrames;
+        m_services->audio().open(audio);
+        return;
+    }
+    auto output = engine::openSoundOutput(engine::AudioEngine::kSampleRate,
+                                          browserBufferFrames(m_options.audioBufferFrames));
+    if (output) m_services->audio().open(std::move(output), audio);
+}
+
+void WebApp::setUpStage() {
+    engine::Director& director = m_services->director();
+    const engine::Size frame = m_window ? m_window->frameSizePixels()
+                                        : engine::Size(static_cast<float>(m_options.width),
+                                                       static_cast<float>(m_options.height));
+    director.setOpenGLView(std::make_unique<engine::View>("drumkit", frame));
+    if (virtualTime()) {
+        m_headlessLoop = std::make_unique<engine::HeadlessLoop>(director, *m_virtualClock);
+        m_headlessLoop->setAudio(&m_services->audio());
+    } else {
+        m_frameLoop = std::make_unique<engine::BrowserFrameLoop>(*m_window, director, *m_clock);
+        m_frameLoop->setBeforeFrame([this] { beforeFrame(); });
+    }
+}
+
+void WebApp::installEventLog() {
+    // On the wall clock each line carries the time it was handled at, to compare with the
+    // time a touch was sent.
+    const bool wallClock = !virtualTime();
+    m_services->director().getTouchInput().setObserver(
+        [wallClock](engine::TouchPhase phase, const engine::FingerReport& finger) {
+            static const char* const names[] = {"began", "moved", "ended", "cancelled"};
+            const char* name = names[static_cast<int>(phase)];
+            if (wallClock) {
+                std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f) t=%.6f\n", name,
+                             finger.id, finger.location.x, finger.location.y, monotonicSeconds());
+            } else {
+                std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n", name, finger.id,
+                             finger.location.x, finger.location.y);
+            }
+        });
+}
+
+void WebApp::beforeFrame() {
+    if (m_options.logEvents) {
+        for (const engine::StartedVoice& v : m_services->audio().takeStartLog()) {
+            std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
+                         v.gain, static_cast<long long>(v.sampleTime));
+        }
+    }
+    m_keyHints.update(m_clock->nowSeconds());
+}
+
+void WebApp::runInBrowser() {
+    if (m_frameLoop) m_frameLoop->start();
+}
+
+int WebApp::runHeadless(const std::vector<desktop::ScriptCommand>& script) {
+    int code = 0;
+    if (!m_options.scriptPath.empty()) {
+        const desktop::ScriptOutcome outcome =
+            desktop::runScript(script, *this, m_options.scriptPath);
+        if (outcome.exitCode != 0) std::fprintf(stderr, "drumkit: %s\n", outcome.message.c_str());
+        code = outcome.exitCode;
+    } else {
+        advance(m_options.runSeconds);
+    }
+    finish();
+    if (code == 0 && engine::anySaveFailed()) code = 3;
+    return code;
+}
+
+void WebApp::advance(double seconds) {
+    const double end = m_clock->nowSeconds() + seconds - 1e-9;
+    while (m_clock->nowSeconds() < end && !isQuitting()) advanceFrame();
+}
+
+void WebApp::advanceFrame() {
+    beforeFrame();
+    m_headlessLoop->stepFrame();
+}
+
+void WebApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
+    using Source = desktop::SyntheticFingers::Source;
+    const bool lifts = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+    const int finger = phase == engine::TouchPhase::Began ? m_fingers.acquire(Source::Script, id)
+                       : lifts                            ? m_fingers.release(Source::Script, id)
+                                                          : m_fingers.find(Source::Script, id);
+    if (finger < 0) return;  // a finger that never landed
+    m_services->director().getTouchInput().handle(phase, {{finger, designPoint}});
+    engine::AutoreleasePool::drain();
+}
+
+bool WebApp::isTextFieldFocused() const {
+    return m_services && m_services->director().getEventDispatcher().hasKeyboardFocus();
+}
+
+void WebApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
+    const auto code = static_cast<engine::KeyCode>(engineKeyCode);
+    if ((code == engine::KeyCode::F1 || character == 'h' || character == 'H') &&
+        !(pressed && isTextFieldFocused())) {
+        if (pressed && !repeat) m_keyHints.toggle();
+        return;
+    }
+    if (character && !(pressed && isTextFieldFocused()) &&
+        m_padKeyboard.handleKey(character, pressed, repeat)) {
+        engine::AutoreleasePool::drain();
+        return;
+    }
+    if (repeat) return;
+    m_services->director().getEventDispatcher().dispatchKey(code, pressed);
+    engine::AutoreleasePool::drain();
+}
+
+void WebApp::key(const std::string& name) {
+    const std::optional<desktop::ScriptKey> key = desktop::keyForName(name);
+    if (!key) return;
+    handleKey(key->character, static_cast<int>(key->code), true, false);
+    handleKey(key->character, static_cast<int>(key->code), false, false);
+}
+
+void WebApp::wheel(engine::Vec2 designPoint, float clicks) {
+    m_services->director().getEventDispatcher().dispatchMouseScroll(designPoint, clicks);
+    engine::AutoreleasePool::drain();
+}
+
+void WebApp::pointer(engine::Vec2 designPoint) {
+    m_services->director().getEventDispatcher().setPointerLocation(designPoint);
+}
+
+void WebApp::text(const std::string& text) {
+    m_services->director().getEventDispatcher().dispatchText(text);
+    engine::AutoreleasePool::drain();
+}
+
+bool WebApp::screenshot(const std::string& path, std::string& error) {
+    const engine::Size frame = m_services->director().getOpenGLView()->getFrameSize();
+    if (!m_offscreen) {
+        m_offscreen = std::make_unique<engine::OffscreenRenderer>(static_cast<int>(frame.width),
+                                                                  static_cast<int>(frame.height));
+    }
+    if (!m_offscreen->isValid() || !m_offscreen->screenshot(m_services->director(), path)) {
+        error = "could not write the screenshot " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WebApp::dump(const std::string& path, std::string& error) {
+    engine::Scene* scene = m_services->director().getRunningScene();
+    const nlohmann::json tree = scene ? engine::dumpNodeTree(*scene) : nlohmann::json::object();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << tree.dump(1) << "\n";
+    if (!out) {
+        error = "could not write the node dump " + path;
+        return false;
+    }
+    return true;
+}
+
+void WebApp::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    if (m_started) {
+        m_app->applicationWillTerminate();
+        m_services->settings().flush();
+    }
+    m_frameLoop.reset();
+    m_app.reset();
+    m_offscreen.reset();
+    m_headlessLoop.reset();
+    if (m_services) m_services->director().getEventDispatcher().setTextInputHost(nullptr);
+    m_window.reset();
+    m_host.reset();
+    m_scope.reset();
+    m_services.reset();
+}
+
+}  // namespace webhost

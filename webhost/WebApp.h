@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/KeyHints.h"
+#include "desktop/Options.h"
+#include "desktop/PadKeyboard.h"
+#include "desktop/Script.h"
+#include "desktop/ScriptRunner.h"
+#include "desktop/SyntheticFingers.h"
+#include "engine/runtime/EngineServices.h"
+
+namespace engine {
+class BrowserFrameLoop;
+class Clock;
+class Director;
+class HeadlessLoop;
+class OffscreenRenderer;
+class VirtualClock;
+class WebWindow;
+}  // namespace engine
+
+class AppDelegate;
+
+namespace webhost {
+
+class WebHost;
+
+// Where the web program finds what it reads.
+struct WebPaths {
+    std::string resources;  // the generated pictures, sounds and songs
+    std::string fonts;      // the bundled fonts
+    std::string data;       // the writable folder, when the command line names none
+};
+
+// The program in the browser: the engine's services, the app and the web host's methods, and
+// either
+//   - in a tab: the page's canvas on the wall clock, one frame per browser frame, the sound
+//     through the browser's audio; or
+//   - headless (--headless, under node): virtual time, offscreen screenshots and the script
+//     mode, the same run as the desktop program's headless one.
+// Main thread only.
+class WebApp : public desktop::ScriptTarget {
+  public:
+    WebApp(desktop::Options options, WebPaths paths);
+    ~WebApp() override;
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
+
+    // Sets up the services, the canvas (in a tab), the sound, the host and the stage, and
+    // launches the app. False with a message on stderr when it cannot start.
+    bool start();
+    // In a tab: hands the frames to the browser and returns at once; the program then lives
+    // between the browser's frames for as long as the page does.
+    void runInBrowser();
+    // Headless: runs the script (or the seconds of --run-seconds) to its end; the exit code.
+    int runHeadless(const std::vector<desktop::ScriptCommand>& script);
+
+    // ScriptTarget.
+    void advance(double seconds) override;
+    void advanceFrame() override;
+    void touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) override;
+    void key(const std::string& name) override;
+    void text(const std::string& text) override;
+    void wheel(engine::Vec2 designPoint, float clicks) override;
+    void pointer(engine::Vec2 designPoint) override;
+    bool screenshot(const std::string& path, std::string& error) override;
+    bool dump(const std::string& path, std::string& error) override;
+    bool isQuitting() const override;
+
+  private:
+    bool virtualTime() const { return m_options.headless; }
+    void installServices();
+    bool openWindow();
+    void openSound();
+    void setUpStage();
+    void installEventLog();
+    // What runs before every frame: the log, the host's notices, the key hints.
+    void beforeFrame();
+    // A key from the keyboard: pad keys become fingers, F1 and H the key hints, the rest goes
+    // to the scene.
+    void handleKey(char character, int engineKeyCode, bool pressed, bool repeat);
+    bool isTextFieldFocused() const;
+    void finish();
+
+    desktop::Options m_options;
+    WebPaths m_paths;
+    std::unique_ptr<engine::Clock> m_clock;
+    engine::VirtualClock* m_virtualClock = nullptr;
+    // Destroyed bottom up: the app and the window first, then the host, then the scope, then
+    // the services themselves.
+    std::unique_ptr<engine::EngineServices> m_services;
+    std::optional<engine::ServicesScope> m_scope;
+    std::unique_ptr<WebHost> m_host;
+    std::unique_ptr<engine::HeadlessLoop> m_headlessLoop;
+    std::unique_ptr<engine::OffscreenRenderer> m_offscreen;
+    std::unique_ptr<engine::WebWindow> m_window;
+    std::unique_ptr<engine::BrowserFrameLoop> m_frameLoop;
+    std::unique_ptr<AppDelegate> m_app;
+    desktop::SyntheticFingers m_fingers;
+    desktop::PadKeyboard m_padKeyboard{m_fingers};
+    desktop::KeyHints m_keyHints;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+}  // namespace webhost
