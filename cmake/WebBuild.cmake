@@ -4,7 +4,7 @@
 # the pictures and sounds from a native build (DRUMKIT_PREBUILT_RESOURCES).
 #
 # Two programs come out of it:
-#   index.html (+ .js, .wasm, .data, .worker.js): the kit in a browser tab, one frame per browser
+#   www/index.html (+ .js, .wasm, .data, .worker.js): the kit in a browser tab, one frame per browser
 #     frame, drawing with WebGL on the page's thread, sound through the browser's audio;
 #   drumkit-node.js: the headless script mode under node (the real file system, the program on
 #     a worker thread), for the quick checks the desktop suite makes.
@@ -83,6 +83,7 @@ file(COPY ${DRUMKIT_WEB_FONTS} DESTINATION ${web_fonts_dir})
 
 # The program: its main and app, with the desktop program's command line and script mode.
 set(web_program_sources ${CMAKE_SOURCE_DIR}/webhost/main.cpp ${CMAKE_SOURCE_DIR}/webhost/WebApp.cpp
+  ${CMAKE_SOURCE_DIR}/webhost/WebAppEventLog.cpp
   ${CMAKE_SOURCE_DIR}/desktop/Options.cpp ${CMAKE_SOURCE_DIR}/desktop/Script.cpp
   ${CMAKE_SOURCE_DIR}/desktop/ScriptRunner.cpp)
 # The threads the program may start at once: the texture and animation loaders, the take's
@@ -95,17 +96,13 @@ set(web_link_options
   -sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','stringToUTF8']
   -sENVIRONMENT=web,worker,node)
 
+# The page's folder holds the page only (what the browser loads), the node program stays out.
 add_executable(drumkit_web ${web_program_sources})
-set_target_properties(drumkit_web PROPERTIES OUTPUT_NAME index SUFFIX .html)
+set_target_properties(drumkit_web PROPERTIES OUTPUT_NAME index SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/www)
 target_link_libraries(drumkit_web PRIVATE web_host engine_backends app)
 drumkit_strict_warnings(drumkit_web)
-set(shell ${CMAKE_SOURCE_DIR}/web/page/shell.html)
-set(web_page_options)
-if(EXISTS ${shell})
-  list(APPEND web_page_options "SHELL:--shell-file ${shell}")
-  set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${shell})
-endif()
-target_link_options(drumkit_web PRIVATE ${web_link_options} ${web_page_options}
+target_link_options(drumkit_web PRIVATE ${web_link_options}
   "SHELL:--preload-file ${DRUMKIT_PREBUILT_RESOURCES}@/resources"
   "SHELL:--preload-file ${web_fonts_dir}@/fonts"
   # Debian's emscripten calls its HTML minifier wrongly; the page is small anyway.

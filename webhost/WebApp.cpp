@@ -3,7 +3,6 @@
 #include <SDL_keyboard.h>
 #include <SDL_keycode.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -38,11 +37,6 @@ int browserBufferFrames(int asked) {
     int frames = 256;
     while (frames < asked && frames < 4096) frames *= 2;
     return frames;
-}
-
-double monotonicSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace
@@ -153,34 +147,12 @@ void WebApp::setUpStage() {
     } else {
         m_frameLoop = std::make_unique<engine::BrowserFrameLoop>(*m_window, director, *m_clock);
         m_frameLoop->setBeforeFrame([this] { beforeFrame(); });
+        if (m_options.logEvents) m_frameLoop->setAfterAdvance([this] { logStage(); });
     }
-}
-
-void WebApp::installEventLog() {
-    // On the wall clock each line carries the time it was handled at, to compare with the
-    // time a touch was sent.
-    const bool wallClock = !virtualTime();
-    m_services->director().getTouchInput().setObserver(
-        [wallClock](engine::TouchPhase phase, const engine::FingerReport& finger) {
-            static const char* const names[] = {"began", "moved", "ended", "cancelled"};
-            const char* name = names[static_cast<int>(phase)];
-            if (wallClock) {
-                std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f) t=%.6f\n", name,
-                             finger.id, finger.location.x, finger.location.y, monotonicSeconds());
-            } else {
-                std::fprintf(stderr, "drumkit: touch %s id=%d at (%.1f, %.1f)\n", name, finger.id,
-                             finger.location.x, finger.location.y);
-            }
-        });
 }
 
 void WebApp::beforeFrame() {
-    if (m_options.logEvents) {
-        for (const engine::StartedVoice& v : m_services->audio().takeStartLog()) {
-            std::fprintf(stderr, "drumkit: sound %s gain %.3f at sample %lld\n", v.sound.c_str(),
-                         v.gain, static_cast<long long>(v.sampleTime));
-        }
-    }
+    if (m_options.logEvents) logSounds();
     m_keyHints.update(m_clock->nowSeconds());
 }
 
@@ -211,6 +183,7 @@ void WebApp::advance(double seconds) {
 void WebApp::advanceFrame() {
     beforeFrame();
     m_headlessLoop->stepFrame();
+    if (m_options.logEvents) logStage();
 }
 
 void WebApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
@@ -299,6 +272,7 @@ void WebApp::finish() {
         m_services->settings().flush();
     }
     m_frameLoop.reset();
+    m_loggedPrompt.reset();
     m_app.reset();
     m_offscreen.reset();
     m_headlessLoop.reset();

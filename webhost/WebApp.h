@@ -11,14 +11,18 @@
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/SyntheticFingers.h"
+#include "engine/base/RefPtr.h"
 #include "engine/runtime/EngineServices.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class BrowserFrameLoop;
 class Clock;
 class Director;
 class HeadlessLoop;
+class Node;
 class OffscreenRenderer;
+class Scene;
 class VirtualClock;
 class WebWindow;
 }  // namespace engine
@@ -77,8 +81,13 @@ class WebApp : public desktop::ScriptTarget {
     bool openWindow();
     void openSound();
     void setUpStage();
+    // With --log-events (WebAppEventLog.cpp): touches as the engine takes them, every sound
+    // started (logged before a frame), and after a frame the scene that came on stage, panels
+    // as they come and go and each prompt's text.
     void installEventLog();
-    // What runs before every frame: the log, the host's notices, the key hints.
+    void logSounds();
+    void logStage();
+    // What runs before every frame: the sounds' log and the key hints.
     void beforeFrame();
     // A key from the keyboard: pad keys become fingers, F1 and H the key hints, the rest goes
     // to the scene.
@@ -105,6 +114,10 @@ class WebApp : public desktop::ScriptTarget {
     desktop::KeyHints m_keyHints;
     bool m_started = false;
     bool m_finished = false;
+    const engine::Scene* m_loggedScene = nullptr;
+    int m_loggedPanels = 0;  // bits: the three panels
+    // The prompt logged last, held so that a new prompt never takes its address.
+    engine::RefPtr<engine::Node> m_loggedPrompt;
 };
 
 }  // namespace webhost

@@ -50,6 +50,7 @@ void BrowserFrameLoop::step() {
     m_director.advanceFrame(
         static_cast<float>(frameStep(elapsed, m_director.getAnimationInterval())));
     ++m_framesRun;
+    if (m_afterAdvance) m_afterAdvance();
     if (m_window.present(m_director)) ++m_framesDrawn;
     AutoreleasePool::drain();
 }

@@ -24,6 +24,8 @@ class BrowserFrameLoop {
 
     // Called before each frame is advanced.
     void setBeforeFrame(std::function<void()> hook) { m_beforeFrame = std::move(hook); }
+    // Called after each frame has been advanced, before it is drawn.
+    void setAfterAdvance(std::function<void()> hook) { m_afterAdvance = std::move(hook); }
     // Asks the browser for a step on every animation frame from now on, and returns.
     void start();
     // No more steps.
@@ -39,6 +41,7 @@ class BrowserFrameLoop {
     Director& m_director;
     const Clock& m_clock;
     std::function<void()> m_beforeFrame;
+    std::function<void()> m_afterAdvance;
     double m_last = -1;
     bool m_running = false;
     long m_framesRun = 0;

@@ -15,8 +15,8 @@ WebWindow::WebWindow(Director& director) : m_director(director), m_input(directo
 
 std::unique_ptr<WebWindow> WebWindow::open(Director& director) {
     std::unique_ptr<WebWindow> window(new WebWindow(director));
-    // Keys stay with the page unless the canvas has the focus; the kit listens on the whole page.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    // SDL listens for keys on the whole page (its default here), so no click on the canvas is
+    // needed before the pad keys play.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("WebWindow: SDL's video does not start: %s", SDL_GetError());
         return nullptr;
