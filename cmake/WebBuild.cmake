@@ -93,21 +93,20 @@ set(web_link_options
   -O2
   -sPTHREAD_POOL_SIZE=${web_thread_pool}
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAXIMUM_MEMORY=2GB
-  -sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','stringToUTF8']
-  -sENVIRONMENT=web,worker,node)
+  -sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','stringToUTF8'])
 
-# The page's folder holds the page only (what the browser loads), the node program stays out.
+# The page's folder holds the page only (what the browser loads and its service worker keeps);
+# the node program stays out of it.
+include(${CMAKE_SOURCE_DIR}/web/page/WebPage.cmake)
 add_executable(drumkit_web ${web_program_sources})
-set_target_properties(drumkit_web PROPERTIES OUTPUT_NAME index SUFFIX .html
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/www)
 target_link_libraries(drumkit_web PRIVATE web_host engine_backends app)
 drumkit_strict_warnings(drumkit_web)
+drumkit_web_page(TARGET drumkit_web DIR ${CMAKE_BINARY_DIR}/www
+  ICONS ${DRUMKIT_PREBUILT_RESOURCES}/icons)
 target_link_options(drumkit_web PRIVATE ${web_link_options}
   "SHELL:--preload-file ${DRUMKIT_PREBUILT_RESOURCES}@/resources"
   "SHELL:--preload-file ${web_fonts_dir}@/fonts"
-  # Debian's emscripten calls its HTML minifier wrongly; the page is small anyway.
-  -sMINIFY_HTML=0
-  -sEXIT_RUNTIME=0)
+  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0)
 target_compile_definitions(drumkit_web PRIVATE DRUMKIT_WEB_RESOURCES="/resources"
   DRUMKIT_WEB_FONTS="/fonts/" DRUMKIT_WEB_DATA="/drumkit/")
 
@@ -122,4 +121,4 @@ drumkit_strict_warnings(drumkit_node)
 target_compile_definitions(drumkit_node PRIVATE DRUMKIT_WEB_RESOURCES="${DRUMKIT_PREBUILT_RESOURCES}"
   DRUMKIT_WEB_FONTS="${web_fonts_dir}/" DRUMKIT_WEB_DATA="")
 target_link_options(drumkit_node PRIVATE ${web_link_options}
-  -sNODERAWFS=1 -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1)
+  -sENVIRONMENT=node -sNODERAWFS=1 -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1)
