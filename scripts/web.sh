@@ -47,6 +47,11 @@ if [ ! -d "$libs/lib/pkgconfig" ]; then
   exit 1
 fi
 
+# CMake keeps what pkg-config found; libraries from another prefix need a fresh configure.
+if [ -f build-web/CMakeCache.txt ] &&
+  ! grep -qxF "DRUMKIT_WEB_LIBS:PATH=$libs" build-web/CMakeCache.txt; then
+  rm -f build-web/CMakeCache.txt
+fi
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DDRUMKIT_WEB_LIBS="$libs" -DDRUMKIT_PREBUILT_RESOURCES="$PWD/build/resources" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$node_runner" >/dev/null

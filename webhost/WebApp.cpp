@@ -148,6 +148,8 @@ void WebApp::setUpStage() {
         m_frameLoop = std::make_unique<engine::BrowserFrameLoop>(*m_window, director, *m_clock);
         m_frameLoop->setBeforeFrame([this] { beforeFrame(); });
         if (m_options.logEvents) m_frameLoop->setAfterAdvance([this] { logStage(); });
+        // A song's progress moves without anything else changing.
+        m_frameLoop->setKeepAwake([this] { return m_services->audio().music().isPlaying(); });
     }
 }
 

@@ -28,7 +28,8 @@ BrowserFrameLoop::~BrowserFrameLoop() {
 void BrowserFrameLoop::start() {
     if (m_running) return;
     m_running = true;
-    m_last = m_clock.nowSeconds();
+    m_last = -1;
+    m_lastChange = m_clock.nowSeconds();
     // 0 frames per second: the browser's own animation frames. The call returns (no endless
     // loop is simulated), so the caller's stack unwinds and the page goes on.
     emscripten_set_main_loop_arg(stepLoop, this, 0, 0);
@@ -43,16 +44,26 @@ void BrowserFrameLoop::stop() {
 void BrowserFrameLoop::step() {
     m_window.pumpEvents();
     if (m_director.isQuitRequested()) return;
-    if (m_beforeFrame) m_beforeFrame();
     const double now = m_clock.nowSeconds();
+    if (m_window.takeActivity()) {
+        m_lastChange = now;
+        m_resting = false;
+    }
+    if (m_resting && now - m_last < kRestFrameSeconds) return;
+    if (m_beforeFrame) m_beforeFrame();
     const double elapsed = m_last < 0 ? 0.0 : now - m_last;
     m_last = now;
     m_director.advanceFrame(
         static_cast<float>(frameStep(elapsed, m_director.getAnimationInterval())));
     ++m_framesRun;
     if (m_afterAdvance) m_afterAdvance();
-    if (m_window.present(m_director)) ++m_framesDrawn;
+    if (m_window.present(m_director)) {
+        ++m_framesDrawn;
+        m_lastChange = now;
+    }
     AutoreleasePool::drain();
+    const bool workAhead = m_director.hasWorkAhead() || (m_keepAwake && m_keepAwake());
+    m_resting = !workAhead && now - m_lastChange >= kSettleSeconds;
 }
 
 }  // namespace engine

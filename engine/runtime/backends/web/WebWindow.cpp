@@ -11,7 +11,40 @@
 
 namespace engine {
 
+namespace {
+
+bool isInput(Uint32 type) {
+    switch (type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 WebWindow::WebWindow(Director& director) : m_director(director), m_input(director) {}
+
+int WebWindow::handleAtOnce(void* user, SDL_Event* event) {
+    auto* window = static_cast<WebWindow*>(user);
+    if (window->m_handling || !isInput(event->type)) return 1;
+    window->m_handling = true;
+    window->m_activity = true;
+    window->m_input.handleBatch({*event});
+    window->m_handling = false;
+    return 0;
+}
 
 std::unique_ptr<WebWindow> WebWindow::open(Director& director) {
     std::unique_ptr<WebWindow> window(new WebWindow(director));
@@ -38,10 +71,13 @@ std::unique_ptr<WebWindow> WebWindow::open(Director& director) {
     window->m_renderer = std::make_unique<SdlRenderer>(window->m_sdlRenderer);
     window->m_current = std::make_unique<DrawList>();
     window->followOutputSize();
+    // The page's event handlers push SDL's events on this thread, between frames.
+    SDL_SetEventFilter(&WebWindow::handleAtOnce, window.get());
     return window;
 }
 
 WebWindow::~WebWindow() {
+    if (m_renderer) SDL_SetEventFilter(nullptr, nullptr);
     m_current.reset();
     m_shown.reset();
     m_renderer.reset();

@@ -36,8 +36,9 @@ class WebWindow {
     Size frameSizePixels() const;
     SdlInput& input() { return m_input; }
 
-    // Handles the events waiting now (the browser delivers them between frames): input goes to
-    // the director, a resize updates its view.
+    // Handles the events waiting now: a resize updates the view. Input does not wait for it:
+    // touches, mouse, keys and text reach the director the moment the page hands them to SDL,
+    // between two frames, so a hit sounds without waiting for the next animation frame.
     void pumpEvents();
     // True when events were handled since the last call.
     bool takeActivity() {
@@ -60,6 +61,8 @@ class WebWindow {
 
   private:
     explicit WebWindow(Director& director);
+    // SDL's event filter: input handled at once (and not queued), the rest queued.
+    static int handleAtOnce(void* window, union SDL_Event* event);
     void handleWindowEvent(const union SDL_Event& event);
     // Hands the canvas's size to the input and, when it changed, to the view.
     void followOutputSize();
@@ -72,6 +75,7 @@ class WebWindow {
     std::unique_ptr<DrawList> m_shown;    // the last drawn
     SdlInput m_input;
     bool m_activity = false;
+    bool m_handling = false;  // inside handleAtOnce: what the app pushes meanwhile is queued
     bool m_redraw = true;
     bool m_hidden = false;
     bool m_videoStarted = false;
