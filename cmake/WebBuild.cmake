@@ -86,9 +86,11 @@ set(web_program_sources ${CMAKE_SOURCE_DIR}/webhost/main.cpp ${CMAKE_SOURCE_DIR}
   ${CMAKE_SOURCE_DIR}/webhost/WebAppEventLog.cpp
   ${CMAKE_SOURCE_DIR}/desktop/Options.cpp ${CMAKE_SOURCE_DIR}/desktop/Script.cpp
   ${CMAKE_SOURCE_DIR}/desktop/ScriptRunner.cpp)
-# The threads the program may start at once: the texture and animation loaders, the take's
-# journal, the song's decoder, the song scan, the sound output's feeder, and room to spare.
-set(web_thread_pool 8)
+# The threads the program may start at once, each on a web worker made before main() runs (a
+# thread beyond the pool waits for the page's thread to make its worker): the sound bank's
+# decoders (up to 8), the texture and animation loaders, the take's journal, the song's decoder,
+# the song scan and the sound output's feeder.
+set(web_thread_pool 14)
 set(web_link_options
   -O2
   -sPTHREAD_POOL_SIZE=${web_thread_pool}
