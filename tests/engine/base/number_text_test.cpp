@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -82,7 +83,7 @@ void checkAgainstStandardLibrary(int count) {
         ASSERT_EQ(engine::shortestPlainText(value), std::string(plain, plainEnd.ptr));
         Real back = 0;
         ASSERT_EQ(engine::readReal(text, back), text.size()) << text;
-        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        ASSERT_EQ(std::bit_cast<Bits>(back), std::bit_cast<Bits>(value)) << text;
     }
 }
 
