@@ -1,0 +1,226 @@
+// JACK MIDI note -> sound through the real program: the program in a window on a virtual X
+// display, with --jack and its MIDI input on the bench's sender, beside a floor client that
+// answers each note with a click at the note's own frame. Each note goes out at a known JACK
+// frame (a random phase of its period); its delay is the frame of its first non-zero sample
+// out minus that frame. The program should hold one constant delay L; a note off L is a miss.
+// At 64, 128 and 256 frames, 48 kHz, jackd's dummy backend, the server real-time and not.
+//
+//   bench_midi_to_sound [--notes N] [--periods 64,128,256] [--modes rt,nort]
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/latency/BenchReport.h"
+#include "bench/latency/ChildProcess.h"
+#include "bench/latency/JackPorts.h"
+#include "bench/latency/JackdServer.h"
+#include "bench/latency/MidiFloorClient.h"
+#include "bench/latency/NoteSender.h"
+#include "bench/latency/OnsetRecorder.h"
+#include "bench/latency/XvfbDisplay.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+// The snare (note 38): its longest take (0.87 s) has ended by the next note, so each note starts
+// from exact silence.
+constexpr jack_nframes_t kSpacing = kRate;
+constexpr uint8_t kNote = 38;
+enum Stream { kProgram = 0, kFloor = 1 };
+
+void sleepMs(double ms) {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+}
+
+// Each note's delay in frames to the first onset at or after it, within half the spacing;
+// -1 for a note that did not sound.
+std::vector<int> noteDelays(const std::vector<jack_nframes_t>& notes,
+                            const std::vector<OnsetRecorder::Onset>& onsets) {
+    std::vector<int> delays;
+    for (jack_nframes_t note : notes) {
+        int delay = -1;
+        for (const auto& o : onsets) {
+            const auto d = static_cast<int32_t>(o.frame - note);
+            if (d >= 0 && d < static_cast<int32_t>(kSpacing / 2)) {
+                delay = d;
+                break;
+            }
+        }
+        delays.push_back(delay);
+    }
+    return delays;
+}
+
+// The delay most notes have.
+int mostCommon(const std::vector<int>& delays) {
+    std::map<int, int> counts;
+    for (int d : delays) {
+        if (d >= 0) ++counts[d];
+    }
+    int best = -1, bestCount = 0;
+    for (const auto& [d, n] : counts) {
+        if (n > bestCount) best = d, bestCount = n;
+    }
+    return best;
+}
+
+void printClient(const char* name, const std::vector<int>& delays, int xruns, int floorDelay) {
+    const int expected = mostCommon(delays);
+    std::vector<double> ms;
+    int silent = 0, off = 0, offMin = 0, offMax = 0;
+    for (int d : delays) {
+        if (d < 0) {
+            ++silent;
+            continue;
+        }
+        ms.push_back(d * 1000.0 / kRate);
+        if (d != expected) {
+            offMin = off ? std::min(offMin, d - expected) : d - expected;
+            offMax = off ? std::max(offMax, d - expected) : d - expected;
+            ++off;
+        }
+    }
+    printRow(name, ms, kRate, silent, xruns);
+    std::printf("  %-22s L = %d frames (%+d over the floor); %d of %zu notes off L", "", expected,
+                expected - floorDelay, off, delays.size());
+    if (off) std::printf(", by %+d to %+d frames", offMin, offMax);
+    std::printf("\n");
+}
+
+bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& display,
+             const std::string& workDir) {
+    JackdServer server(period, realtime);
+    if (!server.ready()) {
+        std::printf("period %d: jackd did not start\n", period);
+        return false;
+    }
+    NoteSender sender;
+    MidiFloorClient floor;
+    OnsetRecorder recorder({"program", "floor"}, kRate / 50);
+    if (!sender.ok() || !floor.ok() || !recorder.ok()) return false;
+    jack_connect(recorder.client(), "drumsender:out", floor.input().c_str());
+    recorder.listenTo(kFloor, floor.output());
+
+    const std::string log = workDir + "/program.log";
+    ChildProcess program;
+    program.start(
+        {DRUMKIT_PROGRAM, "--jack", "--midi-in", "drumsender", "--log-events", "--data-dir",
+         workDir + "/data"},
+        {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", display.name()}},
+        log);
+    const auto ports = waitForPorts(recorder.client(), "^drumkit-out:", program);
+    if (ports.empty()) {
+        std::printf("period %d: the program has no JACK ports (see %s)\n", period, log.c_str());
+        return false;
+    }
+    for (const std::string& p : ports) recorder.listenTo(kProgram, p);
+
+    // Notes until one sounds: the program may still be starting.
+    bool sounding = false;
+    for (int attempt = 0; attempt < 50 && !sounding; ++attempt) {
+        sender.send({sender.now() + static_cast<jack_nframes_t>(period) * 2}, kNote);
+        sleepMs(1000);
+        sounding = !recorder.onsets(kProgram).empty();
+    }
+    if (!sounding) {
+        std::printf("period %d: no sound came back from a note (see %s)\n", period, log.c_str());
+        return false;
+    }
+
+    const double loadBefore = loadAverage();
+    const int xrunsBefore = recorder.xruns();
+    std::mt19937 random(static_cast<uint32_t>(period * 2 + realtime));
+    const jack_nframes_t first = sender.now() + kRate / 2;
+    std::vector<jack_nframes_t> frames;
+    for (int i = 0; i < noteCount; ++i) {
+        frames.push_back(first + static_cast<jack_nframes_t>(i) * kSpacing +
+                         static_cast<jack_nframes_t>(random() % static_cast<unsigned>(period)));
+    }
+    sender.send(frames, kNote);
+    sleepMs(1000.0 * (0.5 + noteCount * static_cast<double>(kSpacing) / kRate + 0.5));
+    const int xruns = recorder.xruns() - xrunsBefore;
+    const double loadAfter = loadAverage();
+    program.stop();
+
+    const std::vector<jack_nframes_t> written = sender.written();
+    int moved = 0;
+    for (size_t i = 0; i < written.size(); ++i) moved += written[i] != frames[i];
+    std::printf("\nperiod %d frames (%.2f ms), %s server, %d notes, load %.2f-%.2f", period,
+                period * 1000.0 / kRate, realtime ? "real-time (-R)" : "--no-realtime", noteCount,
+                loadBefore, loadAfter);
+    if (written.size() < frames.size() || moved) {
+        std::printf(", %zu notes not sent, %d sent after their frame (xruns)",
+                    frames.size() - written.size(), moved);
+    }
+    std::printf("\n");
+    const auto floorDelays = noteDelays(written, recorder.onsets(kFloor));
+    const int floorDelay = mostCommon(floorDelays);
+    printHeader("note -> sound");
+    printClient("program", noteDelays(written, recorder.onsets(kProgram)), xruns, floorDelay);
+    printClient("floor (same period)", floorDelays, xruns, floorDelay);
+    return true;
+}
+
+std::vector<int> parseList(const std::string& text) {
+    std::vector<int> values;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) values.push_back(std::atoi(item.c_str()));
+    return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int notes = 60;
+    std::vector<int> periods = {64, 128, 256};
+    std::vector<bool> modes = {true, false};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--notes" && i + 1 < argc) {
+            notes = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--periods" && i + 1 < argc) {
+            periods = parseList(argv[++i]);
+        } else if (a == "--modes" && i + 1 < argc) {
+            const std::string m = argv[++i];
+            modes.clear();
+            if (("," + m + ",").find(",rt,") != std::string::npos) modes.push_back(true);
+            if (("," + m + ",").find(",nort,") != std::string::npos) modes.push_back(false);
+        } else {
+            std::fprintf(stderr,
+                         "usage: bench_midi_to_sound [--notes N] [--periods 64,128] "
+                         "[--modes rt,nort]\n");
+            return 2;
+        }
+    }
+    char dir[] = "/tmp/drumkit-midi-XXXXXX";
+    if (!::mkdtemp(dir)) return 1;
+    XvfbDisplay display;
+    if (display.name().empty()) {
+        std::fprintf(stderr, "bench_midi_to_sound: Xvfb did not start\n");
+        return 1;
+    }
+    std::printf(
+        "JACK MIDI note -> sound through the program in a window under Xvfb (--jack "
+        "--midi-in), beside a client that clicks at the note's own frame; jackd dummy "
+        "backend, %d Hz\n",
+        kRate);
+    bool ok = true;
+    for (bool realtime : modes) {
+        for (int period : periods) ok = measure(period, realtime, notes, display, dir) && ok;
+    }
+    // DRUMKIT_BENCH_KEEP keeps the programs' logs for a look.
+    if (ok && !std::getenv("DRUMKIT_BENCH_KEEP"))
+        std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,301 @@
+// Press -> sound as a drummer feels it, measured from outside the program: the real program in
+// a window on a virtual X display, played with key presses through the X test extension, its
+// sound taken from its JACK ports by a client of the bench's own. Beside it, in the same run
+// and interleaved press by press, the floor program (floor_window) on a display of its own:
+// its "fixed" click at handling time plus one period and its "asap" click in the next period.
+// Every time is on JACK's clock: a press is stamped right before it is flushed to the X server,
+// a sound by the cycle its first non-zero sample came in. At 64, 128 and 256 frames, 48 kHz,
+// jackd's dummy backend, the server real-time and not.
+//
+//   bench_press_to_sound [--presses N] [--periods 64,128,256] [--modes rt,nort]
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "bench/latency/BenchReport.h"
+#include "bench/latency/ChildProcess.h"
+#include "bench/latency/JackPorts.h"
+#include "bench/latency/JackdServer.h"
+#include "bench/latency/KeyPresser.h"
+#include "bench/latency/OnsetRecorder.h"
+#include "bench/latency/XvfbDisplay.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+// The snare: its longest take (0.87 s) ends before its next press, so each hit starts from
+// exact silence.
+constexpr const char* kProgramKey = "m";
+constexpr const char* kFloorKey = "space";
+constexpr jack_time_t kWindowUsecs = 200000;  // a sound this long after a press is its own
+enum Stream { kProgram = 0, kFixed = 1, kAsap = 2 };
+
+void sleepMs(double ms) {
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+}
+
+struct Press {
+    jack_time_t sent = 0;
+    double monoMinusJack = 0;  // at the moment it was sent
+};
+
+// The first time in `times` within the window after `from`; 0 for none.
+jack_time_t firstAfter(jack_time_t from, const std::vector<jack_time_t>& times) {
+    for (jack_time_t t : times) {
+        if (t >= from && t < from + kWindowUsecs) return t;
+    }
+    return 0;
+}
+
+std::vector<jack_time_t> onsetTimes(const OnsetRecorder& recorder, int stream) {
+    std::vector<jack_time_t> times;
+    for (const auto& o : recorder.onsets(stream)) times.push_back(o.usecs);
+    return times;
+}
+
+// The program's handling times from its event log ("touch began ... t=SECONDS", monotonic),
+// each put on JACK's clock with the offset of the press it answers.
+std::vector<jack_time_t> programHandled(const std::string& logPath,
+                                        const std::vector<Press>& presses) {
+    std::vector<double> monotonic;
+    std::ifstream log(logPath);
+    for (std::string line; std::getline(log, line);) {
+        const auto at = line.find(" t=");
+        if (line.find("touch began") == std::string::npos || at == std::string::npos) continue;
+        monotonic.push_back(std::atof(line.c_str() + at + 3) * 1e6);
+    }
+    std::vector<jack_time_t> handled;
+    for (const Press& p : presses) {
+        for (double m : monotonic) {
+            const double jack = m - p.monoMinusJack;
+            if (jack >= static_cast<double>(p.sent) &&
+                jack < static_cast<double>(p.sent + kWindowUsecs)) {
+                handled.push_back(static_cast<jack_time_t>(jack));
+                break;
+            }
+        }
+    }
+    return handled;
+}
+
+// The floor's "handled USECS" lines.
+std::vector<jack_time_t> floorHandled(const std::string& logPath) {
+    std::vector<jack_time_t> handled;
+    std::ifstream log(logPath);
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("handled ", 0) == 0)
+            handled.push_back(std::strtoull(line.c_str() + 8, nullptr, 10));
+    }
+    return handled;
+}
+
+struct Delays {
+    std::vector<double> pressToSound, handledToSound;
+    int missed = 0;
+};
+
+Delays delays(const std::vector<Press>& presses, const std::vector<jack_time_t>& onsets,
+              const std::vector<jack_time_t>& handled) {
+    Delays d;
+    for (const Press& p : presses) {
+        const jack_time_t sound = firstAfter(p.sent, onsets);
+        if (!sound) {
+            ++d.missed;
+            continue;
+        }
+        d.pressToSound.push_back(static_cast<double>(sound - p.sent) / 1000.0);
+        const jack_time_t h = firstAfter(p.sent, handled);
+        if (h && h <= sound) d.handledToSound.push_back(static_cast<double>(sound - h) / 1000.0);
+    }
+    return d;
+}
+
+// Whether the floor has said its window is up.
+bool windowReady(const std::string& logPath) {
+    std::ifstream log(logPath);
+    for (std::string line; std::getline(log, line);) {
+        if (line == "ready") return true;
+    }
+    return false;
+}
+
+// Presses until a sound comes back on `stream`: the program takes hits only once its start-up
+// is over. False when none came in `seconds`.
+bool warmUp(KeyPresser& presser, const char* key, OnsetRecorder& recorder, int stream,
+            double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const size_t before = recorder.onsets(stream).size();
+        presser.press(key);
+        sleepMs(40);
+        presser.release(key);
+        sleepMs(560);
+        if (recorder.onsets(stream).size() > before) return true;
+    }
+    return false;
+}
+
+struct Run {
+    int period;
+    bool realtime;
+};
+
+bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
+             const XvfbDisplay& floorDisplay, const std::string& workDir) {
+    JackdServer server(run.period, run.realtime);
+    if (!server.ready()) {
+        std::printf("period %d: jackd did not start\n", run.period);
+        return false;
+    }
+    OnsetRecorder recorder({"program", "fixed", "asap"}, kRate / 50);
+    if (!recorder.ok()) return false;
+    const std::string programLog = workDir + "/program.log", floorLog = workDir + "/floor.log";
+    const std::vector<std::pair<std::string, std::string>> common = {{"SDL_VIDEODRIVER", "x11"},
+                                                                     {"SDL_AUDIODRIVER", "dummy"}};
+    auto env = [&](const XvfbDisplay& d) {
+        auto e = common;
+        e.emplace_back("DISPLAY", d.name());
+        return e;
+    };
+    ChildProcess program, floor;
+    program.start({DRUMKIT_PROGRAM, "--jack", "--log-events", "--data-dir", workDir + "/data"},
+                  env(programDisplay), programLog);
+    floor.start({DRUMKIT_FLOOR_WINDOW}, env(floorDisplay), floorLog);
+    const auto programPorts = waitForPorts(recorder.client(), "^drumkit-out:", program);
+    const auto floorPorts = waitForPorts(recorder.client(), "^floor:", floor);
+    if (programPorts.empty() || floorPorts.size() < 2) {
+        std::printf("period %d: the program or the floor has no JACK ports (see %s)\n", run.period,
+                    workDir.c_str());
+        return false;
+    }
+    for (const std::string& p : programPorts) recorder.listenTo(kProgram, p);
+    recorder.listenTo(kFixed, "floor:fixed");
+    recorder.listenTo(kAsap, "floor:asap");
+
+    KeyPresser programKeys(programDisplay.name()), floorKeys(floorDisplay.name());
+    if (!programKeys.ok() || !floorKeys.ok()) return false;
+    const auto floorUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!windowReady(floorLog) && std::chrono::steady_clock::now() < floorUp) sleepMs(20);
+    for (const auto& [keys, key, stream, name] :
+         {std::tuple{&programKeys, kProgramKey, kProgram, "program"},
+          std::tuple{&floorKeys, kFloorKey, kFixed, "floor"}}) {
+        if (!warmUp(*keys, key, recorder, stream, 30)) {
+            std::printf("period %d: no sound came back from a press on the %s (see %s)\n",
+                        run.period, name, workDir.c_str());
+            return false;
+        }
+    }
+
+    // Interleaved, each press at a random moment of a period; the snare has died away before
+    // its next press.
+    const double loadBefore = loadAverage();
+    const int xrunsBefore = recorder.xruns();
+    std::mt19937 random(static_cast<uint32_t>(run.period * 2 + run.realtime));
+    std::uniform_real_distribution<double> gap(470, 620);
+    std::vector<Press> programPresses, floorPresses;
+    for (int i = 0; i < pressCount; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            KeyPresser& keys = side == 0 ? programKeys : floorKeys;
+            const double offset = monotonicMinusJack();
+            const jack_time_t sent = keys.press(side == 0 ? kProgramKey : kFloorKey);
+            (side == 0 ? programPresses : floorPresses).push_back({sent, offset});
+            sleepMs(30);
+            keys.release(side == 0 ? kProgramKey : kFloorKey);
+            sleepMs(gap(random));
+        }
+    }
+    sleepMs(300);
+    const int xruns = recorder.xruns() - xrunsBefore;
+    const double loadAfter = loadAverage();
+    program.stop();
+    floor.stop();
+
+    std::printf("\nperiod %d frames (%.2f ms), %s server, %d presses each, load %.2f-%.2f\n",
+                run.period, run.period * 1000.0 / kRate,
+                run.realtime ? "real-time (-R)" : "--no-realtime", pressCount, loadBefore,
+                loadAfter);
+    const auto programOnsets = onsetTimes(recorder, kProgram);
+    const auto floorHandling = floorHandled(floorLog);
+    const Delays ours =
+        delays(programPresses, programOnsets, programHandled(programLog, programPresses));
+    const Delays fixed = delays(floorPresses, onsetTimes(recorder, kFixed), floorHandling);
+    const Delays asap = delays(floorPresses, onsetTimes(recorder, kAsap), floorHandling);
+    printHeader("press -> sound");
+    printRow("program", ours.pressToSound, kRate, ours.missed, xruns);
+    printRow("floor \"fixed\"", fixed.pressToSound, kRate, fixed.missed, xruns);
+    printRow("floor \"asap\"", asap.pressToSound, kRate, asap.missed, xruns);
+    printHeader("handled -> sound");
+    printRow("program", ours.handledToSound, kRate,
+             pressCount - static_cast<int>(ours.handledToSound.size()), xruns);
+    printRow("floor \"fixed\"", fixed.handledToSound, kRate,
+             pressCount - static_cast<int>(fixed.handledToSound.size()), xruns);
+    printRow("floor \"asap\"", asap.handledToSound, kRate,
+             pressCount - static_cast<int>(asap.handledToSound.size()), xruns);
+    return true;
+}
+
+std::vector<int> parseList(const std::string& text) {
+    std::vector<int> values;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) values.push_back(std::atoi(item.c_str()));
+    return values;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int presses = 60;
+    std::vector<int> periods = {64, 128, 256};
+    std::vector<bool> modes = {true, false};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--presses" && i + 1 < argc) {
+            presses = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--periods" && i + 1 < argc) {
+            periods = parseList(argv[++i]);
+        } else if (a == "--modes" && i + 1 < argc) {
+            const std::string m = argv[++i];
+            modes.clear();
+            if (("," + m + ",").find(",rt,") != std::string::npos) modes.push_back(true);
+            if (("," + m + ",").find(",nort,") != std::string::npos) modes.push_back(false);
+        } else {
+            std::fprintf(stderr,
+                         "usage: bench_press_to_sound [--presses N] [--periods 64,128] "
+                         "[--modes rt,nort]\n");
+            return 2;
+        }
+    }
+    char dir[] = "/tmp/drumkit-press-XXXXXX";
+    if (!::mkdtemp(dir)) return 1;
+    XvfbDisplay programDisplay, floorDisplay;
+    if (programDisplay.name().empty() || floorDisplay.name().empty()) {
+        std::fprintf(stderr, "bench_press_to_sound: Xvfb did not start\n");
+        return 1;
+    }
+    std::printf(
+        "Press -> sound: XTest key press (stamped before the flush) to the first non-zero "
+        "sample out, on JACK's clock; jackd dummy backend, %d Hz; the program in a window "
+        "under Xvfb beside the floor program, interleaved\n",
+        kRate);
+    bool ok = true;
+    for (bool realtime : modes) {
+        for (int period : periods)
+            ok = measure({period, realtime}, presses, programDisplay, floorDisplay, dir) && ok;
+    }
+    // DRUMKIT_BENCH_KEEP keeps the programs' logs for a look.
+    if (ok && !std::getenv("DRUMKIT_BENCH_KEEP"))
+        std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    return ok ? 0 : 1;
+}
