@@ -7,7 +7,14 @@ bash scripts/build.sh build
 for b in build/bench/*/bench_*; do
   [ -x "$b" ] || continue
   echo "== $b"
-  if [ "$(basename "$b")" = bench_render ] && command -v xvfb-run >/dev/null; then
+  if [ "$(basename "$b")" = bench_press_to_sound ]; then
+    # Its own JACK servers and X displays; then the same on a PipeWire session of its own.
+    "$b"
+    echo "== $b on PipeWire"
+    bench/latency/pipewire_session.sh "$b" --modes pipewire,pulse
+  elif [ "$(basename "$b")" = bench_midi_to_sound ]; then
+    "$b"
+  elif [ "$(basename "$b")" = bench_render ] && command -v xvfb-run >/dev/null; then
     # The app's frame in a real window.
     (cd "$(dirname "$b")" && SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
       "./$(basename "$b")")

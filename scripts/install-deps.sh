@@ -15,6 +15,7 @@ packages=(
   clang clang-tidy libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
+  pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack dbus-daemon
   libsoxr-dev libfmt-dev libfast-float-dev
   libfluidsynth-dev avldrums.lv2-soundfont
 )

@@ -1,6 +1,6 @@
 #pragma once
 
-// Waiting for a program the bench started to show its JACK ports.
+// Waiting for a program the bench started to show its JACK ports, and connecting them.
 
 #include <jack/jack.h>
 
@@ -27,4 +27,15 @@ inline std::vector<std::string> waitForPorts(jack_client_t* client, const char* 
         if (names.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return names;
+}
+
+// Connects output `from` to input `to`, waiting up to 20 s for their clients to become active
+// (ports appear a moment before their client may be connected); false if they did not.
+inline bool connectPorts(jack_client_t* client, const std::string& from, const std::string& to) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (jack_connect(client, from.c_str(), to.c_str()) != 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }

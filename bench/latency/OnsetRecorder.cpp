@@ -1,6 +1,6 @@
 #include "bench/latency/OnsetRecorder.h"
 
-#include <cstdio>
+#include "bench/latency/JackPorts.h"
 
 OnsetRecorder::OnsetRecorder(const std::vector<std::string>& streamNames,
                              jack_nframes_t silenceFrames, size_t capacity)
@@ -26,8 +26,8 @@ OnsetRecorder::~OnsetRecorder() {
 }
 
 bool OnsetRecorder::listenTo(int stream, const std::string& source) {
-    return jack_connect(m_client, source.c_str(),
-                        jack_port_name(m_streams[static_cast<size_t>(stream)].port)) == 0;
+    return connectPorts(m_client, source,
+                        jack_port_name(m_streams[static_cast<size_t>(stream)].port));
 }
 
 std::vector<OnsetRecorder::Onset> OnsetRecorder::onsets(int stream) const {

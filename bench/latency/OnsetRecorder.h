@@ -28,7 +28,8 @@ class OnsetRecorder {
 
     bool ok() const { return m_client != nullptr; }
     jack_client_t* client() const { return m_client; }
-    // Connects stream `stream`'s input to the output port `source`.
+    // Connects stream `stream`'s input to the output port `source`, waiting up to 20 s for its
+    // client to become active; false if it did not.
     bool listenTo(int stream, const std::string& source);
     // The onsets so far (the process thread adds more meanwhile).
     std::vector<Onset> onsets(int stream) const;

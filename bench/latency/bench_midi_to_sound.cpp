@@ -109,8 +109,10 @@ bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& displa
     MidiFloorClient floor;
     OnsetRecorder recorder({"program", "floor"}, kRate / 50);
     if (!sender.ok() || !floor.ok() || !recorder.ok()) return false;
-    jack_connect(recorder.client(), "drumsender:out", floor.input().c_str());
-    recorder.listenTo(kFloor, floor.output());
+    if (!connectPorts(recorder.client(), "drumsender:out", floor.input()) ||
+        !recorder.listenTo(kFloor, floor.output())) {
+        return false;
+    }
 
     const std::string log = workDir + "/program.log";
     ChildProcess program;
@@ -124,7 +126,12 @@ bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& displa
         std::printf("period %d: the program has no JACK ports (see %s)\n", period, log.c_str());
         return false;
     }
-    for (const std::string& p : ports) recorder.listenTo(kProgram, p);
+    for (const std::string& p : ports) {
+        if (!recorder.listenTo(kProgram, p)) {
+            std::printf("period %d: the bench could not connect to the program\n", period);
+            return false;
+        }
+    }
 
     // Notes until one sounds: the program may still be starting.
     bool sounding = false;
@@ -167,9 +174,11 @@ bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& displa
     const auto floorDelays = noteDelays(written, recorder.onsets(kFloor));
     const int floorDelay = mostCommon(floorDelays);
     printHeader("note -> sound");
-    printClient("program", noteDelays(written, recorder.onsets(kProgram)), xruns, floorDelay);
+    const auto programDelays = noteDelays(written, recorder.onsets(kProgram));
+    printClient("program", programDelays, xruns, floorDelay);
     printClient("floor (same period)", floorDelays, xruns, floorDelay);
-    return true;
+    // A client with no figure at all is a fault of the bench or the program, not a result.
+    return mostCommon(programDelays) >= 0 && floorDelay >= 0;
 }
 
 std::vector<int> parseList(const std::string& text) {
@@ -203,6 +212,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The bench looks for servers and ports that are not there yet; libjack's notes on that
+    // are no news.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
     char dir[] = "/tmp/drumkit-midi-XXXXXX";
     if (!::mkdtemp(dir)) return 1;
     XvfbDisplay display;
@@ -217,7 +230,10 @@ int main(int argc, char** argv) {
         kRate);
     bool ok = true;
     for (bool realtime : modes) {
-        for (int period : periods) ok = measure(period, realtime, notes, display, dir) && ok;
+        for (int period : periods) {
+            ok = measure(period, realtime, notes, display, dir) && ok;
+            std::fflush(stdout);
+        }
     }
     // DRUMKIT_BENCH_KEEP keeps the programs' logs for a look.
     if (ok && !std::getenv("DRUMKIT_BENCH_KEEP"))

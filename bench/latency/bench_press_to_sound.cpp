@@ -7,7 +7,10 @@
 // a sound by the cycle its first non-zero sample came in. At 64, 128 and 256 frames, 48 kHz,
 // jackd's dummy backend, the server real-time and not.
 //
-//   bench_press_to_sound [--presses N] [--periods 64,128,256] [--modes rt,nort]
+// With --modes pipewire,pulse (run through pipewire_session.sh) the same on a PipeWire server
+// with null sinks, the program reaching it through SDL's audio.
+//
+//   bench_press_to_sound [--presses N] [--periods 64,128,256] [--modes rt,nort,pipewire,pulse]
 
 #include <jack/jack.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,7 +43,11 @@ constexpr int kRate = 48000;
 // exact silence.
 constexpr const char* kProgramKey = "m";
 constexpr const char* kFloorKey = "space";
-constexpr jack_time_t kWindowUsecs = 200000;  // a sound this long after a press is its own
+// The sound of a press comes within this after it. It may also be stamped a little before it:
+// JACK gives a cycle's frames the time the cycle began, and a cycle that began just before the
+// press but ran after it can carry its sound (the "asap" floor's, on a late server).
+constexpr jack_time_t kWindowUsecs = 200000;
+constexpr jack_time_t kEarlyUsecs = 20000;
 enum Stream { kProgram = 0, kFixed = 1, kAsap = 2 };
 
 void sleepMs(double ms) {
@@ -51,12 +59,16 @@ struct Press {
     double monoMinusJack = 0;  // at the moment it was sent
 };
 
-// The first time in `times` within the window after `from`; 0 for none.
+// The first time in `times` within the window around `from`; 0 for none.
 jack_time_t firstAfter(jack_time_t from, const std::vector<jack_time_t>& times) {
     for (jack_time_t t : times) {
-        if (t >= from && t < from + kWindowUsecs) return t;
+        if (t + kEarlyUsecs >= from && t < from + kWindowUsecs) return t;
     }
     return 0;
+}
+
+double msBetween(jack_time_t from, jack_time_t to) {
+    return (static_cast<double>(to) - static_cast<double>(from)) / 1000.0;
 }
 
 std::vector<jack_time_t> onsetTimes(const OnsetRecorder& recorder, int stream) {
@@ -115,9 +127,10 @@ Delays delays(const std::vector<Press>& presses, const std::vector<jack_time_t>&
             ++d.missed;
             continue;
         }
-        d.pressToSound.push_back(static_cast<double>(sound - p.sent) / 1000.0);
-        const jack_time_t h = firstAfter(p.sent, handled);
-        if (h && h <= sound) d.handledToSound.push_back(static_cast<double>(sound - h) / 1000.0);
+        d.pressToSound.push_back(msBetween(p.sent, sound));
+        if (const jack_time_t h = firstAfter(p.sent, handled)) {
+            d.handledToSound.push_back(msBetween(h, sound));
+        }
     }
     return d;
 }
@@ -141,48 +154,120 @@ bool warmUp(KeyPresser& presser, const char* key, OnsetRecorder& recorder, int s
         presser.press(key);
         sleepMs(40);
         presser.release(key);
-        sleepMs(560);
+        sleepMs(960);  // the snare has ended: the next press starts from silence
         if (recorder.onsets(stream).size() > before) return true;
     }
     return false;
 }
 
+// Where the sound goes: a JACK server of the bench's own (real-time or not), or the PipeWire
+// session the bench runs in (pipewire_session.sh), the program reaching it through SDL's
+// PipeWire or PulseAudio driver and the floor through PipeWire's JACK library.
+enum class Server { kJackRealtime, kJack, kPipeWire, kPulse };
+
 struct Run {
     int period;
-    bool realtime;
+    Server server;
 };
+
+const char* describe(Server s) {
+    switch (s) {
+        case Server::kJackRealtime:
+            return "JACK, real-time (-R) server";
+        case Server::kJack:
+            return "JACK, --no-realtime server";
+        case Server::kPipeWire:
+            return "PipeWire null sink, the program through SDL's pipewire driver";
+        case Server::kPulse:
+            return "PipeWire null sink, the program through SDL's pulseaudio driver";
+    }
+    return "";
+}
+
+bool onJack(Server s) {
+    return s == Server::kJackRealtime || s == Server::kJack;
+}
+
+// The PipeWire graph's period (its quantum) at our rate, for every client from now on.
+bool setQuantum(int frames) {
+    const std::string settings = "pw-metadata -n settings 0 ";
+    return std::system(
+               (settings + "clock.force-rate " + std::to_string(kRate) + " >/dev/null").c_str()) ==
+               0 &&
+           std::system((settings + "clock.force-quantum " + std::to_string(frames) + " >/dev/null")
+                           .c_str()) == 0;
+}
 
 bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
              const XvfbDisplay& floorDisplay, const std::string& workDir) {
-    JackdServer server(run.period, run.realtime);
-    if (!server.ready()) {
-        std::printf("period %d: jackd did not start\n", run.period);
+    std::unique_ptr<JackdServer> jackd;
+    if (onJack(run.server)) {
+        jackd = std::make_unique<JackdServer>(run.period, run.server == Server::kJackRealtime);
+        if (!jackd->ready()) {
+            std::printf("period %d: jackd did not start\n", run.period);
+            return false;
+        }
+    } else if (!setQuantum(run.period)) {
+        std::printf("period %d: pw-metadata could not set the quantum\n", run.period);
         return false;
     }
     OnsetRecorder recorder({"program", "fixed", "asap"}, kRate / 50);
     if (!recorder.ok()) return false;
+    if (recorder.period() != run.period) {
+        // PipeWire takes a moment to move the graph to the new quantum.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (recorder.period() != run.period && std::chrono::steady_clock::now() < end) {
+            sleepMs(20);
+        }
+    }
     const std::string programLog = workDir + "/program.log", floorLog = workDir + "/floor.log";
+    const char* sdlAudio = run.server == Server::kPipeWire ? "pipewire"
+                           : run.server == Server::kPulse  ? "pulseaudio"
+                                                           : "dummy";
     const std::vector<std::pair<std::string, std::string>> common = {{"SDL_VIDEODRIVER", "x11"},
-                                                                     {"SDL_AUDIODRIVER", "dummy"}};
+                                                                     {"SDL_AUDIODRIVER", sdlAudio}};
     auto env = [&](const XvfbDisplay& d) {
         auto e = common;
         e.emplace_back("DISPLAY", d.name());
         return e;
     };
     ChildProcess program, floor;
-    program.start({DRUMKIT_PROGRAM, "--jack", "--log-events", "--data-dir", workDir + "/data"},
-                  env(programDisplay), programLog);
+    std::vector<std::string> programArgs = {DRUMKIT_PROGRAM, "--log-events", "--data-dir",
+                                            workDir + "/data"};
+    if (onJack(run.server)) {
+        programArgs.emplace_back("--jack");
+    } else {
+        programArgs.insert(programArgs.end(), {"--audio-buffer", std::to_string(run.period)});
+    }
+    program.start(programArgs, env(programDisplay), programLog);
     floor.start({DRUMKIT_FLOOR_WINDOW}, env(floorDisplay), floorLog);
-    const auto programPorts = waitForPorts(recorder.client(), "^drumkit-out:", program);
+    // On PipeWire the program plays into the default sink and the floor into a sink of its
+    // own (its left channel "fixed", its right "asap"); the bench hears both sinks' monitors.
+    const bool jack = onJack(run.server);
+    const auto programPorts = waitForPorts(
+        recorder.client(), jack ? "^drumkit-out:" : "^bench-program:monitor_", program);
     const auto floorPorts = waitForPorts(recorder.client(), "^floor:", floor);
     if (programPorts.empty() || floorPorts.size() < 2) {
         std::printf("period %d: the program or the floor has no JACK ports (see %s)\n", run.period,
                     workDir.c_str());
         return false;
     }
-    for (const std::string& p : programPorts) recorder.listenTo(kProgram, p);
-    recorder.listenTo(kFixed, "floor:fixed");
-    recorder.listenTo(kAsap, "floor:asap");
+    bool wired = true;
+    for (const std::string& p : programPorts) wired = recorder.listenTo(kProgram, p) && wired;
+    if (jack) {
+        wired = recorder.listenTo(kFixed, "floor:fixed") &&
+                recorder.listenTo(kAsap, "floor:asap") && wired;
+    } else {
+        wired = connectPorts(recorder.client(), "floor:fixed", "bench-floor:playback_FL") &&
+                connectPorts(recorder.client(), "floor:asap", "bench-floor:playback_FR") &&
+                recorder.listenTo(kFixed, "bench-floor:monitor_FL") &&
+                recorder.listenTo(kAsap, "bench-floor:monitor_FR") && wired;
+    }
+    if (!wired) {
+        std::printf("period %d: the bench could not connect to the program or the floor\n",
+                    run.period);
+        return false;
+    }
 
     KeyPresser programKeys(programDisplay.name()), floorKeys(floorDisplay.name());
     if (!programKeys.ok() || !floorKeys.ok()) return false;
@@ -202,7 +287,7 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
     // its next press.
     const double loadBefore = loadAverage();
     const int xrunsBefore = recorder.xruns();
-    std::mt19937 random(static_cast<uint32_t>(run.period * 2 + run.realtime));
+    std::mt19937 random(static_cast<uint32_t>(run.period * 4 + static_cast<int>(run.server)));
     std::uniform_real_distribution<double> gap(470, 620);
     std::vector<Press> programPresses, floorPresses;
     for (int i = 0; i < pressCount; ++i) {
@@ -222,9 +307,8 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
     program.stop();
     floor.stop();
 
-    std::printf("\nperiod %d frames (%.2f ms), %s server, %d presses each, load %.2f-%.2f\n",
-                run.period, run.period * 1000.0 / kRate,
-                run.realtime ? "real-time (-R)" : "--no-realtime", pressCount, loadBefore,
+    std::printf("\nperiod %d frames (%.2f ms), %s, %d presses each, load %.2f-%.2f\n", run.period,
+                run.period * 1000.0 / kRate, describe(run.server), pressCount, loadBefore,
                 loadAfter);
     const auto programOnsets = onsetTimes(recorder, kProgram);
     const auto floorHandling = floorHandled(floorLog);
@@ -243,7 +327,8 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
              pressCount - static_cast<int>(fixed.handledToSound.size()), xruns);
     printRow("floor \"asap\"", asap.handledToSound, kRate,
              pressCount - static_cast<int>(asap.handledToSound.size()), xruns);
-    return true;
+    // A client with no figure at all is a fault of the bench or the program, not a result.
+    return !ours.pressToSound.empty() && !fixed.pressToSound.empty() && !asap.pressToSound.empty();
 }
 
 std::vector<int> parseList(const std::string& text) {
@@ -258,7 +343,7 @@ std::vector<int> parseList(const std::string& text) {
 int main(int argc, char** argv) {
     int presses = 60;
     std::vector<int> periods = {64, 128, 256};
-    std::vector<bool> modes = {true, false};
+    std::vector<Server> servers = {Server::kJackRealtime, Server::kJack};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--presses" && i + 1 < argc) {
@@ -267,16 +352,25 @@ int main(int argc, char** argv) {
             periods = parseList(argv[++i]);
         } else if (a == "--modes" && i + 1 < argc) {
             const std::string m = argv[++i];
-            modes.clear();
-            if (("," + m + ",").find(",rt,") != std::string::npos) modes.push_back(true);
-            if (("," + m + ",").find(",nort,") != std::string::npos) modes.push_back(false);
+            servers.clear();
+            const std::string list = "," + m + ",";
+            for (const auto& [name, server] :
+                 {std::pair{",rt,", Server::kJackRealtime}, std::pair{",nort,", Server::kJack},
+                  std::pair{",pipewire,", Server::kPipeWire},
+                  std::pair{",pulse,", Server::kPulse}}) {
+                if (list.find(name) != std::string::npos) servers.push_back(server);
+            }
         } else {
             std::fprintf(stderr,
                          "usage: bench_press_to_sound [--presses N] [--periods 64,128] "
-                         "[--modes rt,nort]\n");
+                         "[--modes rt,nort,pipewire,pulse]\n");
             return 2;
         }
     }
+    // The bench looks for servers and ports that are not there yet; libjack's notes on that
+    // are no news.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
     char dir[] = "/tmp/drumkit-press-XXXXXX";
     if (!::mkdtemp(dir)) return 1;
     XvfbDisplay programDisplay, floorDisplay;
@@ -286,13 +380,15 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "Press -> sound: XTest key press (stamped before the flush) to the first non-zero "
-        "sample out, on JACK's clock; jackd dummy backend, %d Hz; the program in a window "
+        "sample out, on JACK's clock, %d Hz (JACK: jackd's dummy backend); the program in a window "
         "under Xvfb beside the floor program, interleaved\n",
         kRate);
     bool ok = true;
-    for (bool realtime : modes) {
-        for (int period : periods)
-            ok = measure({period, realtime}, presses, programDisplay, floorDisplay, dir) && ok;
+    for (Server server : servers) {
+        for (int period : periods) {
+            ok = measure({period, server}, presses, programDisplay, floorDisplay, dir) && ok;
+            std::fflush(stdout);
+        }
     }
     // DRUMKIT_BENCH_KEEP keeps the programs' logs for a look.
     if (ok && !std::getenv("DRUMKIT_BENCH_KEEP"))

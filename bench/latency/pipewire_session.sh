@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs a command inside a PipeWire session of its own: a private runtime folder and D-Bus
+# session bus, pipewire, wireplumber and pipewire-pulse, and two null sinks, "bench-program"
+# (the default, where SDL's audio plays) and "bench-floor". The command runs under pw-jack, so
+# its JACK clients are PipeWire clients. Everything started here ends with it.
+#
+#   pipewire_session.sh COMMAND [ARGS...]
+set -euo pipefail
+if [ -z "${DRUMKIT_PW_INSIDE:-}" ]; then
+  for tool in pipewire wireplumber pipewire-pulse pw-cli pw-jack pw-metadata dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "pipewire_session: $tool is missing" >&2; exit 1; }
+  done
+  runtime=$(mktemp -d /tmp/drumkit-pipewire-XXXXXX)
+  chmod 700 "$runtime"
+  status=0
+  DRUMKIT_PW_INSIDE=$runtime dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
+fi
+
+export XDG_RUNTIME_DIR=$DRUMKIT_PW_INSIDE
+unset DRUMKIT_PW_INSIDE
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+pipewire >"$XDG_RUNTIME_DIR/pipewire.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+if [ ! -S "$XDG_RUNTIME_DIR/pipewire-0" ]; then
+  echo "pipewire_session: pipewire did not start:" >&2
+  cat "$XDG_RUNTIME_DIR/pipewire.log" >&2
+  exit 1
+fi
+wireplumber >"$XDG_RUNTIME_DIR/wireplumber.log" 2>&1 &
+pids+=($!)
+pipewire-pulse >"$XDG_RUNTIME_DIR/pipewire-pulse.log" 2>&1 &
+pids+=($!)
+for sink in "bench-program 2000" "bench-floor 100"; do
+  read -r name priority <<<"$sink"
+  pw-cli create-node adapter "{ factory.name=support.null-audio-sink node.name=$name
+    media.class=Audio/Sink object.linger=true audio.position=[FL FR]
+    priority.session=$priority }" >/dev/null
+done
+# The sinks' ports, and the pulse socket, once they are there.
+for _ in $(seq 200); do
+  if pw-jack jack_lsp 2>/dev/null | grep -q '^bench-floor:monitor_FR$' &&
+    [ -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+    break
+  fi
+  sleep 0.05
+done
+pw-jack "$@"
