@@ -155,7 +155,15 @@ bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& displa
                          static_cast<jack_nframes_t>(random() % static_cast<unsigned>(period)));
     }
     sender.send(frames, kNote);
-    sleepMs(1000.0 * (0.5 + noteCount * static_cast<double>(kSpacing) / kRate + 0.5));
+    // Until the last note is out and has had time to sound: a late server's frames fall behind
+    // the wall clock, so this waits on the sender rather than for a time.
+    const double span = 1000.0 * (0.5 + noteCount * static_cast<double>(kSpacing) / kRate);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(3 * span);
+    while (sender.written().size() < frames.size() && std::chrono::steady_clock::now() < end) {
+        sleepMs(100);
+    }
+    sleepMs(500);
     const int xruns = recorder.xruns() - xrunsBefore;
     const double loadAfter = loadAverage();
     program.stop();
