@@ -16,6 +16,9 @@
 #include "engine/runtime/EngineServices.h"
 #include "engine/runtime/HostMethodRegistry.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/ui/TableView.h"
+#include "panels/LocalMusicLayer.h"
+#include "panels/RecordMusicLayer.h"
 #include "record/RecordLibrary.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +32,13 @@ WebHost* g_current = nullptr;
 void removeQuietly(const std::string& path) {
     std::error_code error;
     fs::remove(path, error);
+}
+
+// The panel of `tag` when it shows, so that what came in is listed at once.
+template <typename Panel>
+Panel* shownPanel(int tag) {
+    GameLayer* surface = GameScene::findPlaySurface();
+    return surface ? dynamic_cast<Panel*>(surface->getChildByTag(tag)) : nullptr;
 }
 
 }  // namespace
@@ -115,6 +125,10 @@ HostOutcome WebHost::tell(HostOutcome outcome) {
 HostOutcome WebHost::addSong(const std::string& stagedPath, const std::string& fileName) {
     HostOutcome outcome = keepSong(stagedPath, fileName, songsFolder());
     removeQuietly(stagedPath);
+    if (auto* panel = shownPanel<LocalMusicLayer>(GameLayerTag::kLocalMusic); panel && outcome.ok) {
+        panel->resetMusicLibrary();
+        if (engine::TableView* table = panel->getTableView()) table->reloadData();
+    }
     return tell(std::move(outcome));
 }
 
@@ -122,6 +136,10 @@ HostOutcome WebHost::importMidi(const std::string& stagedPath) {
     const desktop::TransferOutcome imported =
         desktop::importMidiRecording(writableFolder(), stagedPath);
     removeQuietly(stagedPath);
+    if (auto* panel = shownPanel<RecordMusicLayer>(GameLayerTag::kRecordList);
+        panel && imported.exitCode == 0) {
+        panel->reloadList();
+    }
     return tell({imported.exitCode == 0, imported.message, {}});
 }
 

@@ -59,11 +59,12 @@ class WebHost {
     std::string songsFolder() const;
     // A file the page put at `stagedPath`, picked or dropped by the user as `fileName`: kept in
     // the songs folder when it is a song the player plays (under a free name, unless the same
-    // file is there already), and listed from the next "resetMusicData" on. The staged file is
-    // removed either way.
+    // file is there already), and listed from the next "resetMusicData" on (at once by the songs
+    // panel when it shows). The staged file is removed either way.
     HostOutcome addSong(const std::string& stagedPath, const std::string& fileName);
     // A MIDI file the page put at `stagedPath` (its name is the recording's): its drum track
-    // saved as a recording in the data folder. The staged file is removed either way.
+    // saved as a recording in the data folder, listed at once by the recordings panel when it
+    // shows. The staged file is removed either way.
     HostOutcome importMidi(const std::string& stagedPath);
     // Writes the recording `name` (as the recordings panel lists it) as "wav" (with its song)
     // or "mid" into the scratch folder, for the page to download and then remove.

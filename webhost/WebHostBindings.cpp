@@ -25,6 +25,19 @@ const char* noHost() {
     return answer({false, "the kit is not running", {}});
 }
 
+// The MIDI hits played since the page last asked: "pad velocity sample" lines.
+std::string g_midiHits;
+webhost::WebHost* g_observed = nullptr;
+
+void observeMidi(webhost::WebHost& host) {
+    if (g_observed == &host) return;
+    g_observed = &host;
+    host.midi().setObserver([](const desktop::midi::PadHit& hit, int64_t sampleTime) {
+        g_midiHits += std::to_string(hit.pad) + " " + std::to_string(hit.velocity) + " " +
+                      std::to_string(sampleTime) + "\n";
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,8 +93,16 @@ EMSCRIPTEN_KEEPALIVE void drumkit_host_midi(const uint8_t* bytes, int size,
                                             double timestampSeconds) {
     webhost::WebHost* host = webhost::WebHost::current();
     if (!host || size <= 0) return;
+    observeMidi(*host);
     host->midi().receive(bytes, static_cast<size_t>(size), timestampSeconds);
     engine::AutoreleasePool::drain();
+}
+
+// The MIDI hits played since the last call, one "pad velocity sample" a line.
+EMSCRIPTEN_KEEPALIVE const char* drumkit_host_midi_hits() {
+    g_answer.swap(g_midiHits);
+    g_midiHits.clear();
+    return g_answer.c_str();
 }
 
 }  // extern "C"

@@ -25,6 +25,7 @@ void WebMidiDrums::receive(const uint8_t* bytes, size_t size, double timestampSe
             surface->playPadFromInput(hit.pad, {hit.note, hit.velocity}, sample);
         }
         ++m_played;
+        if (m_observer) m_observer(hit, sample);
     }
 }
 

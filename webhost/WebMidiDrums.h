@@ -37,12 +37,15 @@ class WebMidiDrums {
     // Sends the hits to `sink` instead of the play surface (tests).
     using HitSink = std::function<void(const desktop::midi::PadHit& hit, int64_t sampleTime)>;
     void setHitSink(HitSink sink) { m_sink = std::move(sink); }
+    // Sees every hit handed on, with the sample it was given (the page's tests).
+    void setObserver(HitSink observer) { m_observer = std::move(observer); }
 
   private:
     engine::AudioEngine& m_audio;
     desktop::midi::DrumMidiFilter m_filter;
     desktop::midi::MidiTimeMapper m_toSampleClock{1e-4};
     HitSink m_sink;
+    HitSink m_observer;
     long m_played = 0;
 };
 

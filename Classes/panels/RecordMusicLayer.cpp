@@ -313,6 +313,10 @@ void RecordMusicLayer::menuDeletCallback(Ref* sender) {
     const int row = rowOf(sender);
     if (row < 0 || row >= fileCount) return;
     deleteRecording(fileNames[static_cast<size_t>(row)] + std::string(kRecordExtension));
+    reloadList();
+}
+
+void RecordMusicLayer::reloadList() {
     resetFileData();
     updateCountLabel();
     if (tableView) tableView->reloadData();

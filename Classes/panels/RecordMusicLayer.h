@@ -44,6 +44,8 @@ class RecordMusicLayer : public engine::Layer,
     void removeNode(engine::Node* node);
     // Lists the writable folder again.
     void resetFileData();
+    // The same, and shows it: the rows and the count (a recording came in from outside).
+    void reloadList();
     // The recordings of `directory` (see getFilePathAtVec in RecordLibrary.h).
     std::vector<std::string> getFilePathAtVec(const std::string& directory);
     // The length in seconds of the recording file `fileName`; 0 when it cannot be read.

@@ -17,6 +17,8 @@
 #include "engine/base/String.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Scene.h"
+#include "panels/LocalMusicLayer.h"
+#include "panels/RecordMusicLayer.h"
 #include "tests/app/kit/PanelKit.h"
 #include "tests/desktop/host/SongFiles.h"
 #include "webhost/WebHost.h"
@@ -152,6 +154,30 @@ TEST_F(WebHostTest, APickedSongIsKeptListedAfterTheDemosAndPlays) {
     call("playMusic");
     EXPECT_TRUE(host->player().isPlaying());
     EXPECT_NEAR(host->player().lengthSeconds(), 0.5, 1e-3);
+}
+
+TEST_F(WebHostTest, WhatComesInShowsAtOnceInTheOpenPanel) {
+    SongFolder songs;
+    tapItem(GameLayerTag::kLocalMusicItem);
+    auto* library = panel<LocalMusicLayer>(GameLayerTag::kLocalMusic);
+    ASSERT_NE(library, nullptr);
+    const size_t before = library->getMusicNames().size();
+    const fs::path song = songs.song("new.wav", 0.3, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "New One");
+    ASSERT_TRUE(host->addSong(staged("s", bytesOf(song)).string(), "new.wav").ok);
+    ASSERT_EQ(library->getMusicNames().size(), before + 1);
+    EXPECT_EQ(library->getMusicNames().back(), "New One");
+    call("KeyBackClick");
+    kit->advance(0.5);
+
+    tapItem(GameLayerTag::kRecordListItem);
+    auto* recordings = panel<RecordMusicLayer>(GameLayerTag::kRecordList);
+    ASSERT_NE(recordings, nullptr);
+    EXPECT_EQ(host->openPanel(), OpenPanel::recordings);
+    EXPECT_EQ(recordings->getFileCount(), 0);
+    const std::vector<uint8_t> bytes = desktop::midi::writeDrumMidiFile({{0.0, 38, 100}}, 0.5);
+    ASSERT_TRUE(
+        host->importMidi(staged("beat.mid", std::string(bytes.begin(), bytes.end())).string()).ok);
+    EXPECT_EQ(recordings->getFileNames(), std::vector<std::string>{"beat"});
 }
 
 TEST_F(WebHostTest, AMidiFileComesInAsARecordingAndGoesOutAsMidiAndWav) {

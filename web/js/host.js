@@ -333,6 +333,14 @@
         storage.waiters.push(resolve);
       });
     },
+    // The MIDI hits played since the last call: {pad, velocity, sample} each.
+    midiHits: function () {
+      const text = ccall('drumkit_host_midi_hits', 'string', [], []) || '';
+      return text.split('\n').filter(Boolean).map(function (line) {
+        const [pad, velocity, sample] = line.split(' ').map(Number);
+        return {pad: pad, velocity: velocity, sample: sample};
+      });
+    },
     readFile: (path) => FS.readFile(path),
     listFolder: (path) => FS.readdir(path).filter((name) => name !== '.' && name !== '..'),
   };
