@@ -9,18 +9,44 @@
 
 namespace desktop {
 
-bool closeWhatIsOnTop() {
+namespace {
+
+engine::Scene* stageScene() {
     engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = director ? director->getRunningScene() : nullptr;
-    if (!scene) return false;
+    return director ? director->getRunningScene() : nullptr;
+}
+
+bool panelShows(const GameLayer& surface) {
+    return surface.getChildByTag(GameLayerTag::kLocalMusic) ||
+           surface.getChildByTag(GameLayerTag::kRecordList) ||
+           surface.getChildByTag(GameLayerTag::kSetting);
+}
+
+}  // namespace
+
+OnTop whatIsOnTop() {
+    engine::Scene* scene = stageScene();
+    if (!scene) return OnTop::nothing;
     // The About box lies above every message box.
-    if (AboutBox::close()) return true;
-    if (MsgBoxManager* shown = MsgBoxManager::topmostUnder(*scene)) {
-        shown->cancel();
-        return true;
+    if (AboutBox::isShowing()) return OnTop::aboutBox;
+    if (MsgBoxManager::topmostUnder(*scene)) return OnTop::messageBox;
+    const GameLayer* surface = GameScene::findPlaySurface();
+    return surface && panelShows(*surface) ? OnTop::panel : OnTop::nothing;
+}
+
+bool closeWhatIsOnTop() {
+    switch (whatIsOnTop()) {
+        case OnTop::aboutBox:
+            return AboutBox::close();
+        case OnTop::messageBox:
+            MsgBoxManager::topmostUnder(*stageScene())->cancel();
+            return true;
+        case OnTop::panel:
+            return GameScene::findPlaySurface()->closeOpenPanel();
+        case OnTop::nothing:
+            break;
     }
-    GameLayer* surface = GameScene::findPlaySurface();
-    return surface && surface->closeOpenPanel();
+    return false;
 }
 
 }  // namespace desktop

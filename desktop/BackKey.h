@@ -5,7 +5,13 @@
 
 namespace desktop {
 
-// Closes the topmost of them; false when none shows (the bare play surface, or no scene).
+enum class OnTop { nothing, aboutBox, messageBox, panel };
+
+// The topmost of them on the scene on stage; nothing on the bare play surface or without a
+// scene.
+OnTop whatIsOnTop();
+
+// Closes the topmost of them; false when none shows.
 bool closeWhatIsOnTop();
 
 }  // namespace desktop

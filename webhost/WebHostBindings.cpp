@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "GameScene.h"
+#include "desktop/BackKey.h"
 #include "engine/base/Ref.h"
 #include "webhost/WebHost.h"
 
@@ -46,6 +48,26 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int drumkit_host_open_panel() {
     webhost::WebHost* host = webhost::WebHost::current();
     return host ? static_cast<int>(host->openPanel()) : -1;
+}
+
+// 1 once the play surface is on stage.
+EMSCRIPTEN_KEEPALIVE int drumkit_host_kit_shown() {
+    return webhost::WebHost::current() && GameScene::findPlaySurface() ? 1 : 0;
+}
+
+// What the back key would close: "about", "message", "panel", or "" on the bare kit.
+EMSCRIPTEN_KEEPALIVE const char* drumkit_host_on_top() {
+    switch (desktop::whatIsOnTop()) {
+        case desktop::OnTop::aboutBox:
+            return "about";
+        case desktop::OnTop::messageBox:
+            return "message";
+        case desktop::OnTop::panel:
+            return "panel";
+        case desktop::OnTop::nothing:
+            break;
+    }
+    return "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* drumkit_host_add_song(const char* stagedPath,

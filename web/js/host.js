@@ -333,6 +333,11 @@
         storage.waiters.push(resolve);
       });
     },
+    // Whether the play surface is on stage, and what the back key would close there.
+    kitShown: () => typeof Module._drumkit_host_kit_shown === 'function' &&
+        Module._drumkit_host_kit_shown() === 1,
+    onTop: () => ccall('drumkit_host_on_top', 'string', [], []),
+    openPanel: () => (hostReady() ? Module._drumkit_host_open_panel() : -1),
     // The MIDI hits played since the last call: {pad, velocity, sample} each.
     midiHits: function () {
       const text = ccall('drumkit_host_midi_hits', 'string', [], []) || '';
