@@ -19,7 +19,7 @@ async function waitFor(what, condition, timeout = 15000) {
 }
 
 const visible = (page, selector) =>
-    page.$eval(selector, (node) => node.offsetParent !== null).catch(() => false);
+    page.$eval(selector, (node) => node.getClientRects().length > 0).catch(() => false);
 
 describe('the web host\'s files', () => {
   let server, profile, browser, work;

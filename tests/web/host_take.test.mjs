@@ -8,7 +8,8 @@ import {after, before, describe, test} from 'node:test';
 import {launchBrowser, openKit, serve, sleep, tempProfile, touch} from './harness.mjs';
 import {host, menu} from './host_support.mjs';
 
-const kRounds = 5;
+// More with DRUMKIT_TAKE_ROUNDS, for a firmer figure.
+const kRounds = Number(process.env.DRUMKIT_TAKE_ROUNDS || 6);
 // The journal's flush interval, one write and the write-back to the browser's storage, with
 // room for a machine under load.
 const kPromiseMs = 1000;
@@ -63,7 +64,7 @@ describe('a take in the browser', () => {
            await fingers.tap([menu.record]);
            await sleep(300);
            const sent = [];
-           const closeAfter = 400 + Math.random() * 2600;
+           const closeAfter = 500 + Math.random() * 3500;
            const start = Date.now();
            for (let i = 0; Date.now() - start < closeAfter; ++i) {
              await fingers.down([kPads[i % 2]]);

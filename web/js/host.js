@@ -123,8 +123,9 @@
     return {ok: ok === '1', path: path, message: message.join('\t')};
   }
 
+  // The program's functions answer once its runtime is up and its host is made.
   function hostReady() {
-    return typeof Module._drumkit_host_open_panel === 'function' &&
+    return typeof runtimeInitialized !== 'undefined' && runtimeInitialized &&
         Module._drumkit_host_open_panel() >= 0;
   }
 
@@ -153,6 +154,11 @@
       const path = stage(bytes, file.name);
       const outcome = isMidiFile(file) ? call('drumkit_host_import_midi', [path])
                                        : call('drumkit_host_add_song', [path, file.name]);
+      try {
+        FS.rmdir(path.slice(0, path.lastIndexOf('/')));  // the program took the file
+      } catch (e) {
+        log('the staging folder of "' + file.name + '" stays:', e);
+      }
       log(outcome.message);
       outcomes.push(outcome);
       writeBack();
@@ -334,8 +340,7 @@
       });
     },
     // Whether the play surface is on stage, and what the back key would close there.
-    kitShown: () => typeof Module._drumkit_host_kit_shown === 'function' &&
-        Module._drumkit_host_kit_shown() === 1,
+    kitShown: () => hostReady() && Module._drumkit_host_kit_shown() === 1,
     onTop: () => ccall('drumkit_host_on_top', 'string', [], []),
     openPanel: () => (hostReady() ? Module._drumkit_host_open_panel() : -1),
     // The MIDI hits played since the last call: {pad, velocity, sample} each.
