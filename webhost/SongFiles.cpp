@@ -38,7 +38,7 @@ HostOutcome keepSong(const std::string& stagedPath, const std::string& fileName,
     const std::string name = keptName(fileName);
     std::error_code error;
     if (!fs::is_regular_file(stagedPath, error) || !desktop::MusicLibrary::probe(stagedPath)) {
-        return {false, "\"" + name + "\" is not a song the player can play", {}};
+        return {false, "\"" + name + "\" is not a song the player can play", {}, "Not a song"};
     }
     fs::create_directories(folder, error);
     const fs::path wanted = fs::path(folder) / name;
@@ -48,7 +48,7 @@ HostOutcome keepSong(const std::string& stagedPath, const std::string& fileName,
     for (int n = 2; fs::exists(fs::symlink_status(target, error)); ++n) {
         if (sameBytes(stagedPath, target)) {
             return {true, "\"" + target.filename().string() + "\" is among the songs already",
-                    target.string()};
+                    target.string(), "Song already there"};
         }
         std::string numbered = stem;
         numbered.append(" (").append(std::to_string(n)).append(")").append(extension);
@@ -63,9 +63,11 @@ HostOutcome keepSong(const std::string& stagedPath, const std::string& fileName,
     if (error) {
         std::error_code ignored;
         fs::remove(part, ignored);
-        return {false, "\"" + name + "\" could not be kept: " + error.message(), {}};
+        return {
+            false, "\"" + name + "\" could not be kept: " + error.message(), {}, "Song not kept"};
     }
-    return {true, "added \"" + target.filename().string() + "\" to the songs", target.string()};
+    return {true, "added \"" + target.filename().string() + "\" to the songs", target.string(),
+            "Song added"};
 }
 
 std::string downloadName(const std::string& name, const std::string& extension) {

@@ -7,11 +7,13 @@
 
 namespace webhost {
 
-// What became of a file the page handed over; `message` is for the player.
+// What became of a file the page handed over: `message` is for the log, `prompt` its short
+// form for the play surface.
 struct HostOutcome {
     bool ok = false;
     std::string message;
     std::string path;  // the file made (a kept song, an export to download); empty on failure
+    std::string prompt;
 };
 
 // Keeps the file at `stagedPath`, given by the user as `fileName`, in `folder` (ending with '/';

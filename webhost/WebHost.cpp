@@ -118,14 +118,15 @@ void WebHost::registerMethods() {
 }
 
 HostOutcome WebHost::tell(HostOutcome outcome) {
-    m_notices.tell(outcome.message, outcome.message);
+    m_notices.tell(outcome.message, outcome.prompt);
     return outcome;
 }
 
 HostOutcome WebHost::addSong(const std::string& stagedPath, const std::string& fileName) {
     HostOutcome outcome = keepSong(stagedPath, fileName, songsFolder());
     removeQuietly(stagedPath);
-    if (auto* panel = shownPanel<LocalMusicLayer>(GameLayerTag::kLocalMusic); panel && outcome.ok) {
+    if (!outcome.ok) return tell(std::move(outcome));
+    if (auto* panel = shownPanel<LocalMusicLayer>(GameLayerTag::kLocalMusic)) {
         panel->resetMusicLibrary();
         if (engine::TableView* table = panel->getTableView()) table->reloadData();
     }
@@ -136,11 +137,9 @@ HostOutcome WebHost::importMidi(const std::string& stagedPath) {
     const desktop::TransferOutcome imported =
         desktop::importMidiRecording(writableFolder(), stagedPath);
     removeQuietly(stagedPath);
-    if (auto* panel = shownPanel<RecordMusicLayer>(GameLayerTag::kRecordList);
-        panel && imported.exitCode == 0) {
-        panel->reloadList();
-    }
-    return tell({imported.exitCode == 0, imported.message, {}});
+    if (imported.exitCode != 0) return tell({false, imported.message, {}, "Not a MIDI drum file"});
+    if (auto* panel = shownPanel<RecordMusicLayer>(GameLayerTag::kRecordList)) panel->reloadList();
+    return tell({true, imported.message, {}, "Recording imported"});
 }
 
 HostOutcome WebHost::exportRecording(const std::string& name, const std::string& format) {
@@ -154,10 +153,10 @@ HostOutcome WebHost::exportRecording(const std::string& name, const std::string&
         written =
             desktop::exportRecordingToWav(writableFolder(), name, path, true, true, m_resourceRoot);
     } else {
-        return tell({false, "no export as \"" + format + "\"", {}});
+        return tell({false, "no export as \"" + format + "\"", {}, "Export failed"});
     }
-    if (written.exitCode != 0) return tell({false, written.message, {}});
-    return {true, written.message, path};
+    if (written.exitCode != 0) return tell({false, written.message, {}, "Export failed"});
+    return {true, written.message, path, {}};
 }
 
 std::vector<std::string> WebHost::recordingNames() const {

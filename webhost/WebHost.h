@@ -87,6 +87,7 @@ class WebHost {
     void registerMethods();
     template <typename Function>
     void add(const char* name, const char* signature, Function function);
+    // Logs the outcome's message and shows its prompt on the play surface.
     HostOutcome tell(HostOutcome outcome);
 
     engine::EngineServices& m_services;

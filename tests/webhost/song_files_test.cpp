@@ -46,6 +46,7 @@ TEST(SongFiles, KeepsASongUnderItsOwnNameWithoutFolderOrHiddenDot) {
         const webhost::HostOutcome kept =
             webhost::keepSong(staged.string(), c.given, (songs.root / "songs/").string());
         ASSERT_TRUE(kept.ok) << kept.message;
+        EXPECT_EQ(kept.prompt, "Song added");
         EXPECT_EQ(kept.path, (songs.root / "songs" / c.kept).string());
         EXPECT_EQ(bytesOf(kept.path), bytesOf(staged));
         EXPECT_EQ(filesIn(songs.root / "songs"), std::vector<std::string>{c.kept});
@@ -67,6 +68,7 @@ TEST(SongFiles, ATakenNameGetsANumberAndTheSameFileIsKeptOnce) {
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.path, second.path);
     EXPECT_NE(again.message.find("already"), std::string::npos) << again.message;
+    EXPECT_EQ(again.prompt, "Song already there");
     EXPECT_EQ(webhost::keepSong(first.string(), "beat.wav", folder).path, folder + "beat.wav");
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"beat (2).wav", "beat.wav"}));
 }
@@ -90,6 +92,7 @@ TEST(SongFiles, WhatThePlayerCannotPlayIsNotKept) {
         EXPECT_FALSE(kept.ok);
         EXPECT_TRUE(kept.path.empty());
         EXPECT_NE(kept.message.find("not a song"), std::string::npos) << kept.message;
+        EXPECT_EQ(kept.prompt, "Not a song");
         EXPECT_TRUE(filesIn(folder).empty());
     }
 }
