@@ -1,8 +1,10 @@
 #include "engine/render/DrawListDamage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace engine {
@@ -79,10 +81,25 @@ void limit(std::vector<PixelRect>& rects) {
 
 }  // namespace
 
+namespace {
+
+// Positions and texture coordinates compare by their bits, so a NaN equals itself and a
+// triangle that did not change is never taken for a changed one.
+bool sameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool sameVertex(const DrawVertex& a, const DrawVertex& b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.u, b.u) && sameBits(a.v, b.v) &&
+           a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace
+
 bool DrawnTriangle::operator==(const DrawnTriangle& other) const {
-    // Vertices hold no padding: byte equality is value equality (and NaN-proof).
     return textureId == other.textureId && clip == other.clip &&
-           std::memcmp(corners, other.corners, sizeof corners) == 0;
+           std::equal(std::begin(corners), std::end(corners), std::begin(other.corners),
+                      sameVertex);
 }
 
 std::vector<DrawnTriangle> drawnTriangles(const DrawList& list) {
