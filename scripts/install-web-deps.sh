@@ -8,7 +8,7 @@ packages=(
   emscripten cmake ninja-build pkg-config
   dpkg-dev xz-utils bzip2 patch
   chromium
-  fonts-liberation2
+  fonts-liberation2 fonts-noto-color-emoji
 )
 
 missing=()

@@ -17,7 +17,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 libs=$root/web/libs
 cache=${DRUMKIT_WEB_LIBS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/drumkit/web-libs}
-check_font=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+check_fonts=(/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+  /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 check_modules=(sdl2 SDL2_image libpng16 libjpeg zlib freetype2 harfbuzz fribidi expat soxr sndfile
   fmt fast_float nlohmann_json pugixml)
 
@@ -35,6 +36,7 @@ while [ $# -gt 0 ]; do
 done
 
 log() { echo "web-libs: $*" >&2; }
+since() { echo "$(($(date +%s) - started)) s"; }
 fail() { log "$*"; exit 1; }
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
@@ -68,7 +70,7 @@ prefix=$cache/$key
 
 run_check() {
   log "checking the libraries under node"
-  node --no-experimental-fetch "$1/check/libs_check.js" "$check_font" >&2 ||
+  node --no-experimental-fetch "$1/check/libs_check.js" "${check_fonts[@]}" >&2 ||
     fail "the libraries' check failed (prefix $1)"
 }
 
@@ -182,6 +184,7 @@ fetch_sources() {
   [ "$failed" -eq 0 ] || fail "fetching the sources failed"
 }
 fetch_sources
+log "sources ready after $(since)"
 
 # --- Build, install, check, keep -----------------------------------------------------------------
 work=$(mktemp -d "$cache/.build-$key.XXXXXX")
@@ -200,12 +203,12 @@ if ! emcmake cmake -G Ninja -S "$libs" -B "$work/build" -DWEB_LIBS_SOURCES="$wor
   fail "building the libraries failed"
 fi
 
-log "linking the libraries' check"
+log "compiled after $(since); linking the libraries' check"
 mkdir "$work/prefix/check"
 # shellcheck disable=SC2046 # pkg-config's output is a list of flags
 em++ -std=c++20 -O1 -pthread -fexceptions "$libs/check/libs_check.cpp" \
   $(PKG_CONFIG_LIBDIR="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs "${check_modules[@]}") \
-  -sNODERAWFS -sEXIT_RUNTIME -sINITIAL_MEMORY=64MB -o "$work/prefix/check/libs_check.js" ||
+  -sNODERAWFS -sEXIT_RUNTIME -sINITIAL_MEMORY=64MB -sPTHREAD_POOL_SIZE=1 -o "$work/prefix/check/libs_check.js" ||
   fail "linking the libraries' check failed"
 # SDL's browser audio needs these helpers, kept only by the link flag sdl2.pc carries.
 for helper in autoResumeAudioContext dynCall; do
@@ -219,5 +222,5 @@ echo "$compiler" >>"$work/prefix/versions.txt"
 rm -rf "$prefix"
 mv "$work/prefix" "$prefix"
 touch "$prefix/.complete"
-log "built in $(($(date +%s) - started)) s"
+log "built and checked in $(since)"
 echo "$prefix"

@@ -335,6 +335,29 @@ void checkFonts(const char* fontPath) {
     FT_Done_FreeType(library);
 }
 
+// A colour emoji font holds its glyphs as PNG pictures, which FreeType decodes with libpng.
+void checkColourEmoji(const char* fontPath) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, fontPath, 0, &face)) {
+        report("freetype", false, fmt::format("cannot open {}", fontPath));
+        return;
+    }
+    bool ok = false;
+    std::string detail = "no bitmap sizes";
+    if (face->num_fixed_sizes > 0 && !FT_Select_Size(face, 0) &&
+        !FT_Load_Char(face, 0x1F941, FT_LOAD_COLOR | FT_LOAD_RENDER)) {  // DRUM
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        ok = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && bitmap.width > 16 && bitmap.rows > 16;
+        detail =
+            fmt::format("{}x{}, {}", bitmap.width, bitmap.rows,
+                        bitmap.pixel_mode == FT_PIXEL_MODE_BGRA ? "in colour" : "not in colour");
+    }
+    report("freetype", ok,
+           fmt::format("{}: the drum emoji from its PNG is {}", face->family_name, detail));
+    FT_Done_FreeType(library);
+}
+
 void checkFribidi() {
     const std::string logical = "abc \u05d0\u05d1\u05d2 def";
     std::vector<FriBidiChar> text(logical.size());
@@ -405,24 +428,46 @@ void checkNumbers() {
     report("json", json["pads"].size() == 3 && json["kit"] == "rock", json.dump());
 }
 
+// SDL built with threads: a thread started, run and joined, counting under SDL's mutex.
 void checkSdl() {
     SDL_version linked;
     SDL_GetVersion(&linked);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 1, 2, 3, 255));
     const auto* pixel = static_cast<const unsigned char*>(surface->pixels);
-    const bool ok =
-        linked.major == SDL_MAJOR_VERSION && pixel[0] == 1 && pixel[1] == 2 && pixel[2] == 3;
-    report("sdl2", ok,
-           fmt::format("{}.{}.{}, a surface filled", linked.major, linked.minor, linked.patch));
+    const bool filled = pixel[0] == 1 && pixel[1] == 2 && pixel[2] == 3;
     SDL_FreeSurface(surface);
+
+    struct Shared {
+        SDL_mutex* mutex = SDL_CreateMutex();
+        int count = 0;
+    } shared;
+    auto count = [](void* data) {
+        auto* s = static_cast<Shared*>(data);
+        for (int i = 0; i < 1000; ++i) {
+            SDL_LockMutex(s->mutex);
+            ++s->count;
+            SDL_UnlockMutex(s->mutex);
+        }
+        return 7;
+    };
+    SDL_Thread* thread = SDL_CreateThread(count, "check", &shared);
+    count(&shared);
+    int result = 0;
+    if (thread) SDL_WaitThread(thread, &result);
+    SDL_DestroyMutex(shared.mutex);
+    const bool threads = thread && result == 7 && shared.count == 2000;
+    report("sdl2", linked.major == SDL_MAJOR_VERSION && filled && threads,
+           fmt::format("{}.{}.{}: a surface filled; {}", linked.major, linked.minor, linked.patch,
+                       thread ? fmt::format("a thread joined, {} counts", shared.count)
+                              : fmt::format("no thread: {}", SDL_GetError())));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: libs_check <font file>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: libs_check <font file> [<colour emoji font file>]\n");
         return 2;
     }
     if (argc > 99) {
@@ -442,6 +487,7 @@ int main(int argc, char** argv) {
     checkSound("mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false);
     checkSoxr();
     checkFonts(argv[1]);
+    if (argc == 3) checkColourEmoji(argv[2]);
     checkFribidi();
     checkExpat();
     checkNumbers();
