@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every library of the browser build from Debian's source packages, once, into a cache
-# keyed by their versions, emscripten's version and the build files' hash, and prints the
-# prefix (include/, lib/, lib/pkgconfig/) as its last line of output:
+# keyed by their versions, emscripten's version and the build files' hash (their notes aside),
+# and prints the prefix (include/, lib/, lib/pkgconfig/) as its last line of output:
 #   PKG_CONFIG_LIBDIR=$(scripts/web-libs.sh)/lib/pkgconfig
 # The same machine reuses the cache; another machine, or a change of versions, compiler or
 # build files, builds it again. The versions are in web/libs/versions.txt, the build in
@@ -62,7 +62,7 @@ build_hash=$(
   {
     echo "$compiler"
     clang-14 --version 2>/dev/null | head -1 || true
-    { find web/libs -type f; echo scripts/web-libs.sh; } | LC_ALL=C sort | xargs sha256sum
+    { find web/libs -type f ! -name "*.md"; echo scripts/web-libs.sh; } | LC_ALL=C sort | xargs sha256sum
   } | sha256sum | cut -c1-16
 )
 key=emscripten-$emscripten_version-$build_hash
@@ -115,9 +115,12 @@ ensure_source_lists() {
     sed 's/^Types:.*/Types: deb-src/' "$machine" | "${sudo_cmd[@]}" tee "$list" >/dev/null
     need_update=1
   fi
+  local names=() available
+  for i in "${missing[@]}"; do names+=("${packages[$i]}"); done
+  available=$(apt-cache showsrc --only-source "${names[@]}" 2>/dev/null |
+    awk '/^Package:/ { p = $2 } /^Version:/ { print p " " $2 }')
   for i in "${missing[@]}"; do
-    apt-cache showsrc --only-source "${packages[$i]}" 2>/dev/null |
-      grep -qx "Version: ${versions[$i]}" || need_update=1
+    grep -qxF "${packages[$i]} ${versions[$i]}" <<<"$available" || need_update=1
   done
   if [ "$need_update" -eq 1 ]; then
     "${sudo_cmd[@]}" apt-get "${apt_lock[@]}" update -q >&2
