@@ -39,8 +39,8 @@ step "tsan build" cmake --build build-tsan -j"$jobs" --target thread_tests
 step "tsan tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threads
 
 # The browser build's libraries, built once per machine from Debian's source packages (see
-# scripts/web-libs.sh), each run once under node.
-bash scripts/web-libs.sh --check >/dev/null
+# scripts/web-libs.sh), each run once under node; it prints the libraries' folder.
+step "web libraries" bash scripts/web-libs.sh --check
 
 # Every fuzz target briefly on its corpus, with the same sanitizers (see scripts/fuzz.sh).
 FUZZ_JOBS=${FUZZ_JOBS:-4} step fuzz bash scripts/fuzz.sh 20
