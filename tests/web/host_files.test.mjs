@@ -63,6 +63,11 @@ describe('the web host\'s files', () => {
     assert.deepEqual((await host.files(page, '/drumkit/songs')).sort(),
                      ['dropped.wav', 'picked tune.wav']);
     await host.writtenBack(page);
+    // Hiding the page writes everything back at once (and the settings held in memory first).
+    const before = (await host.storage(page)).writeBacks;
+    await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+    await host.writtenBack(page);
+    assert.equal((await host.storage(page)).writeBacks, before + 1);
 
     await page.reload({waitUntil: 'load'});
     await waitFor('the kit after the reload',
