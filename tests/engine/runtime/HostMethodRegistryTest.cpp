@@ -54,6 +54,10 @@ TEST(HostMethodRegistry, RejectsWhatItCannotCall) {
         {"wrong result type", registry.add(kPath, "a", "()Z", [] { return std::string(); })},
         {"array from a string",
          registry.add(kPath, "a", "()[Ljava/lang/String;", [] { return std::string(); })},
+        // A function without a result, for shapes that have one.
+        {"no string", registry.add(kPath, "a", "()Ljava/lang/String;", [] {})},
+        {"no string array", registry.add(kPath, "a", "()[Ljava/lang/String;", [] {})},
+        {"no number", registry.add(kPath, "a", "()I", [] {})},
         {"empty function", registry.add(kPath, "a", "()V", HostMethodRegistry::VoidMethod())},
         {"empty name", registry.add(kPath, "", "()V", [] {})},
         {"empty class path", registry.add("", "a", "()V", [] {})},
