@@ -1,9 +1,9 @@
 #include "engine/render/DrawListDamage.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -86,7 +86,11 @@ namespace {
 // Positions and texture coordinates compare by their bits, so a NaN equals itself and a
 // triangle that did not change is never taken for a changed one.
 bool sameBits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    // memcpy, not std::bit_cast: not every standard library has the latter yet.
+    uint32_t bitsA = 0, bitsB = 0;
+    std::memcpy(&bitsA, &a, sizeof a);
+    std::memcpy(&bitsB, &b, sizeof b);
+    return bitsA == bitsB;
 }
 
 bool sameVertex(const DrawVertex& a, const DrawVertex& b) {
