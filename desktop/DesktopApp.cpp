@@ -414,11 +414,17 @@ int DesktopApp::run() {
 
 void DesktopApp::runWindowLoop(const std::function<bool()>& stop) {
     engine::WindowLoop loop(*m_window, director(), *m_clock);
-    loop.setBeforeFrame([this] {
+    loop.setBeforeFrame([this, firstShownLogged = false]() mutable {
         pollInputsAndOutputs();
         if (m_options.logEvents) {
             logStartedSounds();
             logPanels();
+            // When the window first showed a frame, on the monotonic clock (start-up timing).
+            if (!firstShownLogged && m_window->firstFrameShownSeconds() >= 0) {
+                firstShownLogged = true;
+                std::fprintf(stderr, "drumkit: first frame shown t=%.6f\n",
+                             m_window->firstFrameShownSeconds());
+            }
         }
         m_keyHints.update(m_clock->nowSeconds());
     });

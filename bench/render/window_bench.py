@@ -12,8 +12,10 @@ baseline from the same run (runs interleaved):
   playing CPU   % of one core over 5 s while a pad is clicked every 100 ms (the bounce, the
                 head's glow), against the smallest SDL program that clears and presents every
                 frame, clicked the same way on the same display
-  start-up      from exec to the kit on stage (touch enabled), through the splash and the fade,
-                from the times --log-events prints; beside another build's drumkit when given
+  start-up      from exec to the first frame shown (the splash) and to the kit on stage (touch
+                enabled), through the splash and the fade, from the times --log-events prints,
+                beside the floor: a bare SDL window's first frame plus the 2.5 s of splash and
+                fade the app asks for (and another build's drumkit when given)
 
   window_bench.py BUILD_DIR [--rounds N] [--only idle|playing|input|startup]
                   [--startup-baseline OTHER_DRUMKIT]
@@ -30,6 +32,7 @@ import time
 PADS = ["640,210", "460,360", "820,360", "370,530", "910,530", "280,230", "1000,230",
         "170,440", "1110,440"]
 STAGE = re.compile(r"scene (\w+) \(\w+\) on stage t=([0-9.]+)")
+FIRST_SHOWN = re.compile(r"first frame shown t=([0-9.]+)")
 TOUCH = re.compile(r"touch began id=\d+ at \(([0-9.]+), ([0-9.]+)\) t=([0-9.]+)")
 
 
@@ -207,23 +210,46 @@ class Bench:
                 m = STAGE.search(line)
                 if m:
                     stages.setdefault(m.group(1), float(m.group(2)) - t_exec)
-        return stages.get("Scene"), stages.get("TransitionFade"), stages.get("GameScene")
+                m = FIRST_SHOWN.search(line)
+                if m:
+                    stages.setdefault("shown", float(m.group(1)) - t_exec)
+        return (stages.get("shown"), stages.get("Scene"), stages.get("TransitionFade"),
+                stages.get("GameScene"))
+
+    def floor_once(self):
+        """From exec to a bare SDL window's first frame on screen."""
+        t_exec = time.monotonic()
+        p = subprocess.Popen([self.min_present, "--print-first-present"], env=self.env,
+                             stdout=subprocess.PIPE, text=True)
+        line = p.stdout.readline()
+        stop(p)
+        m = re.search(r"t=([0-9.]+)", line)
+        return float(m.group(1)) - t_exec if m else None
 
     def startup(self, rounds, baseline=None):
         kinds = [("this build", None)] + ([("baseline " + baseline, baseline)] if baseline else [])
         results = {name: [] for name, _ in kinds}
+        floors = []
         for _ in range(rounds):
+            floors.append(self.floor_once())
             for name, binary in kinds:
                 results[name].append(self.startup_once(binary))
-        print("start-up under Xvfb, seconds from exec (median of %d rounds): the splash on "
-              "stage, the fade to the kit starting (2.0 s after the last load), the kit on "
-              "stage (touch enabled)" % rounds)
-        print("  %-40s %8s %8s %8s %14s" % ("", "splash", "fade", "kit", "kit - 2.5 s"))
+        floor = statistics.median(f for f in floors if f is not None)
+        print("start-up under Xvfb, seconds from exec (median of %d rounds, interleaved): the "
+              "first frame shown (the splash), the fade to the kit starting (2.0 s after the last "
+              "load), the kit on stage (touch enabled); the floor is a bare SDL window's first "
+              "frame plus the 2.5 s of splash and fade" % rounds)
+        print("  %-34s %8s %8s %8s %8s %10s" % ("", "shown", "loads", "fade", "kit",
+                                                 "over floor"))
+        print("  %-34s %8.3f %8s %8s %8.3f" % ("floor: bare window + 2.5 s", floor, "", "",
+                                               floor + 2.5))
         for name, values in results.items():
-            splash, fade, kit = (statistics.median(v[i] for v in values) for i in range(3))
-            print("  %-40s %8.3f %8.3f %8.3f %11.0f ms" % (name, splash, fade, kit,
-                                                         (kit - 2.5) * 1000))
-            print("  %-40s all kit: %s" % ("", " ".join("%.3f" % v[2] for v in values)))
+            shown, fade, kit = (statistics.median(v[i] for v in values if v[i] is not None)
+                                for i in (0, 2, 3))
+            print("  %-34s %8.3f %8.3f %8.3f %8.3f %7.0f ms" % (
+                name, shown, fade - 2.0, fade, kit, (kit - floor - 2.5) * 1000))
+            print("  %-34s all kit: %s" % ("", " ".join("%.3f" % v[3] for v in values)))
+        print("  %-34s all: %s" % ("floor first frame", " ".join("%.3f" % f for f in floors)))
 
 
 def main():

@@ -189,6 +189,12 @@ std::vector<PixelRect> changedAreas(const std::vector<DrawnTriangle>& before,
     return rects;
 }
 
+std::vector<PixelRect> mergedAreas(std::vector<PixelRect> a, const std::vector<PixelRect>& b) {
+    for (const PixelRect& r : b) add(a, r);
+    limit(a);
+    return a;
+}
+
 int64_t areaOf(const std::vector<PixelRect>& rects) {
     int64_t total = 0;
     for (const PixelRect& r : rects) total += pixels(r);

@@ -35,6 +35,9 @@ PixelRect triangleCoverage(const DrawnTriangle& triangle);
 std::vector<PixelRect> changedAreas(const std::vector<DrawnTriangle>& before,
                                     const std::vector<DrawnTriangle>& after, int width, int height);
 
+// The rectangles of both lists, merged as changedAreas merges them.
+std::vector<PixelRect> mergedAreas(std::vector<PixelRect> a, const std::vector<PixelRect>& b);
+
 // Pixels inside the rectangles (which changedAreas leaves apart).
 int64_t areaOf(const std::vector<PixelRect>& rects);
 

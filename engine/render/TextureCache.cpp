@@ -17,7 +17,10 @@ RefPtr<Texture> textureFromResult(ImageResult& result, const std::string& path) 
 }  // namespace
 
 TextureCache::TextureCache(MainThreadQueue& mainThread, const FileUtils* files)
-    : m_files(files), m_worker(&mainThread) {}
+    : m_files(files), m_worker(&mainThread) {
+    for (size_t i = 1; i < kDecoders; ++i)
+        m_decoders.push_back(std::make_unique<BackgroundWorker>(&mainThread));
+}
 
 TextureCache::~TextureCache() = default;
 
@@ -57,9 +60,25 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     std::vector<Callback>& waiting = m_waiting[key];
     waiting.push_back(std::move(callback));
     if (waiting.size() > 1) return;  // the file is already being decoded
-    m_worker.submit(
+    m_decodeOrder.push_back(key);
+    const size_t decoder = m_nextDecoder++ % kDecoders;
+    BackgroundWorker& worker = decoder == 0 ? m_worker : *m_decoders[decoder - 1];
+    worker.submit(
         [key] { return decodeImageFile(key); },
-        [this, key](ImageResult result) { finishAsync(key, textureFromResult(result, key)); });
+        [this, key](ImageResult result) { decoded(key, textureFromResult(result, key)); });
+}
+
+void TextureCache::decoded(const std::string& key, RefPtr<Texture> texture) {
+    m_decoded[key] = std::move(texture);
+    while (!m_decodeOrder.empty()) {
+        auto ready = m_decoded.find(m_decodeOrder.front());
+        if (ready == m_decoded.end()) break;
+        const std::string next = ready->first;
+        RefPtr<Texture> result = std::move(ready->second);
+        m_decoded.erase(ready);
+        m_decodeOrder.pop_front();
+        finishAsync(next, std::move(result));
+    }
 }
 
 void TextureCache::finishAsync(const std::string& key, RefPtr<Texture> texture) {

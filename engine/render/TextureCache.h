@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,9 +13,10 @@
 
 // Textures by resource name. Names resolve through the file lookup given at construction to a
 // full path, which is the cache key, so one file is decoded once. Asynchronous loads decode on
-// the cache's background worker; their callbacks run on the main thread, through the main-thread
-// queue given at construction, in the order the loads finish. Each outstanding load counts as a
-// background task of that queue, so a headless frame loop waits for it.
+// the cache's background workers, several at a time (a start-up's atlases are ready sooner);
+// their callbacks run on the main thread, through the main-thread queue given at construction,
+// in the order the loads were asked for, whichever decode ends first. Each outstanding load
+// counts as a background task of that queue, so a headless frame loop waits for it.
 // Main thread only, except where noted. The queue and the file lookup must outlive the cache.
 
 namespace engine {
@@ -52,13 +54,22 @@ class TextureCache {
     size_t textureCount() const { return m_textures.size(); }
 
   private:
+    static constexpr size_t kDecoders = 3;
+
     std::string keyFor(const std::string& name) const;
+    // Keeps a decoded texture until the loads asked for before it have reported.
+    void decoded(const std::string& key, RefPtr<Texture> texture);
     void finishAsync(const std::string& key, RefPtr<Texture> texture);
 
     const FileUtils* m_files;
     std::map<std::string, RefPtr<Texture>> m_textures;
     std::map<std::string, std::vector<Callback>> m_waiting;
-    BackgroundWorker m_worker;  // last: it stops before the maps its completions use go
+    std::deque<std::string> m_decodeOrder;  // files being decoded, in the order asked for
+    std::map<std::string, RefPtr<Texture>> m_decoded;  // decoded, waiting for their turn
+    size_t m_nextDecoder = 0;
+    // Last: they stop before the maps their completions use go.
+    BackgroundWorker m_worker;  // reports of cached textures, and the first decoder
+    std::vector<std::unique_ptr<BackgroundWorker>> m_decoders;
 };
 
 }  // namespace engine

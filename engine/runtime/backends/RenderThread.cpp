@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 #include "engine/runtime/backends/SdlRenderer.h"
 
 namespace engine {
@@ -27,10 +29,10 @@ RenderThread::~RenderThread() {
 }
 
 void RenderThread::loop() {
-    // Below the main thread: waking a thread the scheduler favours hands it the processor at
-    // once, and the main thread would wait for the drawing it gave away (measured on a busy
-    // machine: 1 to 5 ms per hand-over at normal or high priority, none at low).
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+    // Below the main thread once the first frame is up: waking a thread the scheduler favours
+    // hands it the processor at once, and the main thread would wait for the drawing it gave
+    // away (measured on a busy machine: 1 to 5 ms per hand-over at normal or high priority, none
+    // at low). Until then nothing waits for it but the first sight of the window.
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || m_pending || m_task; });
@@ -59,7 +61,12 @@ void RenderThread::loop() {
             }
             lock.lock();
             m_drawing = false;
-            ++m_shown;
+            if (m_shown++ == 0) {
+                m_firstShownSeconds = std::chrono::duration<double>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count();
+                SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+            }
             m_finished.push_back(std::move(list));
             m_done.notify_all();
             continue;
@@ -113,6 +120,11 @@ std::unique_ptr<DrawList> RenderThread::takeSpareList() {
 int64_t RenderThread::framesShown() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_shown;
+}
+
+double RenderThread::firstShownSeconds() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_firstShownSeconds;
 }
 
 }  // namespace engine

@@ -47,6 +47,9 @@ class RenderThread {
     std::unique_ptr<DrawList> takeSpareList();
     // Lists shown so far (any thread).
     int64_t framesShown() const;
+    // When the first list was shown, in seconds of the steady clock; negative until then (any
+    // thread).
+    double firstShownSeconds() const;
 
     // Any thread: true on the render thread.
     bool isRenderThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
@@ -67,6 +70,7 @@ class RenderThread {
     bool m_drawing = false;
     bool m_stop = false;
     int64_t m_shown = 0;
+    double m_firstShownSeconds = -1;
     std::thread m_thread;
 };
 

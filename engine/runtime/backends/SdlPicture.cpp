@@ -50,14 +50,18 @@ bool SdlPicture::resize(int width, int height) {
 bool SdlPicture::outputKeepsPixels() {
     SDL_SetRenderTarget(m_renderer, nullptr);
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    // Blues of 1 and 2: black to the eye, told apart when read back.
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    // Only two corner pixels change, to blues of 1 and 2: nothing to the eye over what the
+    // output shows, told apart when read back. They are drawn again with the next frame.
+    const SDL_Rect corners[2] = {{0, 0, 1, 1}, {m_width - 1, m_height - 1, 1, 1}};
     for (Uint8 blue = 1; blue <= 2; ++blue) {
         SDL_SetRenderDrawColor(m_renderer, 0, 0, blue, 255);
-        SDL_RenderClear(m_renderer);
+        SDL_RenderFillRects(m_renderer, corners, 2);
         SDL_RenderPresent(m_renderer);
     }
-    const SDL_Rect corners[2] = {{0, 0, 1, 1}, {m_width - 1, m_height - 1, 1, 1}};
+    m_stale.clear();
     for (const SDL_Rect& corner : corners) {
+        m_stale.push_back({corner.x, corner.y, corner.x + 1, corner.y + 1});
         uint8_t rgba[4] = {};
         if (SDL_RenderReadPixels(m_renderer, &corner, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0 ||
             rgba[0] != 0 || rgba[1] != 0 || rgba[2] != 2)
@@ -66,10 +70,17 @@ bool SdlPicture::outputKeepsPixels() {
     return true;
 }
 
+void SdlPicture::outputShows(std::vector<DrawnTriangle> frame) {
+    if (!m_inOutput) return;
+    m_shown = std::move(frame);
+    m_known = true;
+}
+
 std::vector<PixelRect> SdlPicture::areasToDraw(const std::vector<DrawnTriangle>& frame) const {
     const std::vector<PixelRect> whole{{0, 0, m_width, m_height}};
     if (!m_known) return whole;
     std::vector<PixelRect> areas = changedAreas(m_shown, frame, m_width, m_height);
+    if (!m_stale.empty()) areas = mergedAreas(areas, m_stale);
     if (static_cast<double>(areaOf(areas)) > kWholeShare * static_cast<double>(m_width) * m_height)
         return whole;
     return areas;
@@ -77,6 +88,7 @@ std::vector<PixelRect> SdlPicture::areasToDraw(const std::vector<DrawnTriangle>&
 
 void SdlPicture::nowShows(std::vector<DrawnTriangle> frame) {
     m_shown = std::move(frame);
+    m_stale.clear();
     m_known = true;
 }
 

@@ -13,8 +13,9 @@ struct SDL_Texture;
 // drawn into it, so the next frame needs drawing only where it differs. Where the output's back
 // buffer keeps its pixels across a present (a software GL on an X server does), the back buffer
 // is the picture; elsewhere it is a target texture, copied to the output every frame. Which one
-// is found out by presenting two nearly black frames whenever the picture is made (at the
-// start and after a size change). Drawing thread only.
+// is found out whenever the picture is made (at the second frame and after a size change) by
+// presenting the output twice with two corner pixels changed and reading them back. Drawing
+// thread only.
 
 namespace engine {
 
@@ -41,6 +42,9 @@ class SdlPicture {
     std::vector<PixelRect> areasToDraw(const std::vector<DrawnTriangle>& frame) const;
     // The picture now shows these triangles.
     void nowShows(std::vector<DrawnTriangle> frame);
+    // When the picture is the output: the output holds a whole frame of these triangles, drawn
+    // before the picture was made (nothing otherwise).
+    void outputShows(std::vector<DrawnTriangle> frame);
     // What the picture shows is no longer known (its contents were lost).
     void forget() { m_known = false; }
 
@@ -50,7 +54,7 @@ class SdlPicture {
     std::optional<Image> read() const;
 
   private:
-    // Presents two frames of different colours and reads the second back.
+    // Presents the output twice with different corner pixels and reads the second back.
     bool outputKeepsPixels();
 
     SDL_Renderer* m_renderer;
@@ -62,6 +66,7 @@ class SdlPicture {
     bool m_known = false;
     bool m_failed = false;
     std::vector<DrawnTriangle> m_shown;
+    std::vector<PixelRect> m_stale;  // pixels the probe changed
 };
 
 }  // namespace engine

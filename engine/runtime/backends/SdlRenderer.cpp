@@ -121,7 +121,9 @@ void SdlRenderer::outputSize(int& width, int& height) const {
 void SdlRenderer::draw(const DrawList& list) {
     dropDeadTextures();
     m_lastScale = list.mapping.scale;
-    if (m_picture && drawIntoPicture(list)) return;
+    // The first frame is drawn whole straight away: making the picture takes two presents.
+    if (m_picture && m_drewFirstFrame && drawIntoPicture(list)) return;
+    SDL_SetRenderTarget(m_renderer, nullptr);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
@@ -130,12 +132,22 @@ void SdlRenderer::draw(const DrawList& list) {
     int width = 0, height = 0;
     outputSize(width, height);
     m_lastRedrawnPixels = static_cast<int64_t>(width) * height;
+    if (m_picture && !m_drewFirstFrame) {
+        m_drewFirstFrame = true;
+        m_firstFrame = drawnTriangles(list);
+        m_firstFrameWidth = width;
+        m_firstFrameHeight = height;
+    }
 }
 
 bool SdlRenderer::drawIntoPicture(const DrawList& list) {
     int width = 0, height = 0;
     outputSize(width, height);
+    const bool made = m_picture->target() || m_picture->isTheOutput();
     if (!m_picture->resize(width, height)) return false;
+    if (!made && width == m_firstFrameWidth && height == m_firstFrameHeight)
+        m_picture->outputShows(std::move(m_firstFrame));
+    m_firstFrame.clear();
     if (m_pictureLost.exchange(false)) {
         m_picture->forget();
         m_still.forget();

@@ -119,6 +119,11 @@ class SdlRenderer final : private TextureObserver {
     int m_stillWidth = 0;
     int m_stillHeight = 0;
     bool m_stillFailed = false;
+    // The first frame, drawn whole before there was a picture, and the output's size then.
+    bool m_drewFirstFrame = false;
+    std::vector<DrawnTriangle> m_firstFrame;
+    int m_firstFrameWidth = 0;
+    int m_firstFrameHeight = 0;
 };
 
 }  // namespace engine

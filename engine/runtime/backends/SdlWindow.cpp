@@ -346,6 +346,10 @@ int64_t SdlWindow::framesShown() const {
     return m_renderThread->framesShown();
 }
 
+double SdlWindow::firstFrameShownSeconds() const {
+    return m_renderThread->firstShownSeconds();
+}
+
 bool SdlWindow::screenshot(Director& director, const std::string& path) {
     record(director);
     std::optional<Image> image;

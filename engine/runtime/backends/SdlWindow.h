@@ -99,6 +99,8 @@ class SdlWindow {
     void waitUntilShown();
     // Frames the render thread has shown.
     int64_t framesShown() const;
+    // When the first frame was shown, in seconds of the steady clock; negative until then.
+    double firstFrameShownSeconds() const;
     // Draws the director's stage and writes it as a PNG (not shown); false (logged) on failure.
     bool screenshot(Director& director, const std::string& path);
 
