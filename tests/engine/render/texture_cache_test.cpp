@@ -90,9 +90,12 @@ TEST_F(TextureCacheTest, SynchronousLoadsAreCachedByFile) {
     EXPECT_EQ(textures->textureCount(), 0u);
 }
 
-TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheMainThreadInFinishOrder) {
+// Decodes run side by side, but report in the order they were asked for: the first, a large
+// picture, finishes last and still reports first.
+TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheMainThreadInTheOrderAskedFor) {
     const char* names[] = {"Drums.pvr.ccz", "MainLayer.pvr.ccz", "MusicLayer.pvr.ccz"};
-    for (int i = 0; i < 3; ++i) writeAtlas(names[i], 4 + i, 2);
+    writeAtlas(names[0], 2048, 2048);
+    for (int i = 1; i < 3; ++i) writeAtlas(names[i], 4 + i, 2);
     std::vector<std::pair<int, int>> reported;  // (index, width)
     const std::thread::id mainThread = std::this_thread::get_id();
     for (int i = 0; i < 3; ++i) {
@@ -109,12 +112,11 @@ TEST_F(TextureCacheTest, AsyncCallbacksRunOnTheMainThreadInFinishOrder) {
     // One headless frame waits for the loader, then delivers everything in one go.
     engine.loop.stepFrame();
     ASSERT_EQ(reported.size(), 4u);
-    // The missing file reports nothing; it may come before or after the loader's results,
-    // which finish in the order they were asked for (one loader thread).
+    // The missing file reports nothing; it may come before or after the loaders' results.
     auto missing = std::find(reported.begin(), reported.end(), std::make_pair(9, -1));
     ASSERT_NE(missing, reported.end());
     reported.erase(missing);
-    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0, 4}, {1, 5}, {2, 6}}));
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0, 2048}, {1, 5}, {2, 6}}));
     EXPECT_EQ(engine.director.getMainThreadQueue().pendingTasks(), 0);
     EXPECT_EQ(textures->textureCount(), 3u);
 }
