@@ -25,6 +25,8 @@ web_library(freetype DIR ${ft}
 file(COPY ${ft}/include/ DESTINATION ${WEB_LIBS_STAGE}/include/freetype2 FILES_MATCHING
   PATTERN "*.h" PATTERN "internal" EXCLUDE)
 web_headers(freetype2/freetype/config ${ft_generated}/freetype/config/ftoption.h)
-# FreeType's pkg-config version is its libtool version, as on the desktop (2.12.1 is 24.1.18).
-web_pkgconfig(freetype2 VERSION 24.1.18 DESCRIPTION "A free, high-quality, and portable font engine."
+# FreeType's pkg-config version is its libtool version, as on the desktop (24.3.18 for 2.12.1).
+file(STRINGS ${ft}/builds/unix/configure.raw ft_libtool REGEX "^version_info=")
+string(REGEX REPLACE "^version_info='([0-9]+):([0-9]+):([0-9]+)'.*" "\\1.\\2.\\3" ft_libtool "${ft_libtool}")
+web_pkgconfig(freetype2 VERSION ${ft_libtool} DESCRIPTION "A free, high-quality, and portable font engine."
   REQUIRES zlib libpng16 LIBS -lfreetype CFLAGS -I\${includedir}/freetype2)
