@@ -7,7 +7,8 @@
 // as a short read), publishes the new read count and wakes the writer waiting on it.
 //
 // drumkit-tap passes its input through and reports each onset: the first non-zero sample after
-// a stretch of silence, as a time on the context's clock.
+// a stretch of silence, as a time on the context's clock; and each gap: a run of silence inside
+// a sound, too long to be a wave crossing zero (a buffer the output did not fill in time).
 
 const kWritten = 0;
 const kRead = 1;
@@ -65,6 +66,7 @@ class OnsetTap extends AudioWorkletProcessor {
     // Frames of silence that end a sound, so its ringing tail is not a new onset.
     this.quietFrames = (options.processorOptions && options.processorOptions.quietFrames) || 2400;
     this.silentFor = this.quietFrames;
+    this.gapFrames = 32;
   }
 
   process(inputs, outputs) {
@@ -86,6 +88,8 @@ class OnsetTap extends AudioWorkletProcessor {
       }
       if (this.silentFor >= this.quietFrames) {
         this.port.postMessage({ contextTime: currentTime + i / sampleRate, frame: currentFrame + i });
+      } else if (this.silentFor >= this.gapFrames) {
+        this.port.postMessage({ gapFrames: this.silentFor, frame: currentFrame + i });
       }
       this.silentFor = 0;
     }

@@ -16,6 +16,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
     let notice = null;
     let worklet = null; // the promise of the worklet module
     let latencyWord = 0; // the output's word for the browser's latency in frames
+    let ringHeader = 0; // the ring's header in the wasm memory, while the worklet plays it
 
     function showNotice(show) {
       if (show && !notice && document.body) {
@@ -84,6 +85,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
         return false;
       }
       latencyWord = latency;
+      ringHeader = header;
       loadWorklet().then(() => {
         ringNode = new AudioWorkletNode(ctx, 'drumkit-ring', {
           numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
@@ -98,6 +100,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
 
     function stopRing() {
       latencyWord = 0;
+      ringHeader = 0;
       if (!ringNode) return;
       ringNode.port.postMessage('stop');
       ringNode.disconnect();
@@ -111,7 +114,7 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
       return sdl && sdl.audio && sdl.audio.scriptProcessorNode;
     }
 
-    // A tap after the program's sound: resolves to { onsets, clear() }; each onset holds the
+    // A tap after the program's sound: resolves to { onsets, gaps, clear() }; each onset holds the
     // context time of a sound's first non-zero sample and that moment on performance.now()'s
     // clock, as the output reports it (getOutputTimestamp), i.e. when it leaves the page.
     async function tap() {
@@ -128,10 +131,15 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
       tapNode.connect(silent).connect(ctx.destination);
       const result = {
         onsets: [],
-        clear() { result.onsets.length = 0; },
+        gaps: [], // silences inside a sound, in frames
+        clear() { result.onsets.length = 0; result.gaps.length = 0; },
         close() { node.disconnect(tapNode); tapNode.disconnect(); },
       };
       tapNode.port.onmessage = ({ data }) => {
+        if (data.gapFrames) {
+          result.gaps.push(data.gapFrames);
+          return;
+        }
         const stamp = ctx.getOutputTimestamp();
         result.onsets.push({
           contextTime: data.contextTime,
@@ -142,11 +150,30 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
       return result;
     }
 
+    // What plays and how it fares: the ring's counts, or SDL's buffer.
+    function stats() {
+      const ctx = context;
+      const result = { state: ctx ? ctx.state : 'none', sampleRate: ctx ? ctx.sampleRate : 0 };
+      if (ringNode && ringHeader) {
+        const words = new Uint32Array(HEAPU8.buffer, ringHeader, 5);
+        Object.assign(result, {
+          path: 'worklet', queuedFrames: (words[0] - words[1]) >>> 0, readFrames: words[1],
+          shortReads: words[2], missingFrames: words[3],
+        });
+      } else if (sdlSource()) {
+        Object.assign(result, { path: 'sdl', bufferFrames: sdlSource().bufferSize });
+      }
+      return result;
+    }
+
     return {
       context: getContext,
       startRing,
       stopRing,
       tap,
+      stats,
+      // A sound output is connected (the worklet's node made, or SDL's processor).
+      get playing() { return !!(ringNode || sdlSource()); },
       get running() { return !!context && context.state === 'running'; },
     };
   })();

@@ -23,17 +23,19 @@ EM_JS(void, drumkit_audio_stop_ring, (), {
 // Longest wait for the worklet's wake-up: a lost wake-up or a stop costs at most this.
 constexpr double kWaitMilliseconds = 20.0;
 
-int wholeQuanta(int frames, int quantum) {
-    return std::max(2, (frames + quantum - 1) / quantum) * quantum;
+int wholeQuanta(int frames) {
+    constexpr int quantum = engine::WebAudioOutput::kQuantumFrames;
+    return std::max(1, (frames + quantum - 1) / quantum) * quantum;
 }
 
 }  // namespace
 
 namespace engine {
 
-WebAudioOutput::WebAudioOutput(int sampleRate, int fillFrames)
+WebAudioOutput::WebAudioOutput(int sampleRate, int deviceFrames)
     : m_sampleRate(sampleRate),
-      m_fillFrames(wholeQuanta(clampBufferFrames(fillFrames), kQuantumFrames)),
+      m_burstFrames(wholeQuanta(clampBufferFrames(deviceFrames))),
+      m_fillFrames(m_burstFrames + kQuantumFrames),
       m_ring(static_cast<uint32_t>(m_fillFrames + kQuantumFrames)) {}
 
 WebAudioOutput::~WebAudioOutput() {

@@ -23,15 +23,18 @@ class WebAudioOutput final : public AudioOutput {
   public:
     static constexpr int kQuantumFrames = 128;
 
-    // A ring kept `fillFrames` ahead of the worklet (rounded up to whole quanta, at least two).
-    WebAudioOutput(int sampleRate, int fillFrames);
+    // `deviceFrames` is what the browser's device takes at once (its context's base latency):
+    // the worklet is asked for that many frames in a burst of quanta, so the ring is kept that
+    // many frames, in whole quanta, and one quantum more ahead of it.
+    WebAudioOutput(int sampleRate, int deviceFrames);
     ~WebAudioOutput() override;
 
     // Starts the feeder and asks the page for the worklet; false if the page has none.
     bool start(RenderFunction render, void* user) override;
     void stop() override;
-    // The ring's fill level: a live hit must land beyond what is already mixed.
-    int bufferFrames() const override { return m_fillFrames; }
+    // The device's burst in whole quanta: the mixer runs that far ahead of its line at once,
+    // so a live hit must land beyond it.
+    int bufferFrames() const override { return m_burstFrames; }
     // The ring's fill level plus what the browser reports for its own output path.
     int queuedFrames() const override;
     std::string describe() const override;
@@ -45,6 +48,7 @@ class WebAudioOutput final : public AudioOutput {
     void feed();
 
     const int m_sampleRate;
+    const int m_burstFrames;
     const int m_fillFrames;
     WebAudioRing m_ring;
     RenderFunction m_render = nullptr;

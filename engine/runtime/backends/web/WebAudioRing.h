@@ -69,9 +69,8 @@ class WebAudioRing {
         const uint32_t room =
             capacity - (start - m_header->readFrames.load(std::memory_order_acquire));
         const uint32_t count = std::min(frameCount, room);
-        forEachRun(start, count, [&](float* run, uint32_t, uint32_t runFrames) {
-            fill(run, runFrames);
-        });
+        forEachRun(start, count,
+                   [&](float* run, uint32_t, uint32_t runFrames) { fill(run, runFrames); });
         m_header->writtenFrames.store(start + count, std::memory_order_release);
         return count;
     }

@@ -1,10 +1,10 @@
-#include "engine/runtime/backends/web/WebAudioRing.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+#include "engine/runtime/backends/web/WebAudioRing.h"
 
 namespace {
 
