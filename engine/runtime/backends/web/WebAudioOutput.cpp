@@ -22,6 +22,8 @@ EM_JS(void, drumkit_audio_stop_ring, (), {
 
 // Longest wait for the worklet's wake-up: a lost wake-up or a stop costs at most this.
 constexpr double kWaitMilliseconds = 20.0;
+// What the ring holds at first when a whole burst has been read: the margin for a late mix.
+constexpr uint32_t kFloorFrames = 2 * engine::WebAudioOutput::kQuantumFrames;
 
 int wholeQuanta(int frames) {
     constexpr int quantum = engine::WebAudioOutput::kQuantumFrames;
@@ -33,10 +35,11 @@ int wholeQuanta(int frames) {
 namespace engine {
 
 WebAudioOutput::WebAudioOutput(int sampleRate, int deviceFrames)
-    : m_sampleRate(sampleRate),
-      m_burstFrames(wholeQuanta(clampBufferFrames(deviceFrames))),
-      m_fillFrames(m_burstFrames + kQuantumFrames),
-      m_ring(static_cast<uint32_t>(m_fillFrames + kQuantumFrames)) {}
+    : m_burstFrames(wholeQuanta(clampBufferFrames(deviceFrames))),
+      m_pacing(sampleRate, static_cast<uint32_t>(m_burstFrames), kFloorFrames),
+      m_floorFrames(static_cast<int>(m_pacing.floorFrames())),
+      m_ring(WebAudioPacing::maxFillFrames(static_cast<uint32_t>(m_burstFrames)) + kQuantumFrames) {
+}
 
 WebAudioOutput::~WebAudioOutput() {
     stop();
@@ -64,35 +67,47 @@ void WebAudioOutput::stop() {
     emscripten_futex_wake(&m_ring.header()->readFrames, 1);
     m_feeder.join();
     if (m_ring.shortReads() > 0) {
-        log("audio: the worklet found the ring short %u times (%u frames of silence)",
-            m_ring.shortReads(), m_ring.missingFrames());
+        log("audio: the worklet found the ring short %u times (%u frames of silence); the ring's "
+            "floor rose to %u frames",
+            m_ring.shortReads(), m_ring.missingFrames(), m_pacing.floorFrames());
     }
 }
 
 int WebAudioOutput::queuedFrames() const {
-    return m_fillFrames + m_browserLatencyFrames.load(std::memory_order_relaxed);
+    // The ring holds the floor and, on average, half a burst.
+    return m_floorFrames.load(std::memory_order_relaxed) + m_burstFrames / 2 +
+           m_browserLatencyFrames.load(std::memory_order_relaxed);
 }
 
 std::string WebAudioOutput::describe() const {
-    return "audio worklet (ring " + std::to_string(m_fillFrames) + " frames ahead, " +
-           std::to_string(m_fillFrames * 1000 / m_sampleRate) + " ms)";
+    return "audio worklet (bursts of " + std::to_string(m_burstFrames) + " frames, ring up to " +
+           std::to_string(m_pacing.fillFrames()) + ")";
+}
+
+void WebAudioOutput::mixQuantum() {
+    m_ring.write(kQuantumFrames, [this](float* frames, uint32_t frameCount) {
+        m_render(m_user, frames, static_cast<int>(frameCount));
+    });
 }
 
 void WebAudioOutput::feedOnce() {
-    const auto fill = static_cast<uint32_t>(m_fillFrames);
-    while (m_ring.queuedFrames() + kQuantumFrames <= fill) {
-        m_ring.write(kQuantumFrames, [this](float* frames, uint32_t frameCount) {
-            m_render(m_user, frames, static_cast<int>(frameCount));
-        });
-    }
+    while (m_ring.queuedFrames() + kQuantumFrames <= m_pacing.fillFrames()) mixQuantum();
 }
 
 void WebAudioOutput::feed() {
     while (!m_quit.load(std::memory_order_relaxed)) {
-        // Read before topping up: a quantum taken meanwhile makes the wait return at once.
-        const uint32_t seen = m_ring.readFrames();
-        feedOnce();
-        emscripten_futex_wait(&m_ring.header()->readFrames, seen, kWaitMilliseconds);
+        const uint32_t read = m_ring.readFrames();
+        const double now = emscripten_get_now();
+        m_pacing.observe(read, m_ring.shortReads(), now);
+        m_floorFrames.store(static_cast<int>(m_pacing.floorFrames()), std::memory_order_relaxed);
+        const double wanted = m_ring.queuedFrames() + kQuantumFrames;
+        if (wanted <= m_pacing.targetFrames(now)) {
+            mixQuantum();
+            continue;
+        }
+        // Until the target has room for the next quantum, or the worklet reads again.
+        const double wait = std::min(m_pacing.msUntil(wanted, now), kWaitMilliseconds);
+        emscripten_futex_wait(&m_ring.header()->readFrames, read, wait);
     }
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// When the feeder mixes the next quantum into the worklet's ring. The browser's device takes a
+// burst of quanta at once (480 frames every 10 ms is 3 or 4 quanta in a row), so a feeder that
+// refilled the ring as soon as it was read would mix in bursts too, and the audio engine's
+// sample clock, drawn through the times of the mixes, would scatter by half a burst. Instead the
+// ring's target level restarts at `floorFrames` whenever the reader moves and grows at the
+// device's rate up to the fill level (`floorFrames` + `burstFrames`): the quanta are mixed one at
+// a time, evenly, at the rate the worklet reads them, and the ring still holds a whole burst and
+// the floor's margin when the next burst comes. A read the ring could not fill raises the floor
+// by a quantum, up to kMaxFloorFrames: a busy device or a late feeder gets a deeper margin, at
+// the cost of as much delay. Pure: the caller brings the counts and the time.
+
+namespace engine {
+
+class WebAudioPacing {
+  public:
+    static constexpr uint32_t kQuantumFrames = 128;
+    static constexpr uint32_t kMaxFloorFrames = 4 * kQuantumFrames;
+
+    WebAudioPacing(int sampleRate, uint32_t burstFrames, uint32_t floorFrames)
+        : m_framesPerMs(sampleRate / 1000.0),
+          m_burstFrames(burstFrames),
+          m_floorFrames(std::min(floorFrames, kMaxFloorFrames)) {}
+
+    // The most the ring holds, now and ever.
+    uint32_t fillFrames() const { return m_floorFrames + m_burstFrames; }
+    static uint32_t maxFillFrames(uint32_t burstFrames) { return kMaxFloorFrames + burstFrames; }
+    uint32_t floorFrames() const { return m_floorFrames; }
+
+    // The reader's counts at `nowMs`: a read count that moved restarts the target at the floor;
+    // a short-read count that moved raises the floor.
+    void observe(uint32_t readFrames, uint32_t shortReads, double nowMs) {
+        if (shortReads != m_shortReads) {
+            m_shortReads = shortReads;
+            m_floorFrames = std::min(m_floorFrames + kQuantumFrames, kMaxFloorFrames);
+        }
+        if (m_seen && readFrames == m_readFrames) return;
+        m_seen = true;
+        m_readFrames = readFrames;
+        m_readMs = nowMs;
+    }
+
+    // The frames the ring should hold at `nowMs` (the fill level before any read was seen).
+    double targetFrames(double nowMs) const {
+        if (!m_seen) return fillFrames();
+        return std::min<double>(fillFrames(),
+                                m_floorFrames + std::max(0.0, nowMs - m_readMs) * m_framesPerMs);
+    }
+
+    // Milliseconds from `nowMs` until the target reaches `frames` (0 if it has; the target never
+    // passes the fill level, so beyond it the answer is the time to the fill level).
+    double msUntil(double frames, double nowMs) const {
+        const double missing = std::min<double>(frames, fillFrames()) - targetFrames(nowMs);
+        return std::max(0.0, missing / m_framesPerMs);
+    }
+
+  private:
+    const double m_framesPerMs;
+    const uint32_t m_burstFrames;
+    uint32_t m_floorFrames;
+    bool m_seen = false;
+    uint32_t m_readFrames = 0;
+    uint32_t m_shortReads = 0;
+    double m_readMs = 0.0;
+};
+
+}  // namespace engine
