@@ -4,6 +4,7 @@
 #include <emscripten/threading.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/base/Log.h"
 
@@ -25,6 +26,11 @@ constexpr double kWaitMilliseconds = 20.0;
 // What the ring holds at first when a whole burst has been read: the margin for a late mix.
 constexpr uint32_t kFloorFrames = 2 * engine::WebAudioOutput::kQuantumFrames;
 
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 int wholeQuanta(int frames) {
     constexpr int quantum = engine::WebAudioOutput::kQuantumFrames;
     return std::max(1, (frames + quantum - 1) / quantum) * quantum;
@@ -36,6 +42,7 @@ namespace engine {
 
 WebAudioOutput::WebAudioOutput(int sampleRate, int deviceFrames)
     : m_burstFrames(wholeQuanta(clampBufferFrames(deviceFrames))),
+      m_framesPerSecond(sampleRate),
       m_pacing(sampleRate, static_cast<uint32_t>(m_burstFrames), kFloorFrames),
       m_floorFrames(static_cast<int>(m_pacing.floorFrames())),
       m_ring(WebAudioPacing::maxFillFrames(static_cast<uint32_t>(m_burstFrames)) + kQuantumFrames) {
@@ -84,6 +91,37 @@ std::string WebAudioOutput::describe() const {
            std::to_string(m_pacing.fillFrames()) + ")";
 }
 
+bool WebAudioOutput::mixPositionAt(double seconds, double& sample) const {
+    while (true) {
+        const uint64_t before = m_lineSequence.load(std::memory_order_acquire);
+        if (before & 1) continue;
+        const int64_t readSample = m_lineReadSample.load(std::memory_order_relaxed);
+        const double readSeconds = m_lineReadSeconds.load(std::memory_order_relaxed);
+        const bool seen = m_lineReadSeen.load(std::memory_order_relaxed);
+        const int floor = m_floorFrames.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (m_lineSequence.load(std::memory_order_relaxed) != before) continue;
+        // Before the first read the ring holds its fill level, mixed already.
+        const double fill = floor + m_burstFrames;
+        const double ahead =
+            seen ? std::min(fill, floor + std::max(0.0, seconds - readSeconds) * m_framesPerSecond)
+                 : fill;
+        sample = static_cast<double>(readSample) + ahead;
+        return true;
+    }
+}
+
+void WebAudioOutput::publishLine() {
+    const uint64_t sequence = m_lineSequence.load(std::memory_order_relaxed);
+    m_lineSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_lineReadSample.store(m_readTotal, std::memory_order_relaxed);
+    m_lineReadSeconds.store(m_pacing.readMs() / 1000.0, std::memory_order_relaxed);
+    m_lineReadSeen.store(m_pacing.readSeen(), std::memory_order_relaxed);
+    m_floorFrames.store(static_cast<int>(m_pacing.floorFrames()), std::memory_order_relaxed);
+    m_lineSequence.store(sequence + 2, std::memory_order_release);
+}
+
 void WebAudioOutput::mixQuantum() {
     m_ring.write(kQuantumFrames, [this](float* frames, uint32_t frameCount) {
         m_render(m_user, frames, static_cast<int>(frameCount));
@@ -97,9 +135,15 @@ void WebAudioOutput::feedOnce() {
 void WebAudioOutput::feed() {
     while (!m_quit.load(std::memory_order_relaxed)) {
         const uint32_t read = m_ring.readFrames();
-        const double now = emscripten_get_now();
-        m_pacing.observe(read, m_ring.shortReads(), now);
-        m_floorFrames.store(static_cast<int>(m_pacing.floorFrames()), std::memory_order_relaxed);
+        const uint32_t shortReads = m_ring.shortReads();
+        const double now = steadySeconds() * 1000.0;
+        if (read != m_lastRead || shortReads != m_lastShortReads || !m_pacing.readSeen()) {
+            m_readTotal += read - m_lastRead;
+            m_lastRead = read;
+            m_lastShortReads = shortReads;
+            m_pacing.observe(read, shortReads, now);
+            publishLine();
+        }
         const double wanted = m_ring.queuedFrames() + kQuantumFrames;
         if (wanted <= m_pacing.targetFrames(now)) {
             mixQuantum();

@@ -13,10 +13,11 @@
 // The browser's sound through an audio worklet: a feeder thread runs the mixer into a ring in
 // the shared wasm memory, and the worklet (web/js/audio-worklet.js) plays the ring on the
 // browser's audio thread, one render quantum (128 frames) at a time, waking the feeder after
-// each. The feeder mixes one quantum at a time as the worklet's reads pace it (WebAudioPacing),
-// so the audio engine's sample clock, fed by those mixes, follows what the worklet has played,
-// as a device callback feeds it on the desktop. The page's script (web/js/audio.js) owns the
-// AudioContext and starts it on the first gesture.
+// each. The feeder mixes one quantum at a time as the worklet's reads pace it (WebAudioPacing).
+// The output's clock is that pacing: the sample being mixed at a moment is what the worklet
+// had read when its count last moved, plus the ring's target level since then, so the audio
+// engine maps a live hit onto what the worklet has consumed, as a device's own clock would.
+// The page's script (web/js/audio.js) owns the AudioContext and starts it on the first gesture.
 
 namespace engine {
 
@@ -38,6 +39,8 @@ class WebAudioOutput final : public AudioOutput {
     // The ring's average level plus what the browser reports for its own output path.
     int queuedFrames() const override;
     std::string describe() const override;
+    // The pacing's line: the sample the feeder mixes at `seconds` of the steady clock.
+    bool mixPositionAt(double seconds, double& sample) const override;
 
     // The ring's counts, for the log and the tests: reads the worklet could not fill.
     uint32_t shortReads() const { return m_ring.shortReads(); }
@@ -47,10 +50,21 @@ class WebAudioOutput final : public AudioOutput {
     void mixQuantum();
     void feedOnce();
     void feed();
+    // The feeder: the pacing's line for mixPositionAt.
+    void publishLine();
 
     const int m_burstFrames;
-    WebAudioPacing m_pacing;            // the feeder's
-    std::atomic<int> m_floorFrames{0};  // the pacing's floor, for any thread
+    const double m_framesPerSecond;
+    WebAudioPacing m_pacing;  // the feeder's
+    int64_t m_readTotal = 0;  // the feeder's: the reader's count without its wrap
+    uint32_t m_lastRead = 0;
+    uint32_t m_lastShortReads = 0;
+    // The pacing's line, for any thread, under a sequence count (odd while written).
+    std::atomic<uint64_t> m_lineSequence{0};
+    std::atomic<int64_t> m_lineReadSample{0};
+    std::atomic<double> m_lineReadSeconds{0.0};
+    std::atomic<bool> m_lineReadSeen{false};
+    std::atomic<int> m_floorFrames{0};
     WebAudioRing m_ring;
     RenderFunction m_render = nullptr;
     void* m_user = nullptr;

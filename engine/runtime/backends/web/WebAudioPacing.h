@@ -30,6 +30,9 @@ class WebAudioPacing {
     uint32_t fillFrames() const { return m_floorFrames + m_burstFrames; }
     static uint32_t maxFillFrames(uint32_t burstFrames) { return kMaxFloorFrames + burstFrames; }
     uint32_t floorFrames() const { return m_floorFrames; }
+    // When the reader's count last moved (false: no read seen yet).
+    bool readSeen() const { return m_seen; }
+    double readMs() const { return m_readMs; }
 
     // The reader's counts at `nowMs`: a read count that moved restarts the target at the floor;
     // a short-read count that moved raises the floor.
