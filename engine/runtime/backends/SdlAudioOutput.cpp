@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "engine/audio/SilentOutput.h"
@@ -55,6 +56,10 @@ bool SdlAudioOutput::start(RenderFunction render, void* user) {
     m_user = user;
     SDL_UnlockAudioDevice(m_device);
     SDL_PauseAudioDevice(m_device, 0);
+    // In a browser the callback runs on this thread, between frames: it cannot come while we
+    // wait, and there is no thread priority to report.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::string_view(driver) == "emscripten") return true;
     // The first callback reports its thread's scheduling; it comes within a buffer or two.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (!m_threadSeen.load(std::memory_order_acquire) &&
