@@ -8,6 +8,18 @@
 if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
   Module['drumkitAudio'] = (() => {
     const kSampleRate = 48000;
+    // The page's ?audio=sdl picks SDL's web audio; it is the page's choice, not an option of
+    // the program, so it is taken out of the program's arguments (the page makes every query
+    // word one).
+    let path = 'worklet';
+    const args = Module['arguments'];
+    const at = args ? args.indexOf('--audio') : -1;
+    if (at >= 0) {
+      if (args[at + 1] === 'sdl') path = 'sdl';
+      args.splice(at, args[at + 1] && !args[at + 1].startsWith('--') ? 2 : 1);
+    } else if (new URLSearchParams(location.search).get('audio') === 'sdl') {
+      path = 'sdl';
+    }
     const kNoticeText = 'Touch to start the sound';
     const kGestures = ['pointerdown', 'pointerup', 'touchstart', 'touchend', 'mousedown', 'keydown'];
     let context = null;
@@ -167,6 +179,8 @@ if (typeof document !== 'undefined' && !Module['ENVIRONMENT_IS_PTHREAD']) {
     }
 
     return {
+      // The sound path the page asks for: 'worklet' or 'sdl'.
+      path,
       context: getContext,
       startRing,
       stopRing,

@@ -12,7 +12,8 @@
 // a time, evenly, at the rate the worklet reads them, and the ring still holds a whole burst and
 // the floor's margin when the next burst comes. A read the ring could not fill raises the floor
 // by a quantum, up to kMaxFloorFrames: a busy device or a late feeder gets a deeper margin, at
-// the cost of as much delay. Pure: the caller brings the counts and the time.
+// the cost of as much delay; the reads of the device's first half second, when it fills its own
+// buffers, do not. Pure: the caller brings the counts and the time.
 
 namespace engine {
 
@@ -20,6 +21,7 @@ class WebAudioPacing {
   public:
     static constexpr uint32_t kQuantumFrames = 128;
     static constexpr uint32_t kMaxFloorFrames = 4 * kQuantumFrames;
+    static constexpr double kSettleMs = 500.0;
 
     WebAudioPacing(int sampleRate, uint32_t burstFrames, uint32_t floorFrames)
         : m_framesPerMs(sampleRate / 1000.0),
@@ -39,9 +41,16 @@ class WebAudioPacing {
     void observe(uint32_t readFrames, uint32_t shortReads, double nowMs) {
         if (shortReads != m_shortReads) {
             m_shortReads = shortReads;
-            m_floorFrames = std::min(m_floorFrames + kQuantumFrames, kMaxFloorFrames);
+            // The device's first reads, while it fills its own buffers, do not count.
+            if (m_reading && nowMs - m_firstReadMs >= kSettleMs) {
+                m_floorFrames = std::min(m_floorFrames + kQuantumFrames, kMaxFloorFrames);
+            }
         }
         if (m_seen && readFrames == m_readFrames) return;
+        if (m_seen && !m_reading) {
+            m_reading = true;
+            m_firstReadMs = nowMs;
+        }
         m_seen = true;
         m_readFrames = readFrames;
         m_readMs = nowMs;
@@ -66,6 +75,8 @@ class WebAudioPacing {
     const uint32_t m_burstFrames;
     uint32_t m_floorFrames;
     bool m_seen = false;
+    bool m_reading = false;  // the count has moved since it was first seen
+    double m_firstReadMs = 0.0;
     uint32_t m_readFrames = 0;
     uint32_t m_shortReads = 0;
     double m_readMs = 0.0;

@@ -10,8 +10,10 @@
 
 namespace {
 
-EM_JS(int, drumkit_audio_wants_sdl, (),
-      { return new URLSearchParams(location.search).get('audio') == 'sdl' ? 1 : 0; });
+EM_JS(int, drumkit_audio_wants_sdl, (), {
+    const audio = Module['drumkitAudio'];
+    return audio && audio.path == 'sdl' ? 1 : 0;
+});
 
 // The page's context, made now so SDL plays into it too; the frames its device takes at once
 // (0 without an AudioContext, -1 without an audio worklet).

@@ -26,10 +26,12 @@ struct DeviceRun {
     double jitterMs = 0.0;
     double lateMs = 0.0;
     double seconds = 20.0;
+    uint32_t primeFrames = 0;  // taken at once with the first burst
 };
 
 struct Outcome {
     uint32_t shortReads = 0;
+    uint32_t shortReadsAfterFiveSeconds = 0;
     uint32_t maxQueued = 0;
     uint32_t floorFrames = 0;
     std::vector<double> mixMs;  // when each quantum was mixed
@@ -45,9 +47,11 @@ Outcome simulate(const DeviceRun& run) {
     Outcome outcome;
     const double stepMs = 0.05;
     double deviceDue = run.periodMs;
-    double owedFrames = 0.0;
+    double owedFrames = run.primeFrames;
     double feederAwakeAt = 0.0;
+    uint32_t shortReadsAtFiveSeconds = 0;
     for (double now = 0.0; now < run.seconds * 1000.0; now += stepMs) {
+        if (now < 5000.0) shortReadsAtFiveSeconds = ring.shortReads();
         if (now >= deviceDue) {
             owedFrames += run.deviceFrames;
             while (owedFrames > 0) {
@@ -68,6 +72,7 @@ Outcome simulate(const DeviceRun& run) {
         outcome.maxQueued = std::max(outcome.maxQueued, ring.queuedFrames());
     }
     outcome.shortReads = ring.shortReads();
+    outcome.shortReadsAfterFiveSeconds = outcome.shortReads - shortReadsAtFiveSeconds;
     outcome.floorFrames = pacing.floorFrames();
     return outcome;
 }
@@ -119,13 +124,24 @@ TEST(WebAudioPacing, ADisturbedDeviceOrFeederRaisesTheFloorUntilItHolds) {
         EXPECT_LE(outcome.maxQueued, WebAudioPacing::maxFillFrames(512));
         if (c.floorRises) {
             EXPECT_GT(outcome.floorFrames, 2 * kQuantum);
-            // Short reads stop once the floor holds: one or two while it rises, not one a burst.
-            EXPECT_LE(outcome.shortReads, 4u);
+            // Short reads stop once the floor holds.
+            EXPECT_GT(outcome.shortReads, 0u);
+            EXPECT_EQ(outcome.shortReadsAfterFiveSeconds, 0u);
         } else {
             EXPECT_EQ(outcome.shortReads, 0u);
             EXPECT_EQ(outcome.floorFrames, 2 * kQuantum);
         }
     }
+}
+
+// A device that fills its own buffers first takes more than the ring holds: those short reads
+// are the start's, and the floor stays where it was.
+TEST(WebAudioPacing, TheDevicesFirstReadsDoNotRaiseTheFloor) {
+    DeviceRun run;
+    run.primeFrames = 1024;
+    const Outcome outcome = simulate(run);
+    EXPECT_GT(outcome.shortReads, 0u);
+    EXPECT_EQ(outcome.floorFrames, 2 * kQuantum);
 }
 
 TEST(WebAudioPacing, TheTargetGrowsAtTheDeviceRateFromTheFloorToTheFill) {
