@@ -103,12 +103,16 @@ include(${CMAKE_SOURCE_DIR}/web/page/WebPage.cmake)
 add_executable(drumkit_web ${web_program_sources})
 target_link_libraries(drumkit_web PRIVATE web_host engine_backends app)
 drumkit_strict_warnings(drumkit_web)
+# The sound's page script (the AudioContext, the notice before the first touch) and the audio
+# worklet's module, which the page loads by its name.
 drumkit_web_page(TARGET drumkit_web DIR ${CMAKE_BINARY_DIR}/www
-  ICONS ${DRUMKIT_PREBUILT_RESOURCES}/icons)
+  ICONS ${DRUMKIT_PREBUILT_RESOURCES}/icons FILES ${CMAKE_SOURCE_DIR}/web/js/audio-worklet.js)
 target_link_options(drumkit_web PRIVATE ${web_link_options}
   "SHELL:--preload-file ${DRUMKIT_PREBUILT_RESOURCES}@/resources"
   "SHELL:--preload-file ${web_fonts_dir}@/fonts"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/js/audio.js"
   -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0)
+set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/js/audio.js)
 target_compile_definitions(drumkit_web PRIVATE DRUMKIT_WEB_RESOURCES="/resources"
   DRUMKIT_WEB_FONTS="/fonts/" DRUMKIT_WEB_DATA="/drumkit/")
 

@@ -20,26 +20,15 @@
 #include "engine/runtime/View.h"
 #include "engine/runtime/backends/FreeTypeTextRenderer.h"
 #include "engine/runtime/backends/OffscreenRenderer.h"
-#include "engine/runtime/backends/SdlAudioOutput.h"
 #include "engine/runtime/backends/web/BrowserFrameLoop.h"
 #include "engine/runtime/backends/web/BundledFonts.h"
+#include "engine/runtime/backends/web/WebSoundOutput.h"
 #include "engine/runtime/backends/web/WebWindow.h"
 #include "engine/scene/NodeDump.h"
 #include "engine/scene/Scene.h"
 #include "webhost/WebHost.h"
 
 namespace webhost {
-
-namespace {
-
-// The browser's audio takes buffers of a power of two from 256 frames (fewer stops the program).
-int browserBufferFrames(int asked) {
-    int frames = 256;
-    while (frames < asked && frames < 4096) frames *= 2;
-    return frames;
-}
-
-}  // namespace
 
 WebApp::WebApp(desktop::Options options, WebPaths paths)
     : m_options(std::move(options)), m_paths(std::move(paths)) {}
@@ -130,8 +119,8 @@ void WebApp::openSound() {
         m_services->audio().open(audio);
         return;
     }
-    auto output = engine::openSoundOutput(engine::AudioEngine::kSampleRate,
-                                          browserBufferFrames(m_options.audioBufferFrames));
+    auto output =
+        engine::openWebSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
     if (output) m_services->audio().open(std::move(output), audio);
 }
 

@@ -1,16 +1,19 @@
 // Touch -> sound in headless chromium, through each of the web program's sound paths.
 //
 //   node --no-experimental-fetch bench/web/touch_to_sound.mjs --url http://127.0.0.1:8000/ \
-//        [--touches 40] [--paths worklet,sdl] [--point 640,300]
+//        [--touches 40] [--paths worklet,sdl] [--point 910,585] [--gap-ms 1200]
 //
 // For each path the page is opened with ?audio=<path>; a CDP touch lands on a pad, the page
 // notes the touch's own event time (performance.now()'s clock), and an audio tap after the
 // program's output (web/js/audio.js) notes the first non-zero sample of the sound it makes,
 // mapped onto the same clock by the context's getOutputTimestamp(): when the sample leaves the
 // page for the device. Printed per path: touch -> sound, and its parts: touch -> the next
-// browser frame (where the program's frame loop takes the touch), the program's own delay (the
-// live delay and what is queued in its output, from its log line) and what the browser adds
-// for its device (the context's base and output latency). The SDL path is the baseline.
+// browser frame, touch -> the program's event-log line of the sound it started (the page's time
+// of the line: the touch handled), that line -> the tap's message of the sound's first sample
+// (the program's live delay and its output's queue, plus the message's way back), and what the
+// browser adds from the audio graph to its device (getOutputTimestamp; the context's base and
+// output latency beside it); and the sounds broken by a silence inside them (a buffer not
+// filled in time). The SDL path is the baseline.
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
@@ -26,7 +29,10 @@ function option(name, fallback) {
 const baseUrl = option('url', 'http://127.0.0.1:8000/');
 const touches = Number(option('touches', '40'));
 const paths = option('paths', 'worklet,sdl').split(',');
-const [pointX, pointY] = option('point', '640,300').split(',').map(Number);
+// The snare's centre on a 1280x720 page, in CSS pixels; a touch every gap, long enough for the
+// snare to ring out, so that each sound's onset follows silence.
+const [pointX, pointY] = option('point', '910,585').split(',').map(Number);
+const gapMs = Number(option('gap-ms', '1200'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Runs in the page before its scripts: the touches' times and the browser's frames.
@@ -56,6 +62,7 @@ async function measure(browser, audioPath) {
   page.on('console', (message) => { lines.push(message.text()); if (process.env.BENCH_ECHO) console.log(message.text()); });
   const url = new URL(baseUrl);
   url.searchParams.set('audio', audioPath);
+  url.searchParams.set('log-events', '');
   await page.goto(url.href);
   await page.waitForFunction(() => window.Module && Module.drumkitAudio &&
                                      Module.drumkitAudio.playing, { timeout: 60000 });
@@ -71,7 +78,7 @@ async function measure(browser, audioPath) {
   const deadline = Date.now() + 60000;
   while (Date.now() < deadline) {
     await touch();
-    await sleep(400);
+    await sleep(gapMs);
     if (await page.evaluate(() => benchTap.onsets.length > 0)) break;
   }
   await sleep(800);
@@ -79,7 +86,7 @@ async function measure(browser, audioPath) {
   for (let i = 0; i < touches; i++) {
     await touch();
     // Apart enough for each sound to end, at a random phase of the browser's frames.
-    await sleep(450 + Math.random() * 50);
+    await sleep(gapMs + Math.random() * 50);
   }
   await sleep(500);
   const data = await page.evaluate(() => {
@@ -89,18 +96,29 @@ async function measure(browser, audioPath) {
       browserMs: 1000 * ((context.baseLatency || 0) + (context.outputLatency || 0)),
       baseMs: 1000 * (context.baseLatency || 0), outputMs: 1000 * (context.outputLatency || 0),
       stats: Module.drumkitAudio.stats(),
+      // The program's event log: each sound it started, at the page time it told of it.
+      told: (window.drumkitPage ? drumkitPage.log : [])
+                .filter((l) => /sound \S+ gain .* at sample/.test(l.text)).map((l) => l.t),
     };
   });
   await page.close();
   const toSound = [];
   const toFrame = [];
+  const toTold = [];
+  const toldToRendered = [];
   for (const t of data.touches) {
+    const told = data.told.find((when) => when >= t);
     const onset = data.onsets.find((o) => o.performanceTime > t);
-    if (onset && onset.performanceTime - t < 400) toSound.push(onset.performanceTime - t);
+    if (told !== undefined && told - t < gapMs) {
+      toTold.push(told - t);
+      if (onset) toldToRendered.push(onset.receivedTime - told);
+    }
+    if (onset && onset.performanceTime - t < gapMs) toSound.push(onset.performanceTime - t);
     const frame = data.frames.find((f) => f >= t);
     if (frame !== undefined) toFrame.push(frame - t);
   }
-  return { audioPath, toSound: quantiles(toSound), toFrame: quantiles(toFrame), data,
+  return { audioPath, toSound: quantiles(toSound), toFrame: quantiles(toFrame),
+           toTold: quantiles(toTold), toldToRendered: quantiles(toldToRendered), data,
            missed: data.touches.length - toSound.length, lines };
 }
 
@@ -123,8 +141,10 @@ for (const r of results) {
   console.log(`${''.padEnd(8)} touch->next frame ${ms(r.toFrame.p50)} ${ms(r.toFrame.p90)}` +
               `  browser device: base ${ms(r.data.baseMs)} + output ${ms(r.data.outputMs)}`);
   const rendered = quantiles(r.data.onsets.map((o) => o.performanceTime - o.receivedTime));
-  console.log(`${''.padEnd(8)} sound rendered -> out at least ${ms(rendered.p50)}` +
-              `  gaps inside sounds: ${r.data.gaps.length}`);
+  console.log(`${''.padEnd(8)} touch -> the program's log line ${ms(r.toTold.p50)}` +
+              `, line -> sound rendered (tap's message) ${ms(r.toldToRendered.p50)}` +
+              `, rendered -> out at least ${ms(rendered.p50)}`);
+  console.log(`${''.padEnd(8)} sounds broken by a silence inside: ${r.data.gaps.length}`);
   console.log(`${''.padEnd(8)} output: ${JSON.stringify(r.data.stats)}`);
 }
 if (results.length === 2) {
