@@ -50,6 +50,8 @@ class JackMidiVoices final : public JackPeriodReader {
     // Main thread: the kit the next process calls play from (null: they play nothing).
     void publish(std::unique_ptr<const LiveKit> kit);
     const LiveKit* kit() const { return m_kit.current(); }
+    // Main thread: frees the kits replaced that no process call holds any more.
+    void collect() { m_kit.collect(); }
     // Main thread: the next note played, oldest first; false when there is none.
     bool takePlayed(CallbackNote& note) { return m_played.tryPop(note); }
     // Any thread: MIDI messages read, notes the kit had no pad or sound for (or that came while

@@ -47,6 +47,7 @@ void MidiDrums::poll() {
 }
 
 void MidiDrums::publishKit() {
+    m_voices->collect();
     if (!GameScene::findPlaySurface()) {
         // No pads to play: notes play nothing, as touches would.
         if (m_voices->kit()) m_voices->publish(nullptr);

@@ -183,12 +183,7 @@ int64_t AudioEngine::playEffect(const std::string& name, const EffectOptions& op
     // Loaded first: a decode must not stand between the moment mapped and the post.
     if (!m_sounds.find(name, false)) return kNotPlayed;
     const int64_t mapped = mixPosition();
-    const int64_t started = play(name, mapped + liveLatencyFrames(), live);
-    if (!m_headless && started != kNotPlayed) {
-        // How long the hand-off took, by the same mapping: the margin must cover it too.
-        m_margin.observeHandoff(static_cast<double>(mixPosition() - mapped));
-    }
-    return started;
+    return play(name, mapped + liveLatencyFrames(), live, &mapped);
 }
 
 bool AudioEngine::prepareEffect(const std::string& name, const EffectOptions& options,
@@ -230,8 +225,8 @@ int64_t AudioEngine::playEffectAt(const std::string& name, int64_t sampleTime,
     return play(name, std::max<int64_t>(sampleTime, 0), options);
 }
 
-int64_t AudioEngine::play(const std::string& name, int64_t sampleTime,
-                          const EffectOptions& options) {
+int64_t AudioEngine::play(const std::string& name, int64_t sampleTime, const EffectOptions& options,
+                          const int64_t* mappedAt) {
     std::shared_ptr<const Sound> sound = m_sounds.find(name, false);
     if (!sound) return kNotPlayed;
     if (!m_open) {
@@ -259,6 +254,10 @@ int64_t AudioEngine::play(const std::string& name, int64_t sampleTime,
     command.chokeGroup = options.chokeGroup;
     command.chokes = options.chokes;
     if (!m_mixer.post(command)) return kNotPlayed;
+    if (mappedAt && !m_headless) {
+        // How long the hand-off took, by the same mapping: the margin must cover it too.
+        m_margin.observeHandoff(static_cast<double>(mixPosition() - *mappedAt));
+    }
     drainStarts();  // keeps the start log current while nobody pulls
     m_nextVoiceId = m_nextVoiceId == UINT32_MAX ? 1 : m_nextVoiceId + 1;
     return std::max(sampleTime, m_mixer.sampleClock());

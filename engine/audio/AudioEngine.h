@@ -194,7 +194,9 @@ class AudioEngine {
     bool mappedSample(double seconds, double& sample) const;
     // Audio thread, as a device's buffer begins: feeds the estimator and the margin.
     void measureCallback(int64_t firstSample, int frameCount);
-    int64_t play(const std::string& name, int64_t sampleTime, const EffectOptions& options);
+    // `mappedAt`: a live hit's mapped moment, to measure its hand-off to the mixer.
+    int64_t play(const std::string& name, int64_t sampleTime, const EffectOptions& options,
+                 const int64_t* mappedAt = nullptr);
     void mixPulled(int frameCount);
     void applyOptions(const AudioOptions& options);
     void drainStarts();

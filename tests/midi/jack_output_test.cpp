@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,5 +129,46 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
     EXPECT_TRUE(clean) << "the JACK server kept running late";
     jack_client_close(wiring);
     drums.input().close();
+    audio.close();
+}
+
+// The moment of a live hit is read on the steady clock and placed by the server's own frame
+// clock, which JACK2 keeps on another clock (CLOCK_MONOTONIC_RAW, apart from the steady one by
+// however long the machine has slewed it): the output's mapping agrees with the server's frame
+// of the same moment, and runs at the server's rate.
+TEST(JackOutput, AMomentOnTheSteadyClockMapsToTheServersFrameOfIt) {
+    JackServer server(kPeriod);
+    Sender sender;
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    std::string error;
+    auto output = desktop::JackAudioOutput::open(kRate, error);
+    ASSERT_TRUE(output) << error;
+    desktop::JackAudioOutput* jack = output.get();
+    engine::AudioEngine audio;
+    ASSERT_TRUE(audio.open(std::move(output), engine::AudioOptions{}));
+    ASSERT_TRUE(waitFor([&] { return audio.sampleClock() > 2 * kPeriod; }));
+    const auto steadyNow = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // The server's frame now, as the mixer sample it goes out with; the closest of a few reads
+    // (a busy machine can stop this thread between two reads).
+    int64_t closest = INT64_MAX;
+    for (int i = 0; i < 50; ++i) {
+        const double moment = steadyNow();
+        double mapped = 0;
+        ASSERT_TRUE(jack->mixPositionAt(moment, mapped));
+        int64_t serverSample = 0;
+        ASSERT_TRUE(jack->sampleForFrame(sender.now(), serverSample));
+        closest =
+            std::min<int64_t>(closest, std::llabs(static_cast<int64_t>(mapped) - serverSample));
+    }
+    EXPECT_LE(closest, 2);
+    // 10 ms later on the steady clock is 480 frames later on the server's.
+    const double moment = steadyNow();
+    double now = 0, later = 0;
+    ASSERT_TRUE(jack->mixPositionAt(moment, now));
+    ASSERT_TRUE(jack->mixPositionAt(moment + 0.010, later));
+    EXPECT_NEAR(later - now, 480.0, 2.0);
     audio.close();
 }
