@@ -298,15 +298,16 @@ void AudioEngine::measureCallback(int64_t firstSample, int frameCount) {
     const double now = monotonicSeconds();
     double mapped = 0.0;
     double lead = std::numeric_limits<double>::infinity();
-    if (m_output && m_output->mixPositionAt(now, mapped)) {
+    const bool ownClock = m_output && m_output->mixPositionAt(now, mapped);
+    if (ownClock) lead = mapped - static_cast<double>(firstSample);
+    // The line as hits saw it before this buffer, and as it runs on after it. Fed with an own
+    // clock too: it places hits while that clock is gone (a server that went away).
+    if (!ownClock && m_estimator.sampleAt(now, mapped)) {
         lead = mapped - static_cast<double>(firstSample);
-    } else {
-        // The line as hits saw it before this buffer, and as it runs on after it.
-        if (m_estimator.sampleAt(now, mapped)) lead = mapped - static_cast<double>(firstSample);
-        m_estimator.onBuffer(firstSample, frameCount, now);
-        if (m_estimator.sampleAt(now, mapped)) {
-            lead = std::min(lead, mapped - static_cast<double>(firstSample));
-        }
+    }
+    m_estimator.onBuffer(firstSample, frameCount, now);
+    if (!ownClock && m_estimator.sampleAt(now, mapped)) {
+        lead = std::min(lead, mapped - static_cast<double>(firstSample));
     }
     m_margin.observeCallback(lead, frameCount);
 }

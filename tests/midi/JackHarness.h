@@ -33,10 +33,14 @@ bool waitFor(F ready, double seconds = 10) {
     return true;
 }
 
-// A JACK server of our own, with the dummy backend, stopped when the test ends.
+// A JACK server of our own, with the dummy backend, stopped when the test ends. A real-time one
+// (its clients' process threads scheduled as such, where the user may) keeps its periods on
+// time on a busy machine.
 class JackServer {
   public:
-    explicit JackServer(int periodFrames, int rate = 48000)
+    enum class Scheduling { normal, realtime };
+    explicit JackServer(int periodFrames, int rate = 48000,
+                        Scheduling scheduling = Scheduling::normal)
         : m_name("drumkit-test-" + std::to_string(::getpid()) + "-" +
                  std::to_string(periodFrames)) {
         ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
@@ -47,8 +51,10 @@ class JackServer {
             const std::string period = std::to_string(periodFrames);
             const std::string rateText = std::to_string(rate);
             std::freopen("/dev/null", "w", stdout);
-            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy",
-                    "-r", rateText.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
+            std::freopen("/dev/null", "w", stderr);
+            const char* mode = scheduling == Scheduling::realtime ? "-R" : "--no-realtime";
+            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_name.c_str(), mode, "-d", "dummy", "-r",
+                    rateText.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::setpgid(m_pid, m_pid);

@@ -19,6 +19,7 @@
 #include "GameLayer.h"
 #include "GameScene.h"
 #include "HostActivity.h"
+#include "KitSounds.h"
 #include "SettingsKeys.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/RecordTransfer.h"
@@ -124,7 +125,8 @@ Lead leadOf(const engine::StartedVoice& voice) {
 }  // namespace
 
 TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheSample) {
-    JackServer server(kPeriod);
+    // Real-time where the user may: a busy machine then still runs each period in time.
+    JackServer server(kPeriod, kRate, JackServer::Scheduling::realtime);
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
     Probe probe;
@@ -174,6 +176,8 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
         tapRecordButton(app, layer);
         ASSERT_TRUE(layer->getIsRecording());
         app.audio().takeStartLog();
+        // The hi-hat's hits so far, for its takes in turn: only the pad is played here.
+        const long hihatHits = midi->playedHits();
         placed.clear();
         const int xruns = sender.xruns();
         const int64_t late = app.audio().lateStarts();
@@ -196,6 +200,9 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
         live = app.audio().takeStartLog();
         tapRecordButton(app, layer);
         ASSERT_FALSE(layer->getIsRecording());
+        // Whatever of this attempt is still on its way has arrived before the next begins.
+        waitFor([&] { return sender.writtenAt(static_cast<size_t>(kN - 1)) != 0; }, 10);
+        runFor(app, 0.3);
         written.clear();
         for (int i = 0; i < kN; ++i) written.push_back(sender.writtenAt(static_cast<size_t>(i)));
         clean = sender.xruns() == xruns && app.audio().lateStarts() == late &&
@@ -219,6 +226,15 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
                     leadOf(live[i]).channel[c];
                 EXPECT_EQ(extra, 0) << "port " << c << ", note " << i;
             }
+        }
+        // Each note's layer and take in turn, at the pad's volume, as a touch would play them.
+        ASSERT_TRUE(loadKitSoundTable(desktop::findResourceRoot(desktop::currentExecutablePath()) +
+                                      "/sounds/kit.txt"));
+        for (int i = 0; i < kN; ++i) {
+            const KitVoice voice = kitSoundTable().voiceFor(
+                kHiHat, {notes[i].note, notes[i].velocity}, static_cast<int>(hihatHits) + i);
+            EXPECT_EQ(live[i].sound, voice.file) << i;
+            EXPECT_NEAR(live[i].gain, 0.8f * voice.gain, 1e-5) << i;
         }
         // The hit handed to the play surface and the take is the sample the voice started on.
         for (int i = 0; i < kN; ++i) {
