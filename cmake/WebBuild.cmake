@@ -70,16 +70,32 @@ foreach(dir
 endforeach()
 
 # The fonts the kit's own texts are drawn with on the desktop ("Arial" is Liberation Sans there),
-# from the same Debian package, so both draw the same text.
+# from the same Debian package, so both draw the same text; and the fallback faces for other
+# scripts and emoji, cut at build time from the Noto fonts the desktop falls back to
+# (tools/webfonts/subset_fonts.py, rerun only when the script or a source font changes).
 set(DRUMKIT_WEB_FONTS /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf)
-foreach(font ${DRUMKIT_WEB_FONTS})
+set(web_fallback_sources /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+  /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
+foreach(script Arabic Hebrew Devanagari Bengali Tamil Thai Georgian Armenian)
+  list(APPEND web_fallback_sources /usr/share/fonts/truetype/noto/NotoSans${script}-Regular.ttf)
+endforeach()
+foreach(font ${DRUMKIT_WEB_FONTS} ${web_fallback_sources})
   if(NOT EXISTS ${font})
-    message(FATAL_ERROR "${font} is missing: install fonts-liberation2 (scripts/install-deps.sh)")
+    message(FATAL_ERROR "${font} is missing: install the fonts (scripts/install-deps.sh)")
   endif()
 endforeach()
+# Debian's python, which has fontTools (python3-fonttools).
+set(DRUMKIT_FONT_PYTHON /usr/bin/python3 CACHE FILEPATH "A python 3 with fontTools")
 set(web_fonts_dir ${CMAKE_BINARY_DIR}/web-fonts)
 file(MAKE_DIRECTORY ${web_fonts_dir})
 file(COPY ${DRUMKIT_WEB_FONTS} DESTINATION ${web_fonts_dir})
+set(web_fallback_list ${web_fonts_dir}/fallback.txt)
+add_custom_command(OUTPUT ${web_fallback_list}
+  COMMAND ${DRUMKIT_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/tools/webfonts/subset_fonts.py ${web_fonts_dir}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/webfonts/subset_fonts.py ${web_fallback_sources}
+  COMMENT "Cutting the web build's fallback fonts from the Noto fonts"
+  VERBATIM)
+add_custom_target(web_fonts DEPENDS ${web_fallback_list})
 
 # The program: its main and app, with the desktop program's command line and script mode.
 set(web_program_sources ${CMAKE_SOURCE_DIR}/webhost/main.cpp ${CMAKE_SOURCE_DIR}/webhost/WebApp.cpp
@@ -113,6 +129,8 @@ target_link_options(drumkit_web PRIVATE ${web_link_options}
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/js/audio.js"
   -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0)
 set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/js/audio.js)
+add_dependencies(drumkit_web web_fonts)
+set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${web_fallback_list})
 target_compile_definitions(drumkit_web PRIVATE DRUMKIT_WEB_RESOURCES="/resources"
   DRUMKIT_WEB_FONTS="/fonts/" DRUMKIT_WEB_DATA="/drumkit/")
 
@@ -122,6 +140,7 @@ add_executable(drumkit_node ${web_program_sources})
 set_target_properties(drumkit_node PROPERTIES OUTPUT_NAME drumkit-node SUFFIX .js)
 target_link_libraries(drumkit_node PRIVATE web_host engine_backends app)
 drumkit_strict_warnings(drumkit_node)
+add_dependencies(drumkit_node web_fonts)
 # Under node the files are the machine's: the native build's resources, this build's fonts, and
 # the writable folder the command line names (--data-dir).
 target_compile_definitions(drumkit_node PRIVATE DRUMKIT_WEB_RESOURCES="${DRUMKIT_PREBUILT_RESOURCES}"

@@ -2,22 +2,23 @@
 
 #include <sstream>
 
+#include "desktop/FontCredits.h"
+
 namespace desktop {
 
 const std::vector<Credit>& credits() {
-    static const std::vector<Credit> all = {
-        {"Drum sounds",
-         "the Black Pearl and Red Zeppelin acoustic kits of the AVL Drumkits, recorded by Glen "
-         "MacArthur (2015), from the avldrums.lv2 SoundFonts (Debian package "
-         "avldrums.lv2-soundfont), licensed CC-BY-SA 3.0 "
-         "(https://creativecommons.org/licenses/by-sa/3.0/). The pad sounds are rendered from "
-         "them: each velocity layer trimmed, set to the kit's mix and encoded."},
-        {"Text", "Liberation Sans, SIL Open Font License 1.1"},
-        {"Other scripts",
-         "Noto Sans, Noto Sans CJK (Google), SIL Open Font License 1.1; fonts found through "
-         "fontconfig"},
-        {"Emoji", "Noto Color Emoji (Google), SIL Open Font License 1.1"},
-    };
+    static const std::vector<Credit> all = [] {
+        std::vector<Credit> list = {
+            {"Drum sounds",
+             "the Black Pearl and Red Zeppelin acoustic kits of the AVL Drumkits, recorded by Glen "
+             "MacArthur (2015), from the avldrums.lv2 SoundFonts (Debian package "
+             "avldrums.lv2-soundfont), licensed CC-BY-SA 3.0 "
+             "(https://creativecommons.org/licenses/by-sa/3.0/). The pad sounds are rendered from "
+             "them: each velocity layer trimmed, set to the kit's mix and encoded."},
+        };
+        for (Credit& font : fontCredits()) list.push_back(std::move(font));
+        return list;
+    }();
     return all;
 }
 

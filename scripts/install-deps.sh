@@ -14,7 +14,7 @@ packages=(
   libharfbuzz-dev libfribidi-dev xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
   clang clang-tidy libclang-rt-14-dev
   help2man desktop-file-utils appstream
-  librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido
+  librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido python3-fonttools
   pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack dbus-daemon
   libsoxr-dev libfmt-dev libfast-float-dev
   libfluidsynth-dev avldrums.lv2-soundfont
