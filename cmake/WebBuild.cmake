@@ -147,3 +147,13 @@ target_compile_definitions(drumkit_node PRIVATE DRUMKIT_WEB_RESOURCES="${DRUMKIT
   DRUMKIT_WEB_FONTS="${web_fonts_dir}/" DRUMKIT_WEB_DATA="")
 target_link_options(drumkit_node PRIVATE ${web_link_options}
   -sENVIRONMENT=node -sNODERAWFS=1 -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1)
+
+# The browser tests' text probe on the bundled fonts (tests/web/fonts.test.mjs), under node.
+add_executable(drumkit_text_probe ${CMAKE_SOURCE_DIR}/tests/web/text_probe.cpp
+  ${CMAKE_SOURCE_DIR}/tests/web/TextProbeBundledFonts.cpp)
+set_target_properties(drumkit_text_probe PROPERTIES OUTPUT_NAME drumkit-text-probe SUFFIX .js)
+target_include_directories(drumkit_text_probe PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(drumkit_text_probe PRIVATE engine_backends)
+add_dependencies(drumkit_text_probe web_fonts)
+target_link_options(drumkit_text_probe PRIVATE -O2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)

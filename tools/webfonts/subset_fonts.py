@@ -14,6 +14,7 @@ colour emoji face), as the desktop's sans-serif fallback chain has them. The sam
 - Noto Color Emoji keeps the smileys, hearts, music and instruments, the common hands with
   their skin tones and a few common symbols.
 - Latin, Greek and Cyrillic come from the sans-serif face itself and the CJK face.
+- Hints are kept, so a cut face draws its glyphs exactly as the whole face does on the desktop.
 """
 import os
 import sys
@@ -87,7 +88,7 @@ def write_subset(source, target, unicodes, index=0, layout_features=("*",)):
     options.name_languages = ["*"]
     options.notdef_outline = True
     options.glyph_names = False
-    options.hinting = False
+    options.hinting = True
     options.font_number = index
     font = TTFont(source, fontNumber=index, recalcTimestamp=False, lazy=False)
     subsetter = subset.Subsetter(options)

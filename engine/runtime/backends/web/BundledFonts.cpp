@@ -81,7 +81,7 @@ class BundledChain {
     FT_Library m_library = nullptr;
 };
 
-BundledChain& chain() {
+BundledChain& bundledChain() {
     static BundledChain bundled;
     return bundled;
 }
@@ -111,7 +111,7 @@ std::optional<FontFace> FontFallback::bestMatch(const std::string&) {
 // for nothing.
 std::optional<FontFace> FontFallback::faceFor(char32_t codepoint, const std::string&,
                                               const std::string&, bool emoji) {
-    BundledChain& bundled = chain();
+    BundledChain& bundled = bundledChain();
     std::vector<FallbackFace>& faces = bundled.faces();
     for (int pass = emoji ? 0 : 1; pass < 2; ++pass) {
         for (FallbackFace& face : faces) {

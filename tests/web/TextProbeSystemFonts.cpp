@@ -1,0 +1,3 @@
+#include "tests/web/TextProbeFonts.h"
+
+void useFontFolder(const std::string&) {}
