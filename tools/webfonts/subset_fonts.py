@@ -9,7 +9,7 @@ colour emoji face), as the desktop's sans-serif fallback chain has them. The sam
 
 - The alphabets (Arabic, Hebrew, Devanagari, ...) are bundled whole, with their shaping tables.
 - Noto Sans CJK keeps the kana, the hangul of KS X 1001 (2350 syllables), the Han characters of
-  GB 2312 level 1 (3755) and of JIS X 0208 level 1 (2965), together 5478 Han characters (the two
+  GB 2312 level 1 (3755) and of JIS X 0208 level 1 (2965), together 5009 Han characters (the two
   lists overlap), CJK punctuation and the full-width forms, in the Japanese face.
 - Noto Color Emoji keeps the smileys, hearts, music and instruments, the common hands with
   their skin tones and a few common symbols.
