@@ -5,7 +5,8 @@
 
 PAGE_DIR defaults to build-web/www. Port 0 picks a free port. The first line on stdout is
 "serving PAGE_DIR at URL", written once the socket listens, so a script can wait for it and read
-the port.
+the port. --log writes a line per response to stdout: "sent STATUS PATH BYTES [gzip]", BYTES the
+body as it went over the wire.
 
 Every response carries the cross-origin isolation headers (without them the browser gives the
 page no SharedArrayBuffer and the program's threads cannot start), an ETag of the content and
@@ -40,6 +41,7 @@ TYPES = {
     ".mid": "audio/midi",
     ".txt": "text/plain; charset=utf-8",
 }
+log_lock = threading.Lock()
 # Formats whose bytes gzip cannot shrink by much.
 PACKED = {".png", ".jpg", ".ogg", ".gz"}
 
@@ -122,6 +124,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_common(body.etag)
             self.send_header("Content-Length", "0")
             self.end_headers()
+            self.log_sent(304, 0, False)
             return
         data = body.raw
         encoded = ext not in PACKED and "gzip" in self.headers.get("Accept-Encoding", "")
@@ -137,6 +140,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if send_body:
             self.wfile.write(data)
+        self.log_sent(200, len(data) if send_body else 0, encoded)
 
     def send_common(self, etag):
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")
@@ -154,10 +158,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if send_body:
             self.wfile.write(data)
+        self.log_sent(code, len(data) if send_body else 0, False)
+
+    def log_sent(self, code, size, encoded):
+        if self.log_requests:
+            line = "sent %d %s %d%s\n" % (code, self.path, size, " gzip" if encoded else "")
+            with log_lock:
+                sys.stdout.write(line)
+                sys.stdout.flush()
 
     def log_message(self, format, *args):
-        if self.log_requests:
-            sys.stderr.write("serve: %s\n" % (format % args))
+        pass
 
 
 def main(argv):
