@@ -107,10 +107,52 @@ export async function openKit(browser, url, {viewport = viewports.desktop, query
   page.on('console', (m) => page.drumkitConsole.push(m.text()));
   page.on('pageerror', (e) => page.drumkitConsole.push('pageerror: ' + e.message));
   await page.emulate({viewport, userAgent: await browser.userAgent()});
+  await page.evaluateOnNewDocument(noteSpeakerInputs);
   if (beforeLoad) await beforeLoad(page);
   await page.goto(query ? `${url}?${query}` : url, {waitUntil: 'load', timeout});
   if (waitForKit) await waitForLog(page, kKitUp, {timeout});
   return page;
+}
+
+// Runs in the page before its scripts: remembers every node the page connects to a speaker, so
+// a test can listen after the program's sound output whichever way it plays.
+function noteSpeakerInputs() {
+  const connect = AudioNode.prototype.connect;
+  window.drumkitSpeakerInputs = [];
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode) drumkitSpeakerInputs.push(this);
+    return connect.call(this, target, ...rest);
+  };
+}
+
+// Listens after the program's sound output: a handle whose heard() lists the page times
+// (performance.now()) at which the sound's level jumped (a hit's attack, also over a sound
+// still ringing), clear() forgets them and peak() is the level of the last few milliseconds.
+export async function listen(page) {
+  return page.evaluateHandle(() => {
+    const inputs = window.drumkitSpeakerInputs || [];
+    if (!inputs.length) throw new Error('the page plays no sound');
+    const analysers = inputs.map((node) => {
+      const analyser = node.context.createAnalyser();
+      analyser.fftSize = 256;
+      node.connect(analyser);
+      return analyser;
+    });
+    const samples = new Float32Array(256);
+    let onsets = [], previous = 0;
+    setInterval(() => {
+      let peak = 0;
+      for (const analyser of analysers) {
+        analyser.getFloatTimeDomainData(samples);
+        for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      }
+      const now = performance.now();
+      const last = onsets[onsets.length - 1] || -1e9;
+      if (peak > 0.003 && peak > 1.6 * previous && now - last > 50) onsets.push(now);
+      previous = peak;
+    }, 4);
+    return {heard: () => onsets.slice(), clear: () => (onsets = []), peak: () => previous};
+  });
 }
 
 // The program's printed lines since `from` (an index into the page's log).
@@ -152,7 +194,7 @@ export function touch(page) {
   const session = async () => (cdp = cdp || (await page.createCDPSession()));
   const points = (list) => list.map(([x, y], i) => {
     const p = designToCss(page.viewport(), x, y);
-    return {x: p.x, y: p.y, id: i + 1, radiusX: 4, radiusY: 4, force: 1};
+    return {x: p.x, y: p.y, id: i + 1};
   });
   return {
     async down(list) {
@@ -191,22 +233,23 @@ export async function runNative(script, {size = '1280x720', dataDir, args = []} 
   return {work, stderr, lines: stderr.split('\n')};
 }
 
-// Where things are at a screen size, from the node tree the native program dumps: each pad's
-// centre by its tag (0 to 9) and each shown menu bar item's by its tag (100 music, 200
-// recordings, 300 record, 400 drum settings, 666 gift).
+// Where things are at a screen size, from the node tree the native program dumps on its first
+// run, the pads in place: where a finger plays each pad (by its tag, 0 to 9: the key hint's cap
+// the first run puts on it, a spot of the pad no other covers) and each shown menu bar item's
+// centre by its tag (100 music, 200 recordings, 300 record, 400 drum settings, 666 gift).
 export async function nativeLayout(size = '1280x720') {
-  const {work} = await runNative('wait 3\ndump @WORK@/tree.json\nquit\n', {size});
+  const {work} = await runNative('wait 5\ndump @WORK@/tree.json\nquit\n', {size});
   const tree = JSON.parse(fs.readFileSync(path.join(work, 'tree.json'), 'utf8'));
   fs.rmSync(work, {recursive: true, force: true});
+  const centre = (node) => [node.world[0] + node.world[2] / 2, node.world[1] + node.world[3] / 2];
   const pads = new Map();
   const items = new Map();
-  (function walk(node) {
-    const [x, y, w, h] = node.world;
-    const centre = [x + w / 2, y + h / 2];
-    if (node.type === 'DrumSprite' && node.tag >= 0 && node.tag < 10) pads.set(node.tag, centre);
-    if (node.type === 'MenuItem' && node.visible && node.tag > 0) items.set(node.tag, centre);
-    for (const child of node.children || []) walk(child);
+  (function walk(node, parent) {
+    if (node.tag === 7700 && parent?.type === 'DrumSprite') pads.set(parent.tag, centre(node));
+    if (node.type === 'MenuItem' && node.visible && node.tag > 0) items.set(node.tag, centre(node));
+    for (const child of node.children || []) walk(child, node);
   })(tree);
+  if (pads.size !== 10) throw new Error(`the native program's first run shows ${pads.size} key caps`);
   return {pads, items};
 }
 
@@ -220,6 +263,14 @@ export function soundsIn(lines) {
     if (m) found.push({file: m[1], sound: m[2], gain: Number(m[3]), sample: Number(m[4])});
   }
   return found;
+}
+
+// Writes what the page printed (the program's lines with their page times, then the console)
+// to the artifacts folder, to read when a test fails.
+export async function saveLog(page, name) {
+  const lines = await logLines(page).catch(() => []);
+  fs.writeFileSync(artifact(name), [...lines.map((l) => `${l.t.toFixed(1)} ${l.text}`),
+                                    '--- console:', ...page.drumkitConsole].join('\n') + '\n');
 }
 
 // A file under the artifacts folder, its folders made.

@@ -7,8 +7,8 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {comparePictures, decodePng, encodePng} from './png.mjs';
-import {artifact, launchBrowser, logLength, logLines, nativeLayout, openKit, runNative,
-        serve, sleep, soundsIn, touch, viewports} from './harness.mjs';
+import {artifact, launchBrowser, listen, logLength, logLines, nativeLayout, openKit, runNative,
+        saveLog, serve, sleep, soundsIn, touch, viewports} from './harness.mjs';
 
 // The pads fly in and settle; the first run's key hints (desktop only) are gone by then.
 const kSettleSeconds = 9;
@@ -81,13 +81,12 @@ describe('the kit', () => {
     const viewport = viewports.phone;
     const size = `${viewport.width}x${viewport.height}`;
     const centres = (await nativeLayout(size)).pads;
-    const chords = [[6, 4], [0, 8, 7], [5, 3, 9]];
+    const chords = [[6, 2], [0, 8, 7], [5, 1, 9]];
     const page = await openKit(browser, server.url, {viewport});
     await sleep(3000);  // the pads' fly-in
-    const tap = await page.evaluateHandle(() => Module.drumkitAudio.tap());
 
     // The same touches in the native program's script mode, a chord at a time.
-    let script = 'wait 4\n';
+    let script = 'wait 6\n';
     for (const chord of chords) {
       chord.forEach((pad, i) => (script += `down ${i + 1} ${centres.get(pad).join(' ')}\n`));
       script += 'wait 0.06\n';
@@ -96,13 +95,27 @@ describe('the kit', () => {
     }
     const native = soundsIn((await runNative(script + 'quit\n', {size})).lines);
 
+    // Sound may start only after a first touch: one on the bare menu bar plays nothing.
+    await touch(page).tap([[640, 30]]);
+    await sleep(500);
+    const ear = await listen(page);
+    // The bare bar again: nothing is heard, so what is heard below is the pads'.
+    const quiet = await logLength(page);
+    await touch(page).tap([[640, 30]]);
+    await sleep(500);
+    assert.deepEqual(await page.evaluate((ear) => ear.heard(), ear), []);
+    assert.deepEqual(soundsIn(await logLines(page, quiet)), []);
     let nativeAt = 0;
     for (const chord of chords) {
       const from = await logLength(page);
-      await page.evaluate((tap) => tap.clear(), tap);
+      await page.evaluate((ear) => ear.clear(), ear);
       const touchedAt = await page.evaluate(() => performance.now());
       await touch(page).tap(chord.map((pad) => centres.get(pad)));
-      await page.waitForFunction((tap) => tap.onsets.length > 0, {timeout: 5000}, tap);
+      await page.waitForFunction((ear) => ear.heard().length > 0, {timeout: 5000}, ear)
+          .catch(async (e) => {
+            await saveLog(page, 'kit-chords.log');
+            throw new Error(`nothing heard for pads ${chord} (${e.message})`);
+          });
       await sleep(300);
       const played = soundsIn(await logLines(page, from));
       const expected = native.slice(nativeAt, nativeAt + chord.length);
@@ -110,7 +123,7 @@ describe('the kit', () => {
       assert.deepEqual(played.map((s) => s.sound).sort(), expected.map((s) => s.sound).sort(),
                        `pads ${chord}`);
       assert.equal(new Set(played.map((s) => s.sound)).size, chord.length, `pads ${chord}`);
-      const heard = await page.evaluate((tap) => tap.onsets.map((o) => o.performanceTime), tap);
+      const heard = await page.evaluate((ear) => ear.heard(), ear);
       assert.ok(heard.length >= 1 && heard[0] > touchedAt, `nothing heard for pads ${chord}`);
       t.diagnostic(`pads ${chord}: ${played.map((s) => s.sound).join(', ')}, heard ` +
                    `${(heard[0] - touchedAt).toFixed(0)} ms after the touch was sent`);

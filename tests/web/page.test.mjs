@@ -71,6 +71,13 @@ describe('the page', () => {
                    {type: 'touchStart', touchPoints: [{x: width / 2, y: height / 3}]});
     await sleep(1500);
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    // What opens a menu where a long press does not reach (headless chromium gives a held CDP
+    // touch no menu), and a drag that would select.
+    await page.mouse.click(width / 2, height / 3, {button: 'right'});
+    await page.mouse.move(10, 10);
+    await page.mouse.down();
+    await page.mouse.move(width - 10, height - 10, {steps: 5});
+    await page.mouse.up();
     await sleep(300);
     const state = await page.evaluate(() => ({
       scale: visualViewport.scale,
@@ -78,6 +85,7 @@ describe('the page', () => {
       overflow: [document.documentElement.scrollWidth - innerWidth,
                  document.documentElement.scrollHeight - innerHeight],
       selection: String(getSelection()),
+      menus: gestures.menus.length,
       menusLetThrough: gestures.menus.filter((e) => !e.defaultPrevented).length,
       movesLetThrough: gestures.moves.filter((e) => !e.defaultPrevented).length,
       moves: gestures.moves.length,
@@ -88,6 +96,7 @@ describe('the page', () => {
     assert.deepEqual(state.scroll, [0, 0, 0, 0], 'the page scrolled');
     assert.ok(state.overflow[0] <= 0 && state.overflow[1] <= 0, 'the page is larger than the screen');
     assert.equal(state.selection, '');
+    assert.ok(state.menus > 0, 'no menu was asked for');
     assert.equal(state.menusLetThrough, 0, 'a context menu was let through');
     assert.ok(state.moves > 0, 'the drag sent no touch moves');
     assert.equal(state.movesLetThrough, 0, 'a touch move was let through to scroll');

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, logLength, logLines, openKit, serve, sleep, soundsIn, tempProfile, touch,
-        viewports} from './harness.mjs';
+import {launchBrowser, logLength, logLines, openKit, saveLog, serve, sleep, soundsIn,
+        tempProfile, touch, viewports} from './harness.mjs';
 
 // Design points on the 1280 x 720 screen (the native examples use the same).
 const kRecordButton = [895, 55];
@@ -49,14 +49,17 @@ function gaps(sounds) {
   return sounds.map((s) => s.sample - sounds[0].sample);
 }
 
-// Opens the library and replays its newest recording; the sounds of the whole replay.
+// Opens the library, replays its newest recording to the end and closes the library; the
+// sounds of the whole replay.
 async function replayNewest(page, count) {
   await tapAt(page, kLibraryButton);
   await sleep(kPanelSlideMs);
   const from = await logLength(page);
   await tapAt(page, kFirstRowPlay);
   const sounds = await soundsSince(page, from, count);
-  await sleep(500);
+  await sleep(1500);
+  await tapAt(page, kLibraryButton);
+  await sleep(kPanelSlideMs);
   return sounds;
 }
 
@@ -67,6 +70,7 @@ test('a recorded take replays on its samples; a reload keeps it and a set volume
   let mark = await logLength(page);
   await tapAt(page, kSnare);
   const [full] = await soundsSince(page, mark, 1);
+  await saveLog(page, 'record-1.log');
   await sleep(1500);
 
   await tapAt(page, kRecordButton);
@@ -100,13 +104,13 @@ test('a recorded take replays on its samples; a reload keeps it and a set volume
   assert.deepEqual(gaps(replayed), gaps(recorded), 'the replay moved hits off their samples');
 
   // The same hit at its stored volume.
-  await sleep(1500);
   mark = await logLength(page);
   await tapAt(page, kSnare);
   const [before] = await soundsSince(page, mark, 1);
 
   // Saved, closed and opened again.
   await sleep(1500);
+  await saveLog(page, 'record-1.log');
   await page.close();
   page = await openKit(browser, server.url, {viewport: viewports.desktop});
   await sleep(4000);
@@ -114,14 +118,20 @@ test('a recorded take replays on its samples; a reload keeps it and a set volume
   assert.deepEqual(again.map((s) => s.sound), recorded.map((s) => s.sound),
                    'the recording is gone after a reload');
   assert.deepEqual(gaps(again), gaps(recorded));
-  await sleep(1500);
   mark = await logLength(page);
   await tapAt(page, kSnare);
   const [after] = await soundsSince(page, mark, 1);
-  assert.ok(full && before && after, 'the snare played nothing');
-  assert.deepEqual([before.file, after.file], [full.file, full.file]);
-  assert.ok(Math.abs(before.gain / full.gain - 0.25) < 0.02,
-            `the fader took the snare from gain ${full.gain} to ${before.gain}`);
-  assert.equal(after.gain, before.gain, 'the snare\'s volume is lost after a reload');
+  await saveLog(page, 'record-2.log');
+  assert.ok(full, 'the snare played nothing at first');
+  assert.ok(before, 'the snare played nothing after the volume was set');
+  assert.ok(after, 'the snare played nothing after the reload');
+  // The snare's takes take turns, each with a gain of its own: the volume is a hit's gain over
+  // its take's gain at full volume.
+  const fullGain = new Map([full, ...recorded].map((s) => [s.file, s.gain]));
+  const volume = (hit) => hit.gain / fullGain.get(hit.file);
+  assert.ok(Math.abs(volume(before) - 0.25) < 0.02,
+            `the fader left the snare at volume ${volume(before)}`);
+  assert.ok(Math.abs(volume(after) - volume(before)) < 0.01,
+            `the snare's volume is ${volume(after)} after a reload, ${volume(before)} before`);
   await page.close();
 });

@@ -92,6 +92,12 @@
   document.addEventListener('touchmove', (e) => {
     if (!isField(e.target)) e.preventDefault();
   }, {passive: false});
+  // Measured in chromium: a finger's moves reach the program's canvas only while the document
+  // listens for the touch's start and end as well; without these, a drag on a fader arrives as a
+  // press and a release at the same point.
+  for (const type of ['touchstart', 'touchend', 'touchcancel']) {
+    document.addEventListener(type, () => {}, {capture: true, passive: true});
+  }
   for (const type of ['gesturestart', 'gesturechange', 'gestureend']) {
     document.addEventListener(type, (e) => e.preventDefault(), {passive: false});
   }
