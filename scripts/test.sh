@@ -4,7 +4,8 @@
 # threads (label "threads") once more built with ThreadSanitizer. Any sanitizer report fails its
 # test. The sanitizer trees reuse the normal build's generated assets. clang-tidy checks the
 # files changed since scripts/tidy-base. The browser build's libraries are built (once per
-# machine) and checked under node. Then each fuzz target runs for 20 s.
+# machine) and checked under node, the program is built for the browser and tested in headless
+# chromium and under node. Then each fuzz target runs for 20 s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -41,6 +42,9 @@ step "tsan tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L t
 # The browser build's libraries, built once per machine from Debian's source packages (see
 # scripts/web-libs.sh), each run once under node; it prints the libraries' folder.
 step "web libraries" bash scripts/web-libs.sh --check
+# The program built for the browser, tested in headless chromium and under node against the
+# native program (see scripts/web-test.sh).
+step "web tests" bash scripts/web-test.sh
 
 # Every fuzz target briefly on its corpus, with the same sanitizers (see scripts/fuzz.sh).
 FUZZ_JOBS=${FUZZ_JOBS:-4} step fuzz bash scripts/fuzz.sh 20
