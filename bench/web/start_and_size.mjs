@@ -38,7 +38,8 @@ async function startXvfb() {
   return {display: `:${display.trim()}`, stop: () => child.kill('SIGTERM')};
 }
 
-// Seconds from exec to the kit on stage, the desktop program in a window on the wall clock.
+// Seconds from exec to each scene on stage, the desktop program in a window on the wall clock;
+// resolves once the kit is: [[scene, seconds], ...].
 async function desktopStart(display) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'drumkit-bench-'));
   const startedAt = process.hrtime.bigint();  // CLOCK_MONOTONIC, as the program's steady_clock
@@ -49,11 +50,14 @@ async function desktopStart(display) {
     return await new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error('the desktop kit never came up')), 60000);
       child.once('exit', (code) => reject(new Error(`the desktop program ended (${code})`)));
+      const stages = [];
       readline.createInterface({input: child.stderr}).on('line', (line) => {
-        const m = /scene GameScene \(\w+\) on stage t=([\d.]+)/.exec(line);
+        const m = /scene (\w+) \(\w+\) on stage t=([\d.]+)/.exec(line);
         if (!m) return;
+        stages.push([`${m[1]} on stage`, Number(m[2]) - Number(startedAt) / 1e9]);
+        if (m[1] !== 'GameScene') return;
         clearTimeout(timer);
-        resolve(Number(m[1]) - Number(startedAt) / 1e9);
+        resolve(stages);
       });
     });
   } finally {
@@ -67,13 +71,35 @@ async function pageStart(page) {
   return line.t / 1000;
 }
 
+// Where a page's start went: its files' arrival and the program's scenes, seconds from the
+// navigation.
+async function pageSteps(page) {
+  return page.evaluate(() => {
+    const steps = [];
+    for (const entry of performance.getEntriesByType('resource')) {
+      const name = entry.name.split('/').pop();
+      if (/^index\.(js|wasm|data)$/.test(name)) steps.push([`${name} arrived`, entry.responseEnd]);
+    }
+    const first = drumkitPage.log[0];
+    if (first) steps.push(['the program\'s first line', first.t]);
+    for (const line of drumkitPage.log) {
+      const m = /scene (\w+) \((\w+)\) on stage/.exec(line.text);
+      if (m) steps.push([`${m[1]} on stage`, line.t]);
+    }
+    return steps.sort((a, b) => a[1] - b[1]).map(([what, t]) => [what, t / 1000]);
+  });
+}
+
 const xvfb = await startXvfb();
 const server = await serve();
 const desktop = [], cold = [], warm = [];
-let firstVisit = null, secondVisit = null;
+let desktopSteps = null;
+let firstVisit = null, secondVisit = null, coldSteps = null, warmSteps = null;
 try {
   for (let round = 0; round < rounds; ++round) {
-    desktop.push(await desktopStart(xvfb.display));
+    const stages = await desktopStart(xvfb.display);
+    desktopSteps = desktopSteps || stages;
+    desktop.push(stages[stages.length - 1][1]);
 
     const profile = tempProfile();
     const browser = await launchBrowser({userDataDir: profile.dir});
@@ -82,11 +108,13 @@ try {
       const page = await openKit(browser, server.url, {viewport: viewports.phone,
                                                        waitForKit: false});
       cold.push(await pageStart(page));
+      coldSteps = coldSteps || await pageSteps(page);
       await page.evaluate(() => drumkitPage.offlineReady());
       firstVisit = firstVisit || [...server.sent];
       server.sent.length = 0;
       await page.reload({waitUntil: 'load'});
       warm.push(await pageStart(page));
+      warmSteps = warmSteps || await pageSteps(page);
       secondVisit = secondVisit || [...server.sent];
     } finally {
       await browser.close();
@@ -130,4 +158,10 @@ for (const [name, values] of [['page, first visit (network)', cold],
   console.log(`  ${name.padEnd(34)} ${m.toFixed(3)}   all: ${values.map((v) => v.toFixed(3)).join(' ')}` +
               `   desktop ${m - d >= 0 ? '+' : ''}${(m - d).toFixed(3)} s ` +
               `(budget +${kBudgetSeconds}: ${m - d <= kBudgetSeconds ? 'within' : 'OVER'})`);
+}
+for (const [name, steps] of [['the desktop, from exec', desktopSteps],
+                             ['the page\'s first visit, from the navigation', coldSteps],
+                             ['the page\'s later visit, from the navigation', warmSteps]]) {
+  console.log(`where the start went (${name}, round 1), seconds:`);
+  for (const [what, t] of steps) console.log(`  ${what.padEnd(34)} ${t.toFixed(3)}`);
 }
