@@ -27,6 +27,7 @@ const std::string preloadAtlasName[] = {"Drums", "MainLayer", "MusicLayer", "Rec
 const std::string preloadArmatureFile[] = {"picture/NewAnimation/NewAnimation.ExportJson"};
 constexpr int kAtlasCount = 5;
 constexpr int kArmatureCount = 1;
+const std::string kSplashPicture = "start_up_icon.jpg";
 // Every atlas and every animation export reports once.
 constexpr int kLoadCount = kAtlasCount + kArmatureCount;
 }  // namespace
@@ -47,7 +48,7 @@ bool LoadScene::init() {
     drumGameIndex = 0;
 
     const Size visible = Director::getInstance()->getVisibleSize();
-    if (Sprite* splash = Sprite::create("start_up_icon.jpg")) {
+    if (Sprite* splash = Sprite::create(kSplashPicture)) {
         splash->setPosition(visible.width / 2, visible.height / 2);
         addChild(splash);
     }
@@ -96,6 +97,8 @@ void LoadScene::preloadResource() {
 }
 
 void LoadScene::startLoading() {
+    // The splash first: it decodes while the window opens, ready for the first frame.
+    context().textureCache->addImageAsync(kSplashPicture, [](Texture*) {});
     if (AudioEngine* audio = context().audio) audio->prefetchEffects(padSoundsATouchPlays());
     for (int i = 0; i < kAtlasCount; ++i) {
         context().textureCache->addImageAsync(preloadAtlasName[i] + ".pvr.ccz", [](Texture*) {});

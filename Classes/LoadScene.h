@@ -24,9 +24,9 @@ class LoadScene : public engine::Layer {
     void isHaveSaveFile();
     // Starts every load.
     void preloadResource();
-    // Starts decoding what preloadResource loads (sounds on several threads, atlases and the
-    // animation export on their loaders) without a scene to report to; preloadResource then
-    // takes the results as they come instead of loading again.
+    // Starts decoding the splash and what preloadResource loads (sounds on several threads,
+    // atlases and the animation export on their loaders) without a scene to report to; the
+    // scene then takes the results as they come instead of loading again.
     static void startLoading();
     // The sounds the first touch of each pad plays (the rest load during the wait).
     static std::vector<std::string> padSoundsATouchPlays();

@@ -152,6 +152,9 @@ bool DesktopApp::launch() {
     // The first run is the one that finds no first-run defaults written yet.
     m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
     m_app->initGLContextAttrs();
+    // The early loads that finished while the window opened are taken in now, the splash among
+    // them, so the first frame shows it without decoding it again.
+    if (!virtualTime) m_services->mainThreadQueue().drain();
     return m_app->applicationDidFinishLaunching();
 }
 
