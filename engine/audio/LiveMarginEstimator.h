@@ -26,9 +26,10 @@ class LiveMarginEstimator {
     // Frames added to the largest need seen: the rounding of the mappings and the time from a
     // mapping to its post that no measurement saw.
     static constexpr int kGuardFrames = 8;
-    // The margin never grows beyond this, whatever a disturbed clock reports (a server
-    // restarting its frame count, say).
-    static constexpr int kMaxMarginFrames = 2048;
+    // The margin never grows beyond this (2 ms): a clock disturbed further than that (a server
+    // missing its periods under load, or restarting its frame count) would otherwise delay
+    // every hit by all of it; its hits come late instead, and are counted as such.
+    static constexpr int kMaxMarginFrames = 96;
     static constexpr int kWindowSeconds = 10;
 
     LiveMarginEstimator(int sampleRate, int startFrames);

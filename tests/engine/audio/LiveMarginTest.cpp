@@ -44,8 +44,8 @@ TEST(LiveMargin, FollowsTheScatterOfTheCallbacksAroundTheMapping) {
         {"scatter of 0.5 ms either way", [](int, std::mt19937& r) { return uniform(r, -24, 24); },
          kGuard + 23, kGuard + 24},
         {"a rare early wake-up within the window",
-         [](int k, std::mt19937&) { return k % (5 * kCallbacksPerSecond) == 7 ? -150.0 : 3.0; },
-         kGuard + 150, kGuard + 150},
+         [](int k, std::mt19937&) { return k % (5 * kCallbacksPerSecond) == 7 ? -70.0 : 3.0; },
+         kGuard + 70, kGuard + 70},
         {"a slow drift early then back",
          [](int k, std::mt19937&) {
              return -40.0 * std::sin(k * 3.14159 / (12.0 * kCallbacksPerSecond));
@@ -80,14 +80,17 @@ TEST(LiveMargin, KeepsItsStartUntilASecondIsSeenThenHoldsAPeakForTheWindow) {
     // Half a second of calm callbacks: not yet enough to go below the start.
     for (int k = 0; k < kCallbacksPerSecond / 2; ++k) margin.observeCallback(2.0, kPeriod);
     EXPECT_EQ(margin.marginFrames(), kStart);
-    // A need above the start is taken at once, even then.
-    margin.observeCallback(-200.0, kPeriod);
-    EXPECT_EQ(margin.marginFrames(), 200 + kGuard);
+    // A whole second: down to the guard.
+    for (int k = 0; k < kCallbacksPerSecond; ++k) margin.observeCallback(2.0, kPeriod);
+    EXPECT_EQ(margin.marginFrames(), kGuard);
+    // A need is taken at once.
+    margin.observeCallback(-60.0, kPeriod);
+    EXPECT_EQ(margin.marginFrames(), 60 + kGuard);
     // Then calm: the peak is held for the whole window, and only then let go.
     int heldSeconds = 0;
     for (int second = 0; second < 2 * LiveMarginEstimator::kWindowSeconds; ++second) {
         for (int k = 0; k < kCallbacksPerSecond; ++k) margin.observeCallback(2.0, kPeriod);
-        if (margin.marginFrames() == 200 + kGuard) ++heldSeconds;
+        if (margin.marginFrames() == 60 + kGuard) ++heldSeconds;
     }
     EXPECT_GE(heldSeconds, LiveMarginEstimator::kWindowSeconds - 1);
     EXPECT_LE(heldSeconds, LiveMarginEstimator::kWindowSeconds);
@@ -96,6 +99,9 @@ TEST(LiveMargin, KeepsItsStartUntilASecondIsSeenThenHoldsAPeakForTheWindow) {
     margin.observeHandoff(30.2);
     margin.observeCallback(0.0, kPeriod);
     EXPECT_EQ(margin.marginFrames(), 31 + kGuard);
+    // Never beyond the cap, whatever the clock does.
+    margin.observeCallback(-1e6, kPeriod);
+    EXPECT_EQ(margin.marginFrames(), LiveMarginEstimator::kMaxMarginFrames);
     margin.reset();
     EXPECT_EQ(margin.marginFrames(), kStart);
 }
