@@ -55,13 +55,15 @@ while read -r package version _; do
   versions+=("$version")
 done <"$libs/versions.txt"
 
-compiler=$(emcc --version | head -1)
+# sed reads to the end: head would close the pipe early and, under pipefail, fail the script
+# when emcc is still writing.
+compiler=$(emcc --version | sed -n 1p)
 emscripten_version=$(grep -o '[0-9]\+\.[0-9]\+\.[0-9]\+' <<<"$compiler" | head -1)
 build_hash=$(
   cd "$root"
   {
     echo "$compiler"
-    clang-14 --version 2>/dev/null | head -1 || true
+    clang-14 --version 2>/dev/null | sed -n 1p || true
     { find web/libs -type f ! -name "*.md"; echo scripts/web-libs.sh; } | LC_ALL=C sort | xargs sha256sum
   } | sha256sum | cut -c1-16
 )
