@@ -99,7 +99,10 @@ describe('the sound', () => {
         notice: document.getElementById('sound-notice')?.textContent,
       }));
       assert.deepEqual(before, {state: 'suspended', notice: 'Touch to start the sound'});
+      await sleep(3000);  // the pads' fly-in: a touch before it ends can miss the snare
       const heard = await playSnare(page, 1);
+      assert.equal(heard.told.filter((s) => s.sound === 'snare').length, 1,
+                   'the program played the snare for the first touch');
       assert.equal(heard.onsets.length, 1, 'the first touch sounded');
       const afterwards = await page.evaluate(() => ({
         state: Module.drumkitAudio.context().state,
