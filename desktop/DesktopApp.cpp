@@ -1,8 +1,5 @@
 #include "desktop/DesktopApp.h"
 
-#include <SDL_keyboard.h>
-#include <SDL_keycode.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -97,30 +94,17 @@ bool DesktopApp::openWindow() {
         }
         return false;
     }
+    // Back keys reach the scene from the window's input; the host takes the pad keys and the
+    // key hints' F1 and H.
     m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-        // Back keys reach the scene from the window's input; here only the pad keys and the
-        // key hints' F1 and H, which a text field being edited keeps for itself.
-        if (k.pressed && isTextFieldFocused()) return;
-        if (k.keycode == SDLK_F1 || k.keycode == 'h') {
-            if (k.pressed && !k.repeat) m_keyHints.toggle();
-        } else if (k.keycode > 0 && k.keycode < 128) {
-            m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat,
-                                    (SDL_GetModState() & KMOD_SHIFT) != 0);
-            engine::AutoreleasePool::drain();
-        }
+        m_input.windowKey(k.character, k.code, k.pressed, k.repeat, k.shift);
     });
     // SDL starts with text input on; it opens only while a text field is edited.
     m_window->input().stopTextInput();
     m_services->director().getEventDispatcher().setTextInputHost(&m_window->input());
     // A minimised window is the app in the background: the frame loop stops until it is back.
-    m_window->setVisibilityCallback([this](bool visible) {
-        if (!m_app) return;
-        if (visible) {
-            m_app->applicationWillEnterForeground();
-        } else {
-            m_app->applicationDidEnterBackground();
-        }
-    });
+    m_window->setVisibilityCallback(
+        [this](bool visible) { followWindowVisibility(m_app.get(), visible); });
     return true;
 }
 
@@ -150,7 +134,7 @@ bool DesktopApp::launch() {
     if (m_options.logEvents) installEventLog();
     if (!m_options.midiIn.empty() && !openMidi()) return false;
     // The first run is the one that finds no first-run defaults written yet.
-    m_keyHints.setFirstRun(!SettingsKeys::isHaveSaveFileXml());
+    m_input.keyHints().setFirstRun(!SettingsKeys::isHaveSaveFileXml());
     m_app->initGLContextAttrs();
     // The early loads that finished while the window opened are taken in now, the splash among
     // them, so the first frame shows it without decoding it again.
@@ -285,7 +269,7 @@ void DesktopApp::frame() {
     if (m_options.logEvents) logStartedSounds();
     m_headlessLoop->stepFrame();
     if (m_options.logEvents) logPanels();
-    m_keyHints.update(m_clock->nowSeconds());
+    m_input.keyHints().update(m_clock->nowSeconds());
     if (m_window) m_window->present(director());
 }
 
@@ -303,42 +287,14 @@ void DesktopApp::advanceFrame() {
 }
 
 void DesktopApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
-    using Source = SyntheticFingers::Source;
-    const bool lifts = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
-    const int finger = phase == engine::TouchPhase::Began ? m_fingers.acquire(Source::Script, id)
-                       : lifts                            ? m_fingers.release(Source::Script, id)
-                                                          : m_fingers.find(Source::Script, id);
-    if (finger < 0) return;  // a finger that never landed
-    director().getTouchInput().handle(phase, {{finger, designPoint}});
-    engine::AutoreleasePool::drain();
-}
-
-bool DesktopApp::isTextFieldFocused() const {
-    return m_services && m_services->director().getEventDispatcher().hasKeyboardFocus();
-}
-
-void DesktopApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
-    const auto code = static_cast<engine::KeyCode>(engineKeyCode);
-    if ((code == engine::KeyCode::F1 || character == 'h' || character == 'H') &&
-        !(pressed && isTextFieldFocused())) {
-        if (pressed && !repeat) m_keyHints.toggle();
-        return;
-    }
-    if (character && !(pressed && isTextFieldFocused()) &&
-        m_padKeyboard.handleKey(character, pressed, repeat)) {
-        engine::AutoreleasePool::drain();
-        return;
-    }
-    if (repeat) return;
-    director().getEventDispatcher().dispatchKey(code, pressed);
-    engine::AutoreleasePool::drain();
+    m_input.scriptTouch(phase, id, designPoint);
 }
 
 void DesktopApp::key(const std::string& name) {
     const std::optional<ScriptKey> key = keyForName(name);
     if (!key) return;
-    handleKey(key->character, static_cast<int>(key->code), true, false);
-    handleKey(key->character, static_cast<int>(key->code), false, false);
+    m_input.key(key->character, key->code, true, false);
+    m_input.key(key->character, key->code, false, false);
 }
 
 void DesktopApp::wheel(engine::Vec2 designPoint, float clicks) {
@@ -429,7 +385,7 @@ void DesktopApp::runWindowLoop(const std::function<bool()>& stop) {
                              m_window->firstFrameShownSeconds());
             }
         }
-        m_keyHints.update(m_clock->nowSeconds());
+        m_input.keyHints().update(m_clock->nowSeconds());
     });
     if (m_options.logEvents) {
         // The moment each scene comes on stage, on the monotonic clock (start-up timing).

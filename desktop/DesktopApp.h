@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "desktop/HostInput.h"
 #include "desktop/KeyHints.h"
 #include "desktop/Options.h"
-#include "desktop/PadKeyboard.h"
 #include "desktop/PlayerNotices.h"
 #include "desktop/QuitPrompt.h"
 #include "desktop/ScriptRunner.h"
-#include "desktop/SyntheticFingers.h"
 #include "engine/base/RefPtr.h"
 #include "engine/runtime/EngineServices.h"
 #include "engine/scene/Node.h"
@@ -75,22 +74,20 @@ class DesktopApp : public ScriptTarget {
     bool dump(const std::string& path, std::string& error) override;
     bool isQuitting() const override;
 
-    // A key from the keyboard: pad keys become fingers, back keys go to the scene; while a text
-    // field is edited every key goes to it.
-    void handleKey(char character, int engineKeyCode, bool pressed, bool repeat);
+    // The keys and script fingers the program takes before the scene.
+    HostInput& input() { return m_input; }
 
     engine::Director& director();
     engine::AudioEngine& audio();
     engine::EngineServices& services() { return *m_services; }
     // The window; nullptr headless.
     engine::SdlWindow* window() { return m_window.get(); }
-    const KeyHints& keyHints() const { return m_keyHints; }
+    const KeyHints& keyHints() const { return m_input.keyHints(); }
     const QuitPrompt& quitPrompt() const { return m_quitPrompt; }
     // The MIDI drum input, when --midi-in opened one.
     midi::MidiDrums* midiDrums() { return m_midi.get(); }
 
   private:
-    bool isTextFieldFocused() const;
     bool locateResources();
     // Sets up everything start() needs, step by step; false (reported) at the first step that
     // fails.
@@ -132,9 +129,7 @@ class DesktopApp : public ScriptTarget {
     std::unique_ptr<engine::OffscreenRenderer> m_offscreen;
     std::unique_ptr<engine::SdlWindow> m_window;
     std::unique_ptr<AppDelegate> m_app;
-    SyntheticFingers m_fingers;
-    PadKeyboard m_padKeyboard{m_fingers};
-    KeyHints m_keyHints;
+    HostInput m_input;
     std::unique_ptr<midi::MidiDrums> m_midi;
     JackAudioOutput* m_jackOutput = nullptr;  // owned by the audio engine, when --jack
     std::unique_ptr<JackReconnect> m_jackReconnect;

@@ -18,7 +18,7 @@ namespace desktop {
 DesktopHost::DesktopHost(engine::HostMethodRegistry& registry, engine::AudioEngine* audio,
                          std::string demoSongsFolder, std::vector<std::string> musicDirs,
                          std::function<void()> quit)
-    : m_registry(registry),
+    : m_methods(registry),
       m_demoSongsFolder(std::move(demoSongsFolder)),
       m_musicDirs(std::move(musicDirs)),
       m_quit(std::move(quit)),
@@ -45,59 +45,36 @@ DesktopHost::~DesktopHost() {
     }
     if (m_scanThread.joinable()) m_scanThread.join();
     m_player.stop();
-    for (const auto& [name, signature] : m_registered) {
-        m_registry.remove(kHostActivityClassPath, name, signature);
-    }
 }
 
 std::vector<std::string> DesktopHost::musicFolders() const {
     return musicScanFolders(m_demoSongsFolder, m_musicDirs);
 }
 
-template <typename Function>
-void DesktopHost::add(const char* name, const char* signature, Function function) {
-    if (m_registry.add(kHostActivityClassPath, name, signature, std::move(function))) {
-        m_registered.emplace_back(name, signature);
-    }
-}
-
 void DesktopHost::registerMethods() {
-    add("showEnterAd", "()V", [] { engine::log("host: showEnterAd (no advert here)"); });
-    add("KeyBackClick", "()V", [this] {
+    addSharedMethods(m_methods, m_player);
+    m_methods.add("KeyBackClick", "()V", [this] {
         engine::log("host: KeyBackClick");
         if (m_quit) m_quit();
     });
-    add("getGiftNum", "()I", [] { return 0; });
-    add("LinkVantoqApps", "()V", [this] {
+    m_methods.add("LinkVantoqApps", "()V", [this] {
         engine::log("host: LinkVantoqApps");
         if (m_giftAction) m_giftAction();
     });
 
-    add("resetMusicData", "()V", [this] { resetMusicData(); });
-    add("getMusicName", "()[Ljava/lang/String;", [this] {
+    m_methods.add("resetMusicData", "()V", [this] { resetMusicData(); });
+    m_methods.add("getMusicName", "()[Ljava/lang/String;", [this] {
         std::vector<std::string> names;
         names.reserve(m_songs.size());
         for (const Song& song : m_songs) names.push_back(song.name);
         return names;
     });
-    add("getMusicURL", "()[Ljava/lang/String;", [this] {
+    m_methods.add("getMusicURL", "()[Ljava/lang/String;", [this] {
         std::vector<std::string> locations;
         locations.reserve(m_songs.size());
         for (const Song& song : m_songs) locations.push_back(song.location);
         return locations;
     });
-    add("initPlayerWithURL", "(Ljava/lang/String;)V",
-        [this](const std::string& location) { m_player.initWithLocation(location); });
-    add("playMusic", "()V", [this] { m_player.play(); });
-    add("playMusicAtTime", "(D)V", [this](double seconds) { m_player.playAt(seconds); });
-    add("playMusicAtTimeOnSample", "(DJ)V",
-        [this](double seconds, int64_t sample) { m_player.playAtOnSample(seconds, sample); });
-    add("stopMusic", "()V", [this] { m_player.stop(); });
-    add("setvolume", "(F)V", [this](float volume) { m_player.setVolume(volume); });
-    add("isMusicPlaying", "()Z", [this] { return m_player.isPlaying(); });
-    add("getMusicTimes", "()D", [this] { return m_player.lengthSeconds(); });
-    add("getMusicCurTimes", "()D", [this] { return m_player.positionSeconds(); });
-    add("getCurMusicURL", "()Ljava/lang/String;", [this] { return m_player.location(); });
 }
 
 void DesktopHost::scanInBackground(engine::MainThreadQueue& queue, double waitSeconds) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/HostMethods.h"
 #include "desktop/MusicLibrary.h"
 #include "desktop/MusicPlayer.h"
 
@@ -67,15 +68,12 @@ class DesktopHost {
     void startScan();
     // Takes a finished scan's list, if one is waiting.
     void takeScanResult();
-    template <typename Function>
-    void add(const char* name, const char* signature, Function function);
 
-    engine::HostMethodRegistry& m_registry;
+    HostMethods m_methods;  // removed last, after the player they reach has stopped
     std::string m_demoSongsFolder;
     std::vector<std::string> m_musicDirs;
     std::function<void()> m_quit;
     std::function<void()> m_giftAction;
-    std::vector<std::pair<const char*, const char*>> m_registered;  // name, signature
     MusicLibrary m_library;  // the worker's while a background scan runs
     std::vector<Song> m_songs;
     MusicPlayer m_player;

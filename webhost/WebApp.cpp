@@ -1,8 +1,5 @@
 #include "webhost/WebApp.h"
 
-#include <SDL_keyboard.h>
-#include <SDL_keycode.h>
-
 #include <cstdio>
 #include <fstream>
 
@@ -82,29 +79,16 @@ bool WebApp::openWindow() {
         std::fprintf(stderr, "drumkit: the page's canvas could not be drawn on\n");
         return false;
     }
+    // Back keys reach the scene from the window's input; the host takes the pad keys and the
+    // key hints' F1 and H.
     m_window->input().setKeyCallback([this](const engine::KeyEvent& k) {
-        // Back keys reach the scene from the window's input; here only the pad keys and the
-        // key hints' F1 and H, which a text field being edited keeps for itself.
-        if (k.pressed && isTextFieldFocused()) return;
-        if (k.keycode == SDLK_F1 || k.keycode == 'h') {
-            if (k.pressed && !k.repeat) m_keyHints.toggle();
-        } else if (k.keycode > 0 && k.keycode < 128) {
-            m_padKeyboard.handleKey(static_cast<char>(k.keycode), k.pressed, k.repeat,
-                                    (SDL_GetModState() & KMOD_SHIFT) != 0);
-            engine::AutoreleasePool::drain();
-        }
+        m_input.windowKey(k.character, k.code, k.pressed, k.repeat, k.shift);
     });
     m_window->input().stopTextInput();
     m_services->director().getEventDispatcher().setTextInputHost(&m_window->input());
     // A hidden page is the app in the background.
-    m_window->setVisibilityCallback([this](bool visible) {
-        if (!m_app) return;
-        if (visible) {
-            m_app->applicationWillEnterForeground();
-        } else {
-            m_app->applicationDidEnterBackground();
-        }
-    });
+    m_window->setVisibilityCallback(
+        [this](bool visible) { desktop::followWindowVisibility(m_app.get(), visible); });
     return true;
 }
 
@@ -144,7 +128,7 @@ void WebApp::setUpStage() {
 
 void WebApp::beforeFrame() {
     if (m_options.logEvents) logSounds();
-    m_keyHints.update(m_clock->nowSeconds());
+    m_input.keyHints().update(m_clock->nowSeconds());
 }
 
 void WebApp::runInBrowser() {
@@ -178,42 +162,14 @@ void WebApp::advanceFrame() {
 }
 
 void WebApp::touch(engine::TouchPhase phase, int id, engine::Vec2 designPoint) {
-    using Source = desktop::SyntheticFingers::Source;
-    const bool lifts = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
-    const int finger = phase == engine::TouchPhase::Began ? m_fingers.acquire(Source::Script, id)
-                       : lifts                            ? m_fingers.release(Source::Script, id)
-                                                          : m_fingers.find(Source::Script, id);
-    if (finger < 0) return;  // a finger that never landed
-    m_services->director().getTouchInput().handle(phase, {{finger, designPoint}});
-    engine::AutoreleasePool::drain();
-}
-
-bool WebApp::isTextFieldFocused() const {
-    return m_services && m_services->director().getEventDispatcher().hasKeyboardFocus();
-}
-
-void WebApp::handleKey(char character, int engineKeyCode, bool pressed, bool repeat) {
-    const auto code = static_cast<engine::KeyCode>(engineKeyCode);
-    if ((code == engine::KeyCode::F1 || character == 'h' || character == 'H') &&
-        !(pressed && isTextFieldFocused())) {
-        if (pressed && !repeat) m_keyHints.toggle();
-        return;
-    }
-    if (character && !(pressed && isTextFieldFocused()) &&
-        m_padKeyboard.handleKey(character, pressed, repeat)) {
-        engine::AutoreleasePool::drain();
-        return;
-    }
-    if (repeat) return;
-    m_services->director().getEventDispatcher().dispatchKey(code, pressed);
-    engine::AutoreleasePool::drain();
+    m_input.scriptTouch(phase, id, designPoint);
 }
 
 void WebApp::key(const std::string& name) {
     const std::optional<desktop::ScriptKey> key = desktop::keyForName(name);
     if (!key) return;
-    handleKey(key->character, static_cast<int>(key->code), true, false);
-    handleKey(key->character, static_cast<int>(key->code), false, false);
+    m_input.key(key->character, key->code, true, false);
+    m_input.key(key->character, key->code, false, false);
 }
 
 void WebApp::wheel(engine::Vec2 designPoint, float clicks) {

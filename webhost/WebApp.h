@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/KeyHints.h"
+#include "desktop/HostInput.h"
 #include "desktop/Options.h"
-#include "desktop/PadKeyboard.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
-#include "desktop/SyntheticFingers.h"
 #include "engine/base/RefPtr.h"
 #include "engine/runtime/EngineServices.h"
 #include "engine/scene/Node.h"
@@ -89,10 +87,6 @@ class WebApp : public desktop::ScriptTarget {
     void logStage();
     // What runs before every frame: the sounds' log and the key hints.
     void beforeFrame();
-    // A key from the keyboard: pad keys become fingers, F1 and H the key hints, the rest goes
-    // to the scene.
-    void handleKey(char character, int engineKeyCode, bool pressed, bool repeat);
-    bool isTextFieldFocused() const;
     void finish();
 
     desktop::Options m_options;
@@ -109,9 +103,7 @@ class WebApp : public desktop::ScriptTarget {
     std::unique_ptr<engine::WebWindow> m_window;
     std::unique_ptr<engine::BrowserFrameLoop> m_frameLoop;
     std::unique_ptr<AppDelegate> m_app;
-    desktop::SyntheticFingers m_fingers;
-    desktop::PadKeyboard m_padKeyboard{m_fingers};
-    desktop::KeyHints m_keyHints;
+    desktop::HostInput m_input;
     bool m_started = false;
     bool m_finished = false;
     const engine::Scene* m_loggedScene = nullptr;

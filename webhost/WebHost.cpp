@@ -48,6 +48,7 @@ WebHost::WebHost(engine::EngineServices& services, std::string resourceRoot,
     : m_services(services),
       m_resourceRoot(std::move(resourceRoot)),
       m_scratchFolder(std::move(scratchFolder)),
+      m_methods(services.hostMethods()),
       m_player(&services.audio()),
       m_midi(services.audio()),
       m_previous(g_current) {
@@ -62,9 +63,6 @@ WebHost::WebHost(engine::EngineServices& services, std::string resourceRoot,
 WebHost::~WebHost() {
     m_services.scheduler().unscheduleAllForOwner(this);
     m_player.stop();
-    for (const auto& [name, signature] : m_registered) {
-        m_services.hostMethods().remove(kHostActivityClassPath, name, signature);
-    }
     if (g_current == this) g_current = m_previous;
 }
 
@@ -76,45 +74,24 @@ std::string WebHost::songsFolder() const {
     return writableFolder() + "songs/";
 }
 
-template <typename Function>
-void WebHost::add(const char* name, const char* signature, Function function) {
-    if (m_services.hostMethods().add(kHostActivityClassPath, name, signature,
-                                     std::move(function))) {
-        m_registered.emplace_back(name, signature);
-    }
-}
-
 void WebHost::registerMethods() {
-    add("showEnterAd", "()V", [] { engine::log("host: showEnterAd (no advert here)"); });
-    add("KeyBackClick", "()V", [] {
+    desktop::addSharedMethods(m_methods, m_player);
+    m_methods.add("KeyBackClick", "()V", [] {
         // A tab has no quit: on the bare kit the key does nothing.
         desktop::closeWhatIsOnTop();
     });
-    add("getGiftNum", "()I", [] { return 0; });
-    add("LinkVantoqApps", "()V", [this] {
+    m_methods.add("LinkVantoqApps", "()V", [this] {
         desktop::AboutBox::show({DRUMKIT_VERSION,
                                  "this browser's storage for this site, " + writableFolder(),
                                  m_services.settings().filePath()});
     });
 
-    add("resetMusicData", "()V", [this] {
+    m_methods.add("resetMusicData", "()V", [this] {
         m_library.scan({m_resourceRoot + "/music", songsFolder()});
         engine::log("host: %d songs found", static_cast<int>(m_library.songs().size()));
     });
-    add("getMusicName", "()[Ljava/lang/String;", [this] { return m_library.names(); });
-    add("getMusicURL", "()[Ljava/lang/String;", [this] { return m_library.locations(); });
-    add("initPlayerWithURL", "(Ljava/lang/String;)V",
-        [this](const std::string& location) { m_player.initWithLocation(location); });
-    add("playMusic", "()V", [this] { m_player.play(); });
-    add("playMusicAtTime", "(D)V", [this](double seconds) { m_player.playAt(seconds); });
-    add("playMusicAtTimeOnSample", "(DJ)V",
-        [this](double seconds, int64_t sample) { m_player.playAtOnSample(seconds, sample); });
-    add("stopMusic", "()V", [this] { m_player.stop(); });
-    add("setvolume", "(F)V", [this](float volume) { m_player.setVolume(volume); });
-    add("isMusicPlaying", "()Z", [this] { return m_player.isPlaying(); });
-    add("getMusicTimes", "()D", [this] { return m_player.lengthSeconds(); });
-    add("getMusicCurTimes", "()D", [this] { return m_player.positionSeconds(); });
-    add("getCurMusicURL", "()Ljava/lang/String;", [this] { return m_player.location(); });
+    m_methods.add("getMusicName", "()[Ljava/lang/String;", [this] { return m_library.names(); });
+    m_methods.add("getMusicURL", "()[Ljava/lang/String;", [this] { return m_library.locations(); });
 }
 
 HostOutcome WebHost::tell(HostOutcome outcome) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/HostMethods.h"
 #include "desktop/MusicLibrary.h"
 #include "desktop/MusicPlayer.h"
 #include "desktop/PlayerNotices.h"
@@ -85,15 +86,13 @@ class WebHost {
 
   private:
     void registerMethods();
-    template <typename Function>
-    void add(const char* name, const char* signature, Function function);
     // Logs the outcome's message and shows its prompt on the play surface.
     HostOutcome tell(HostOutcome outcome);
 
     engine::EngineServices& m_services;
     std::string m_resourceRoot;
     std::string m_scratchFolder;
-    std::vector<std::pair<const char*, const char*>> m_registered;  // name, signature
+    desktop::HostMethods m_methods;  // removed last, after the player they reach has stopped
     desktop::MusicLibrary m_library;
     desktop::MusicPlayer m_player;
     desktop::PlayerNotices m_notices;

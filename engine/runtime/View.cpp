@@ -43,4 +43,12 @@ Vec2 View::framePixelToDesign(Vec2 pixel) const {
     return {(pixel.x - v.offsetX) / v.scale, (yUp - v.offsetY) / v.scale};
 }
 
+bool View::followDrawable(Size pixels) {
+    if (pixels.width < 1 || pixels.height < 1) return false;
+    if (m_frameSize.width == pixels.width && m_frameSize.height == pixels.height) return false;
+    m_policy = ResolutionPolicy::ShowAll;
+    m_frameSize = pixels;
+    return true;
+}
+
 }  // namespace engine

@@ -33,6 +33,9 @@ class View {
     Size getDesignResolutionSize() const { return m_designSize; }
     ResolutionPolicy getResolutionPolicy() const { return m_policy; }
     void setResolutionPolicy(ResolutionPolicy policy) { m_policy = policy; }
+    // A window's drawable is now `pixels`: the frame takes that size with the whole design
+    // shown in it. False when nothing changed (the same size, or an empty drawable).
+    bool followDrawable(Size pixels);
     // The visible part of the design area, and its origin.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;

@@ -43,7 +43,9 @@ int SdlInput::fingerId(int64_t touchDevice, int64_t finger) const {
     return it == m_fingers.end() ? -1 : it->second;
 }
 
-void SdlInput::resetFingers() {
+void SdlInput::cancelFingers() {
+    m_director.getTouchInput().cancelAll();
+    AutoreleasePool::drain();
     m_fingers.clear();
     m_mouseDown = false;
 }
@@ -95,10 +97,15 @@ void SdlInput::key(const SDL_Event& event) {
     const bool pressed = event.type == SDL_KEYDOWN;
     const bool repeat = event.key.repeat != 0;
     const SDL_Keycode code = event.key.keysym.sym;
-    if (m_keyCallback) m_keyCallback({code, pressed, repeat});
+    const Uint16 mod = event.key.keysym.mod;
+    if (m_keyCallback) {
+        const bool printable = code >= ' ' && code < 127;
+        const KeyCode named = code == SDLK_F1 ? KeyCode::F1 : keyCodeFor(code);
+        m_keyCallback({code, pressed, repeat, printable ? static_cast<char>(code) : '\0',
+                       printable ? KeyCode::Character : named, (mod & KMOD_SHIFT) != 0});
+    }
     // Held keys repeat in a text field (Backspace, arrows), never for the back key.
     if (repeat && !m_director.getEventDispatcher().hasKeyboardFocus()) return;
-    const Uint16 mod = event.key.keysym.mod;
     const bool paste =
         (code == SDLK_v && (mod & KMOD_CTRL)) || (code == SDLK_INSERT && (mod & KMOD_SHIFT));
     const KeyCode engineCode = paste ? KeyCode::Paste : keyCodeFor(code);

@@ -194,14 +194,7 @@ void SdlWindow::updateSizes() {
 
 void SdlWindow::followOutputSize() {
     updateSizes();
-    View* view = m_director.getOpenGLView();
-    if (!view) return;
-    const Size output = frameSizePixels();
-    if (output.width < 1 || output.height < 1) return;
-    const Size frame = view->getFrameSize();
-    if (frame.width == output.width && frame.height == output.height) return;
-    view->setResolutionPolicy(ResolutionPolicy::ShowAll);
-    view->setFrameSize(output);
+    if (View* view = m_director.getOpenGLView()) view->followDrawable(frameSizePixels());
 }
 
 void SdlWindow::handleWindowEvent(const SDL_Event& event) {
@@ -216,9 +209,7 @@ void SdlWindow::handleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Fingers still down will never report their release to us.
-            m_director.getTouchInput().cancelAll();
-            AutoreleasePool::drain();
-            m_input.resetFingers();
+            m_input.cancelFingers();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             m_minimized = true;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "GameLayer.h"
+#include "GameScene.h"
 #include "HostActivity.h"
 #include "desktop/DesktopApp.h"
 #include "engine/audio/AudioEngine.h"
@@ -82,6 +84,51 @@ TEST(DesktopKeys, AFieldBeingEditedKeepsThePadKeysAndTheBackKey) {
         app.advance(0.1);
         EXPECT_EQ(audio.takeStartLog().size(), 1u);
         box->removeFromParent();
+    }
+    std::filesystem::remove_all(data);
+}
+
+// The window's keys through the host: a pad key held when a field starts being edited still
+// lifts its finger when it comes up; F1 and H are the field's while it is edited, the hints'
+// after.
+TEST(DesktopKeys, WindowKeysHeldIntoAFieldLiftAndTheHintsKeysWaitForIt) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("drumkit-window-keys-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    desktop::Options options;
+    options.headless = true;
+    options.dataDir = data.string();
+    {
+        desktop::DesktopApp app(options);
+        app.setHostInstaller([](HostMethodRegistry&) {});
+        ASSERT_TRUE(app.start());
+        app.advance(6.0);
+        GameLayer* layer = GameScene::findPlaySurface();
+        ASSERT_NE(layer, nullptr);
+        desktop::HostInput& input = app.input();
+        const bool hintsShown = app.keyHints().isShown();
+
+        input.windowKey(' ', KeyCode::Character, true, false, false);  // the bass drum
+        EXPECT_EQ(layer->getTouchDrumMap().size(), 1u);
+        EditBox* box = EditBox::create({300, 60}, nullptr);
+        box->setPosition(640, 600);
+        app.director().getRunningScene()->addChild(box, 5000);
+        box->beginEditing();
+        input.windowKey(' ', KeyCode::Character, false, false, false);
+        EXPECT_TRUE(layer->getTouchDrumMap().empty()) << "the held key's finger lifted";
+        input.windowKey('m', KeyCode::Character, true, false, false);
+        EXPECT_TRUE(layer->getTouchDrumMap().empty()) << "no pad while typing";
+        input.windowKey('h', KeyCode::Character, true, false, false);
+        input.windowKey('\0', KeyCode::F1, true, false, false);
+        EXPECT_EQ(app.keyHints().isShown(), hintsShown);
+
+        box->removeFromParent();
+        input.windowKey('\0', KeyCode::F1, true, false, false);
+        EXPECT_NE(app.keyHints().isShown(), hintsShown);
+        input.windowKey('h', KeyCode::Character, true, true, true);  // a repeat changes nothing
+        EXPECT_NE(app.keyHints().isShown(), hintsShown);
+        input.windowKey('h', KeyCode::Character, true, false, true);
+        EXPECT_EQ(app.keyHints().isShown(), hintsShown);
     }
     std::filesystem::remove_all(data);
 }

@@ -56,12 +56,12 @@ TEST(SyntheticFingers, AScriptFingerAndAKeyHoldTwoPads) {
         GameLayer* layer = GameScene::findPlaySurface();
         ASSERT_NE(layer, nullptr);
 
-        app.handleKey(' ', 0, true, false);  // the bass drum
+        app.input().key(' ', engine::KeyCode::Character, true, false);  // the bass drum
         app.touch(engine::TouchPhase::Began, desktop::SyntheticFingers::kFirstId, {910, 135});
         EXPECT_EQ(layer->getTouchDrumMap().size(), 2u);
         app.touch(engine::TouchPhase::Ended, desktop::SyntheticFingers::kFirstId, {910, 135});
         EXPECT_EQ(layer->getTouchDrumMap().size(), 1u);  // the key still holds its pad
-        app.handleKey(' ', 0, false, false);
+        app.input().key(' ', engine::KeyCode::Character, false, false);
         EXPECT_TRUE(layer->getTouchDrumMap().empty());
     }
     std::filesystem::remove_all(data);

@@ -168,12 +168,33 @@ TEST_F(SdlInputTest, KeysReachTheCallbackAndTheDispatcher) {
     ASSERT_EQ(raw.size(), 7u);
     EXPECT_TRUE(raw[1].repeat);
     EXPECT_EQ(raw[6].keycode, 'a');
+    EXPECT_EQ(raw[0].code, KeyCode::Back);
+    EXPECT_EQ(raw[0].character, '\0');
+    EXPECT_EQ(raw[6].code, KeyCode::Character);
+    EXPECT_EQ(raw[6].character, 'a');
+    EXPECT_FALSE(raw[6].shift);
     const std::vector<std::pair<KeyCode, bool>> expected = {{KeyCode::Back, true},
                                                             {KeyCode::Back, false},
                                                             {KeyCode::Back, false},
                                                             {KeyCode::Backspace, false},
                                                             {KeyCode::Return, false}};
     EXPECT_EQ(keyLog, expected) << "repeats and other keys are not dispatched";
+
+    // The host's own keys: F1 by its code, a printable key by its character with Shift beside
+    // it; none of them reaches the dispatcher.
+    raw.clear();
+    keyLog.clear();
+    SDL_Event shifted = keyEvent(SDL_KEYDOWN, SDLK_SPACE);
+    shifted.key.keysym.mod = KMOD_RSHIFT;
+    push({keyEvent(SDL_KEYDOWN, SDLK_F1), shifted, keyEvent(SDL_KEYDOWN, SDLK_F2)});
+    ASSERT_EQ(raw.size(), 3u);
+    EXPECT_EQ(raw[0].code, KeyCode::F1);
+    EXPECT_EQ(raw[1].code, KeyCode::Character);
+    EXPECT_EQ(raw[1].character, ' ');
+    EXPECT_TRUE(raw[1].shift);
+    EXPECT_EQ(raw[2].code, KeyCode::Unknown);
+    EXPECT_EQ(raw[2].character, '\0');
+    EXPECT_TRUE(keyLog.empty());
 }
 
 TEST_F(SdlInputTest, EditingKeysCompositionAndTheWheelReachTheDispatcher) {

@@ -99,12 +99,7 @@ void WebWindow::followOutputSize() {
     m_input.setSizes(windowWidth, windowHeight, static_cast<int>(output.width),
                      static_cast<int>(output.height));
     View* view = m_director.getOpenGLView();
-    if (!view || output.width < 1 || output.height < 1) return;
-    const Size frame = view->getFrameSize();
-    if (frame.width == output.width && frame.height == output.height) return;
-    view->setResolutionPolicy(ResolutionPolicy::ShowAll);
-    view->setFrameSize(output);
-    m_redraw = true;
+    if (view && view->followDrawable(output)) m_redraw = true;
 }
 
 void WebWindow::handleWindowEvent(const SDL_Event& event) {
@@ -118,9 +113,7 @@ void WebWindow::handleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Fingers still down will never report their release to us.
-            m_director.getTouchInput().cancelAll();
-            AutoreleasePool::drain();
-            m_input.resetFingers();
+            m_input.cancelFingers();
             break;
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
