@@ -39,10 +39,6 @@ constexpr jack_nframes_t kSpacing = kRate;
 constexpr uint8_t kNote = 38;
 enum Stream { kProgram = 0, kFloor = 1 };
 
-void sleepMs(double ms) {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
-}
-
 // Each note's delay in frames to the first onset at or after it, within half the spacing;
 // -1 for a note that did not sound.
 std::vector<int> noteDelays(const std::vector<jack_nframes_t>& notes,
@@ -171,9 +167,10 @@ bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& displa
     const std::vector<jack_nframes_t> written = sender.written();
     int moved = 0;
     for (size_t i = 0; i < written.size(); ++i) moved += written[i] != frames[i];
-    std::printf("\nperiod %d frames (%.2f ms), %s server, %d notes, load %.2f-%.2f", period,
-                period * 1000.0 / kRate, realtime ? "real-time (-R)" : "--no-realtime", noteCount,
-                loadBefore, loadAfter);
+    printRunHeading(period, kRate,
+                    std::string(realtime ? "real-time (-R)" : "--no-realtime") + " server, " +
+                        std::to_string(noteCount) + " notes",
+                    loadBefore, loadAfter);
     if (written.size() < frames.size() || moved) {
         std::printf(", %zu notes not sent, %d sent after their frame (xruns)",
                     frames.size() - written.size(), moved);
@@ -189,13 +186,6 @@ bool measure(int period, bool realtime, int noteCount, const XvfbDisplay& displa
     return mostCommon(programDelays) >= 0 && floorDelay >= 0;
 }
 
-std::vector<int> parseList(const std::string& text) {
-    std::vector<int> values;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) values.push_back(std::atoi(item.c_str()));
-    return values;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,10 +199,7 @@ int main(int argc, char** argv) {
         } else if (a == "--periods" && i + 1 < argc) {
             periods = parseList(argv[++i]);
         } else if (a == "--modes" && i + 1 < argc) {
-            const std::string m = argv[++i];
-            modes.clear();
-            if (("," + m + ",").find(",rt,") != std::string::npos) modes.push_back(true);
-            if (("," + m + ",").find(",nort,") != std::string::npos) modes.push_back(false);
+            modes = pickModes<bool>(argv[++i], {{"rt", true}, {"nort", false}});
         } else {
             std::fprintf(stderr,
                          "usage: bench_midi_to_sound [--notes N] [--periods 64,128] "
@@ -220,12 +207,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // The bench looks for servers and ports that are not there yet; libjack's notes on that
-    // are no news.
-    jack_set_error_function([](const char*) {});
-    jack_set_info_function([](const char*) {});
-    char dir[] = "/tmp/drumkit-midi-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
+    silenceJackNotes();
+    BenchFolder dir("drumkit-midi");
+    if (dir.path().empty()) return 1;
     XvfbDisplay display;
     if (display.name().empty()) {
         std::fprintf(stderr, "bench_midi_to_sound: Xvfb did not start\n");
@@ -236,15 +220,9 @@ int main(int argc, char** argv) {
         "--midi-in), beside a client that clicks at the note's own frame; jackd dummy "
         "backend, %d Hz\n",
         kRate);
-    bool ok = true;
-    for (bool realtime : modes) {
-        for (int period : periods) {
-            ok = measure(period, realtime, notes, display, dir) && ok;
-            std::fflush(stdout);
-        }
-    }
-    // DRUMKIT_BENCH_KEEP keeps the programs' logs for a look.
-    if (ok && !std::getenv("DRUMKIT_BENCH_KEEP"))
-        std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    const bool ok = measureAll(modes, periods, [&](bool realtime, int period) {
+        return measure(period, realtime, notes, display, dir.path());
+    });
+    if (!ok) dir.keep();
     return ok ? 0 : 1;
 }

@@ -50,10 +50,6 @@ constexpr jack_time_t kWindowUsecs = 200000;
 constexpr jack_time_t kEarlyUsecs = 20000;
 enum Stream { kProgram = 0, kFixed = 1, kAsap = 2 };
 
-void sleepMs(double ms) {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
-}
-
 struct Press {
     jack_time_t sent = 0;
     double monoMinusJack = 0;  // at the moment it was sent
@@ -307,9 +303,11 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
     program.stop();
     floor.stop();
 
-    std::printf("\nperiod %d frames (%.2f ms), %s, %d presses each, load %.2f-%.2f\n", run.period,
-                run.period * 1000.0 / kRate, describe(run.server), pressCount, loadBefore,
-                loadAfter);
+    printRunHeading(
+        run.period, kRate,
+        std::string(describe(run.server)) + ", " + std::to_string(pressCount) + " presses each",
+        loadBefore, loadAfter);
+    std::printf("\n");
     const auto programOnsets = onsetTimes(recorder, kProgram);
     const auto floorHandling = floorHandled(floorLog);
     const Delays ours =
@@ -331,13 +329,6 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
     return !ours.pressToSound.empty() && !fixed.pressToSound.empty() && !asap.pressToSound.empty();
 }
 
-std::vector<int> parseList(const std::string& text) {
-    std::vector<int> values;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) values.push_back(std::atoi(item.c_str()));
-    return values;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,15 +342,10 @@ int main(int argc, char** argv) {
         } else if (a == "--periods" && i + 1 < argc) {
             periods = parseList(argv[++i]);
         } else if (a == "--modes" && i + 1 < argc) {
-            const std::string m = argv[++i];
-            servers.clear();
-            const std::string list = "," + m + ",";
-            for (const auto& [name, server] :
-                 {std::pair{",rt,", Server::kJackRealtime}, std::pair{",nort,", Server::kJack},
-                  std::pair{",pipewire,", Server::kPipeWire},
-                  std::pair{",pulse,", Server::kPulse}}) {
-                if (list.find(name) != std::string::npos) servers.push_back(server);
-            }
+            servers = pickModes<Server>(argv[++i], {{"rt", Server::kJackRealtime},
+                                                    {"nort", Server::kJack},
+                                                    {"pipewire", Server::kPipeWire},
+                                                    {"pulse", Server::kPulse}});
         } else {
             std::fprintf(stderr,
                          "usage: bench_press_to_sound [--presses N] [--periods 64,128] "
@@ -367,12 +353,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // The bench looks for servers and ports that are not there yet; libjack's notes on that
-    // are no news.
-    jack_set_error_function([](const char*) {});
-    jack_set_info_function([](const char*) {});
-    char dir[] = "/tmp/drumkit-press-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
+    silenceJackNotes();
+    BenchFolder dir("drumkit-press");
+    if (dir.path().empty()) return 1;
     XvfbDisplay programDisplay, floorDisplay;
     if (programDisplay.name().empty() || floorDisplay.name().empty()) {
         std::fprintf(stderr, "bench_press_to_sound: Xvfb did not start\n");
@@ -383,15 +366,9 @@ int main(int argc, char** argv) {
         "sample out, on JACK's clock, %d Hz (JACK: jackd's dummy backend); the program in a window "
         "under Xvfb beside the floor program, interleaved\n",
         kRate);
-    bool ok = true;
-    for (Server server : servers) {
-        for (int period : periods) {
-            ok = measure({period, server}, presses, programDisplay, floorDisplay, dir) && ok;
-            std::fflush(stdout);
-        }
-    }
-    // DRUMKIT_BENCH_KEEP keeps the programs' logs for a look.
-    if (ok && !std::getenv("DRUMKIT_BENCH_KEEP"))
-        std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    const bool ok = measureAll(servers, periods, [&](Server server, int period) {
+        return measure({period, server}, presses, programDisplay, floorDisplay, dir.path());
+    });
+    if (!ok) dir.keep();
     return ok ? 0 : 1;
 }

@@ -35,6 +35,7 @@
 #include "record/RecordFile.h"
 #include "record/RecordSchedule.h"
 #include "tests/midi/JackHarness.h"
+#include "tests/midi/KitHarness.h"
 
 namespace {
 
@@ -43,61 +44,10 @@ constexpr int kPeriod = 1024;  // a busy machine still runs each period in time
 constexpr int kHiHat = 6;
 constexpr jack_nframes_t kSpacing = kRate / 2;  // each sound dies away before the next
 
-struct TempFolder {
-    explicit TempFolder(const std::string& prefix)
-        : path(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    std::filesystem::path path;
-};
-
-engine::Node* findNode(engine::Node* root, const std::function<bool(engine::Node*)>& match) {
-    for (const auto& child : root->getChildren()) {
-        if (match(child.get())) return child.get();
-        if (engine::Node* found = findNode(child.get(), match)) return found;
-    }
-    return nullptr;
-}
-
 // Runs the program's window loop for `seconds` of wall time, or until `done`.
 void runFor(desktop::DesktopApp& app, double seconds, const std::function<bool()>& done = {}) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     app.runWindowLoop([&] { return (done && done()) || std::chrono::steady_clock::now() > end; });
-}
-
-// Taps the menu bar's record button (tag 300).
-void tapRecordButton(desktop::DesktopApp& app, GameLayer* layer) {
-    engine::Node* menu = findNode(layer, [layer](engine::Node* n) {
-        return n->getTag() == 1000 && std::string(n->typeName()) == "Menu" && n->getParent() &&
-               n->getParent()->getParent() == layer;
-    });
-    engine::Node* item = menu ? menu->getChildByTag(300) : nullptr;
-    ASSERT_NE(item, nullptr);
-    const engine::Size size = item->getContentSize();
-    const engine::Vec2 at = item->convertToWorldSpace({size.width / 2, size.height / 2});
-    app.touch(engine::TouchPhase::Began, 20, at);
-    runFor(app, 0.1);
-    app.touch(engine::TouchPhase::Ended, 20, at);
-    runFor(app, 0.1);
-}
-
-std::string newestRecording(const std::filesystem::path& folder) {
-    std::string newest;
-    std::filesystem::file_time_type when{};
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".plist" || entry.path().filename() == "UserDefault.xml") {
-            continue;
-        }
-        if (newest.empty() || entry.last_write_time() > when) {
-            newest = entry.path().stem().string();
-            when = entry.last_write_time();
-        }
-    }
-    return newest;
 }
 
 // Frames of a started sound before it reaches the probe's threshold on each channel.
@@ -132,7 +82,7 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
     Probe probe;
     ASSERT_TRUE(probe.open({"left", "right"}, 64));
 
-    const TempFolder data("drumkit-jack-callback-");
+    const testsupport::ScratchFolder data("drumkit-jack-callback-");
     desktop::Options options;
     options.dataDir = data.path.string();
     options.midiIn = "drumsender";
@@ -173,7 +123,7 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
     std::string take;
     bool clean = false;
     for (int attempt = 0; attempt < 8 && !clean; ++attempt) {
-        tapRecordButton(app, layer);
+        tapRecordButton(app, layer, [&] { runFor(app, 0.1); });
         ASSERT_TRUE(layer->getIsRecording());
         app.audio().takeStartLog();
         // The hi-hat's hits so far, for its takes in turn: only the pad is played here.
@@ -198,7 +148,7 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
         });
         runFor(app, 0.2);
         live = app.audio().takeStartLog();
-        tapRecordButton(app, layer);
+        tapRecordButton(app, layer, [&] { runFor(app, 0.1); });
         ASSERT_FALSE(layer->getIsRecording());
         // Whatever of this attempt is still on its way has arrived before the next begins.
         waitFor([&] { return sender.writtenAt(static_cast<size_t>(kN - 1)) != 0; }, 10);

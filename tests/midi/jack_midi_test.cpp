@@ -45,24 +45,12 @@
 #include "record/RecordFile.h"
 #include "record/RecordSchedule.h"
 #include "tests/midi/JackHarness.h"
+#include "tests/midi/KitHarness.h"
 
 namespace {
 
 constexpr int kPeriodFrames = 1024;
 constexpr int kRate = 48000;
-
-// A data folder of the test's own, removed however the test ends.
-struct TempFolder {
-    explicit TempFolder(const std::string& prefix)
-        : path(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    std::filesystem::path path;
-};
 
 std::unique_ptr<desktop::DesktopApp> makeApp(const std::filesystem::path& dataDir) {
     desktop::Options options;
@@ -98,7 +86,7 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
 
-    const TempFolder folderOwner("drumkit-midi-");
+    const testsupport::ScratchFolder folderOwner("drumkit-midi-");
     const std::filesystem::path& dataDir = folderOwner.path;
     auto app = makeApp(dataDir);
     ASSERT_TRUE(app->start());
@@ -222,52 +210,13 @@ GameLayer* playSurfaceOf(desktop::DesktopApp& app) {
     return nullptr;
 }
 
-engine::Node* findNode(engine::Node* root, const std::function<bool(engine::Node*)>& match) {
-    for (const auto& child : root->getChildren()) {
-        if (match(child.get())) return child.get();
-        if (engine::Node* found = findNode(child.get(), match)) return found;
-    }
-    return nullptr;
-}
-
-// Taps the menu bar's record button (tag 300).
-void tapRecordButton(desktop::DesktopApp& app, GameLayer* layer) {
-    engine::Node* menu = findNode(layer, [layer](engine::Node* n) {
-        return n->getTag() == 1000 && std::string(n->typeName()) == "Menu" && n->getParent() &&
-               n->getParent()->getParent() == layer;
-    });
-    engine::Node* item = menu ? menu->getChildByTag(300) : nullptr;
-    ASSERT_NE(item, nullptr);
-    const engine::Size size = item->getContentSize();
-    const engine::Vec2 at = item->convertToWorldSpace({size.width / 2, size.height / 2});
-    app.touch(engine::TouchPhase::Began, 20, at);
-    app.advanceFrame();
-    app.touch(engine::TouchPhase::Ended, 20, at);
-    app.advanceFrame();
-}
-
-std::string newestRecording(const std::filesystem::path& folder) {
-    std::string newest;
-    std::filesystem::file_time_type when{};
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".plist" || entry.path().filename() == "UserDefault.xml") {
-            continue;
-        }
-        if (newest.empty() || entry.last_write_time() > when) {
-            newest = entry.path().stem().string();
-            when = entry.last_write_time();
-        }
-    }
-    return newest;
-}
-
 }  // namespace
 
 TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
     JackServer server(kPeriodFrames);
     Sender sender;
     ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
-    const TempFolder folderOwner("drumkit-take-");
+    const testsupport::ScratchFolder folderOwner("drumkit-take-");
     const std::filesystem::path& dataDir = folderOwner.path;
     auto app = makeApp(dataDir);
     ASSERT_TRUE(app->start());
@@ -301,7 +250,7 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
     std::vector<int64_t> livePlayed;
     bool clean = false;
     for (int attempt = 0; attempt < 6 && !clean; ++attempt) {
-        tapRecordButton(*app, layer);
+        tapRecordButton(*app, layer, [&] { app->advanceFrame(); });
         ASSERT_TRUE(layer->getIsRecording());
         app->audio().takeStartLog();
         const int xruns = sender.xruns();
@@ -331,7 +280,7 @@ TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
         for (const engine::StartedVoice& v : app->audio().takeStartLog()) {
             livePlayed.push_back(v.sampleTime);
         }
-        tapRecordButton(*app, layer);
+        tapRecordButton(*app, layer, [&] { app->advanceFrame(); });
         ASSERT_FALSE(layer->getIsRecording());
         if (!clean)
             std::printf("the JACK server or the machine ran late; playing the take again\n");

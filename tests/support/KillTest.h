@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace killtest {
 
@@ -83,22 +84,7 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A folder of the test's own under the temporary folder, empty at the start and removed however
-// the test ends (a failed assertion included).
-struct ScratchFolder {
-    explicit ScratchFolder(const std::string& prefix)
-        : path(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::filesystem::path path;
-};
+using testsupport::ScratchFolder;
 
 // Sees the files created in one folder (inotify), to kill the program just after a save has
 // created its temporary file.
