@@ -141,7 +141,7 @@ void WebAudioOutput::feed() {
             m_readTotal += read - m_lastRead;
             m_lastRead = read;
             m_lastShortReads = shortReads;
-            m_pacing.observe(read, shortReads, now);
+            m_pacing.observe(read, shortReads, m_ring.missingFrames(), now);
             publishLine();
         }
         const double wanted = m_ring.queuedFrames() + kQuantumFrames;

@@ -10,17 +10,21 @@
 // ring's target level restarts at `floorFrames` whenever the reader moves and grows at the
 // device's rate up to the fill level (`floorFrames` + `burstFrames`): the quanta are mixed one at
 // a time, evenly, at the rate the worklet reads them, and the ring still holds a whole burst and
-// the floor's margin when the next burst comes. A read the ring could not fill raises the floor
-// by a quantum, up to kMaxFloorFrames: a busy device or a late feeder gets a deeper margin, at
-// the cost of as much delay; the reads of the device's first half second, when it fills its own
-// buffers, do not. Pure: the caller brings the counts and the time.
+// the floor's margin when the next burst comes. Reads the ring could not fill raise the floor by
+// the frames they lacked, in whole quanta (one at least), up to kMaxFloorFrames: a feeder that
+// stalled for some milliseconds (a worker the system left waiting while the page drew) finds
+// the ring deep enough for as long a stall the next time, at the cost of as much delay; the
+// reads of the device's first half second, when it fills its own buffers, do not count. Pure:
+// the caller brings the counts and the time.
 
 namespace engine {
 
 class WebAudioPacing {
   public:
     static constexpr uint32_t kQuantumFrames = 128;
-    static constexpr uint32_t kMaxFloorFrames = 4 * kQuantumFrames;
+    // About 43 ms at 48 kHz: past the longest stall measured of the feeder on a loaded two-core
+    // machine (36 ms).
+    static constexpr uint32_t kMaxFloorFrames = 16 * kQuantumFrames;
     static constexpr double kSettleMs = 500.0;
 
     WebAudioPacing(int sampleRate, uint32_t burstFrames, uint32_t floorFrames)
@@ -37,13 +41,18 @@ class WebAudioPacing {
     double readMs() const { return m_readMs; }
 
     // The reader's counts at `nowMs`: a read count that moved restarts the target at the floor;
-    // a short-read count that moved raises the floor.
-    void observe(uint32_t readFrames, uint32_t shortReads, double nowMs) {
+    // short reads since the last look raise the floor by the frames they lacked.
+    void observe(uint32_t readFrames, uint32_t shortReads, uint32_t missingFrames, double nowMs) {
         if (shortReads != m_shortReads) {
+            const uint32_t lacked = missingFrames - m_missingFrames;
             m_shortReads = shortReads;
+            m_missingFrames = missingFrames;
             // The device's first reads, while it fills its own buffers, do not count.
             if (m_reading && nowMs - m_firstReadMs >= kSettleMs) {
-                m_floorFrames = std::min(m_floorFrames + kQuantumFrames, kMaxFloorFrames);
+                const uint32_t quanta =
+                    std::max(1u, (lacked + kQuantumFrames - 1) / kQuantumFrames);
+                const uint32_t room = (kMaxFloorFrames - m_floorFrames) / kQuantumFrames;
+                m_floorFrames += std::min(quanta, room) * kQuantumFrames;
             }
         }
         if (m_seen && readFrames == m_readFrames) return;
@@ -79,6 +88,7 @@ class WebAudioPacing {
     double m_firstReadMs = 0.0;
     uint32_t m_readFrames = 0;
     uint32_t m_shortReads = 0;
+    uint32_t m_missingFrames = 0;
     double m_readMs = 0.0;
 };
 

@@ -19,7 +19,8 @@ constexpr uint32_t kQuantum = WebAudioPacing::kQuantumFrames;
 // A browser's device in virtual time: every `periodMs` (give or take `jitterMs`) it asks for
 // `deviceFrames` and takes whole quanta from the ring until it has them, as the audio thread
 // runs the worklet several times in a row. The feeder looks every `stepMs` and may be late by
-// up to `lateMs` (a busy worker).
+// up to `lateMs` (a busy worker); every `stallEveryMs` it stalls for `stallMs` after a burst (a
+// worker the system leaves waiting).
 struct DeviceRun {
     double periodMs = 10.0;
     uint32_t deviceFrames = 480;
@@ -27,6 +28,8 @@ struct DeviceRun {
     double lateMs = 0.0;
     double seconds = 20.0;
     uint32_t primeFrames = 0;  // taken at once with the first burst
+    double stallMs = 0.0;
+    double stallEveryMs = 1000.0;
 };
 
 struct Outcome {
@@ -49,6 +52,7 @@ Outcome simulate(const DeviceRun& run) {
     double deviceDue = run.periodMs;
     double owedFrames = run.primeFrames;
     double feederAwakeAt = 0.0;
+    double stallDue = run.stallEveryMs;
     uint32_t shortReadsAtFiveSeconds = 0;
     for (double now = 0.0; now < run.seconds * 1000.0; now += stepMs) {
         if (now < 5000.0) shortReadsAtFiveSeconds = ring.shortReads();
@@ -59,10 +63,14 @@ Outcome simulate(const DeviceRun& run) {
                 owedFrames -= kQuantum;
             }
             deviceDue += run.periodMs + jitter(random);
-            feederAwakeAt = now + late(random);
+            feederAwakeAt = std::max(feederAwakeAt, now + late(random));
+            if (run.stallMs > 0.0 && now >= stallDue) {
+                feederAwakeAt = now + run.stallMs;
+                stallDue += run.stallEveryMs;
+            }
         }
         if (now < feederAwakeAt) continue;
-        pacing.observe(ring.readFrames(), ring.shortReads(), now);
+        pacing.observe(ring.readFrames(), ring.shortReads(), ring.missingFrames(), now);
         while (ring.queuedFrames() + kQuantum <= pacing.targetFrames(now)) {
             ring.write(kQuantum, [](float* frames, uint32_t count) {
                 std::fill(frames, frames + count * 2, 1.0f);
@@ -116,6 +124,10 @@ TEST(WebAudioPacing, ADisturbedDeviceOrFeederRaisesTheFloorUntilItHolds) {
         {"burst times wander by 4 ms", {10.0, 480, 4.0, 0.0, 20.0}, false},
         {"burst times wander by 8 ms", {10.0, 480, 8.0, 0.0, 20.0}, true},
         {"feeder late by up to 6 ms", {10.0, 480, 0.0, 6.0, 20.0}, true},
+        // A worker in a browser sharing two cores with the page's drawing stalls for tens of
+        // milliseconds now and then: the first stall raises the floor past it.
+        {"feeder stalls 15 ms every second", {10.0, 480, 0.0, 0.0, 20.0, 0, 15.0}, true},
+        {"feeder stalls 30 ms every second", {10.0, 480, 0.0, 0.0, 20.0, 0, 30.0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,13 +159,13 @@ TEST(WebAudioPacing, TheDevicesFirstReadsDoNotRaiseTheFloor) {
 TEST(WebAudioPacing, TheTargetGrowsAtTheDeviceRateFromTheFloorToTheFill) {
     WebAudioPacing pacing(kRate, 512, 256);
     EXPECT_EQ(pacing.targetFrames(0.0), 768.0) << "before the first read: fill the ring";
-    pacing.observe(512, 0, 100.0);
+    pacing.observe(512, 0, 0, 100.0);
     EXPECT_EQ(pacing.targetFrames(100.0), 256.0);
     EXPECT_DOUBLE_EQ(pacing.targetFrames(105.0), 256.0 + 5 * 48.0);
     EXPECT_EQ(pacing.targetFrames(200.0), 768.0);
     EXPECT_DOUBLE_EQ(pacing.msUntil(256.0 + 96.0, 100.0), 2.0);
     EXPECT_DOUBLE_EQ(pacing.msUntil(10000.0, 100.0), (768.0 - 256.0) / 48.0);
-    pacing.observe(512, 0, 150.0);
+    pacing.observe(512, 0, 0, 150.0);
     EXPECT_EQ(pacing.targetFrames(150.0), 768.0) << "the same count is not a new read";
 }
 
