@@ -30,6 +30,8 @@ constexpr int kArmatureCount = 1;
 const std::string kSplashPicture = "start_up_icon.jpg";
 // Every atlas and every animation export reports once.
 constexpr int kLoadCount = kAtlasCount + kArmatureCount;
+// From the last report to the decoding of the sounds the first touches do not play.
+constexpr float kLaterSoundsAfterSeconds = 0.25f;
 }  // namespace
 
 Scene* LoadScene::createScene() {
@@ -53,9 +55,16 @@ bool LoadScene::init() {
         addChild(splash);
     }
     isHaveSaveFile();
-    runAction(
-        Sequence::create({DelayTime::create(0), CallFunc::create([this] { preloadResource(); })}));
     return true;
+}
+
+void LoadScene::onEnter() {
+    Layer::onEnter();
+    // The loads start in the splash's first frame, and so does the wait when they are all in
+    // already (the early loads), so the two seconds count from the splash's first sight.
+    if (m_loadsStarted) return;
+    m_loadsStarted = true;
+    preloadResource();
 }
 
 void LoadScene::isHaveSaveFile() {
@@ -85,11 +94,20 @@ void LoadScene::preloadResource() {
         for (const std::string& name : padSoundsATouchPlays()) audio->preloadEffect(name);
     }
     // The scene may be replaced while loads run; the callbacks keep it alive until they report.
+    // What is loaded already reports at once, not a frame later through the main-thread queue.
     RefPtr<LoadScene> self(this);
     for (int i = 0; i < kAtlasCount; ++i) {
+        const std::string texture = preloadAtlasName[i] + ".pvr.ccz";
+        if (Texture* loaded = context().textureCache->getTextureForKey(texture)) {
+            preloadPlistCallBack(loaded, i);
+            continue;
+        }
         context().textureCache->addImageAsync(
-            preloadAtlasName[i] + ".pvr.ccz",
-            [self, i](Texture* texture) { self->preloadPlistCallBack(texture, i); });
+            texture, [self, i](Texture* loaded) { self->preloadPlistCallBack(loaded, i); });
+    }
+    if (context().armatureData->isFileLoaded(preloadArmatureFile[0])) {
+        preloadArmatureCallBack(1.0f);
+        return;
     }
     context().armatureData->addArmatureFileInfoAsync(
         preloadArmatureFile[0],
@@ -121,10 +139,15 @@ void LoadScene::preloadArmatureCallBack(float) {
 void LoadScene::complete() {
     // The wait starts once, when the last load has reported.
     if (loadedCount == kLoadCount) {
-        // The other takes, layers and sounds decode on worker threads from here on, during
-        // the wait, so they never hold up the kit.
-        if (AudioEngine* audio = context().audio)
-            audio->prefetchEffects(kitSoundTable().laterFiles());
+        // The other takes, layers and sounds decode on worker threads during the wait, so they
+        // never hold up the kit. They start a little into it, once the splash has been drawn:
+        // decoding at once they would take the processor from its first frame.
+        scheduleOnce(
+            [](float) {
+                if (AudioEngine* audio = context().audio)
+                    audio->prefetchEffects(kitSoundTable().laterFiles());
+            },
+            kLaterSoundsAfterSeconds, "laterSounds");
         runAction(Sequence::create(
             {DelayTime::create(2.0f), CallFunc::create([this] { loadingFinished(); })}));
     }

@@ -19,6 +19,8 @@ class LoadScene : public engine::Layer {
     static engine::Scene* createScene();
     static LoadScene* create();
     bool init() override;
+    // Starts the loads: the scene is on stage, its first frame about to be drawn.
+    void onEnter() override;
 
     // Writes the first-run defaults of the stored settings, once per install.
     void isHaveSaveFile();
@@ -42,4 +44,5 @@ class LoadScene : public engine::Layer {
 
   private:
     int loadedCount = 0;
+    bool m_loadsStarted = false;
 };

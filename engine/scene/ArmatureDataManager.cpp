@@ -105,6 +105,12 @@ void ArmatureDataManager::adopt(const std::string& key, std::vector<ArmatureData
     }
 }
 
+bool ArmatureDataManager::isFileLoaded(const std::string& file) const {
+    const std::string path = m_files ? m_files->fullPathForFilename(file) : file;
+    auto known = m_loadedFiles.find(path);
+    return known != m_loadedFiles.end() && known->second;
+}
+
 const ArmatureData* ArmatureDataManager::find(const std::string& armatureName) const {
     auto it = m_armatures.find(armatureName);
     return it == m_armatures.end() ? nullptr : &it->second;

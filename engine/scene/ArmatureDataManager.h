@@ -38,6 +38,8 @@ class ArmatureDataManager {
     // file is missing or malformed, which is logged). Each outstanding load counts as a
     // background task of that queue. The callback is kept and run on the main thread only.
     void addArmatureFileInfoAsync(const std::string& file, Callback done);
+    // True once an export (a resource name or a path) has been read and parsed.
+    bool isFileLoaded(const std::string& file) const;
     const ArmatureData* find(const std::string& armatureName) const;
 
   private:

@@ -19,6 +19,18 @@ double nextFrameDue(double due, double interval, double now) {
     return next + missed * interval;
 }
 
+double frameSlot(double due, double interval, double now) {
+    if (interval <= 0 || now < due) return now;
+    return due + std::floor((now - due) / interval) * interval;
+}
+
+double slotStep(double fromSlot, double toSlot, double interval) {
+    const double elapsed = toSlot - fromSlot;
+    if (interval <= 0) return elapsed;
+    const double slots = std::round(elapsed / interval);
+    return std::abs(elapsed - slots * interval) < 1e-6 ? slots * interval : elapsed;
+}
+
 WindowLoop::WindowLoop(SdlWindow& window, Director& director, const Clock& clock)
     : m_window(window), m_director(director), m_clock(clock) {}
 
@@ -26,6 +38,7 @@ long WindowLoop::run(const std::function<bool()>& stop) {
     long frames = 0;
     double last = m_clock.nowSeconds();
     double due = last;
+    double lastSlot = last;
     double lastChange = last;  // when the drawing last changed (or input came)
     bool resting = false;
     auto stopping = [&] {
@@ -48,10 +61,13 @@ long WindowLoop::run(const std::function<bool()>& stop) {
             }
         }
         if (now < (resting ? waitUntil : due)) continue;  // woken early; nothing due yet
+        const double slot = frameSlot(due, interval, now);
 
         if (m_beforeFrame) m_beforeFrame();
-        m_director.advanceFrame(static_cast<float>(frameStep(now - last, interval)));
+        m_director.advanceFrame(
+            static_cast<float>(frameStep(slotStep(lastSlot, slot, interval), interval)));
         last = now;
+        lastSlot = slot;
         ++frames;
         if (m_afterAdvance) m_afterAdvance();
         if (everyFrame) m_window.requestRedraw();

@@ -6,9 +6,11 @@
 // for events until the next frame is due instead of sleeping. Frames keep to a grid of the
 // director's frame interval counted from the first frame: a frame that starts late does not
 // push the next one back, and after a stall (more than a whole interval late) the grid moves on
-// to the next slot rather than rushing to catch up. Each frame advances the director by the time
-// since the last (frameStep's stall rule), records the stage and hands it to the window's render
-// thread, which draws it only when it differs from what is shown.
+// to the next slot rather than rushing to catch up. Each frame advances the director by the grid's
+// time since the last frame (frameStep's stall rule): from slot to slot, however late in its slot
+// a frame woke, so the stage's waits and fades end on the slot they are due, as they do headless.
+// It then records the stage and hands it to the window's render thread, which draws it only when
+// it differs from what is shown.
 //
 // At rest (no input, nothing ahead in the director, nothing kept awake, the drawing unchanged
 // for a while) no frames run: the loop waits for input, looking again at a slow pace for
@@ -67,5 +69,12 @@ class WindowLoop {
 // The grid slot after `now` for frames at `interval` from `due`: `due + interval` when that is
 // still ahead, else the first slot of the grid that is.
 double nextFrameDue(double due, double interval, double now);
+// The slot a frame that runs at `now` belongs to: the last slot of the grid through `due` that
+// is not after `now` (`now` itself without a grid, or before `due`).
+double frameSlot(double due, double interval, double now);
+// The time from one frame's slot to another's: a whole number of intervals when both lie on one
+// grid (free of the clock's rounding, so many steps add up to at least their slots' time), else
+// the plain difference.
+double slotStep(double fromSlot, double toSlot, double interval);
 
 }  // namespace engine

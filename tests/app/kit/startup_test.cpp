@@ -10,6 +10,7 @@
 #include "LoadScene.h"
 #include "SettingsKeys.h"
 #include "engine/base/Context.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/TransitionFade.h"
@@ -33,22 +34,45 @@ TEST(Startup, DesignSizeFollowsTheFrameShape) {
     }
 }
 
+namespace {
+
+// The preloading scene on stage, or nullptr.
+LoadScene* loadScene(KitFixture& kit) {
+    engine::Scene* scene = kit.director().getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<LoadScene*>(scene->getChildren().front().get());
+}
+
+bool loadsUnderWay(KitFixture& kit) {
+    engine::MainThreadQueue& queue = kit.director().getMainThreadQueue();
+    return queue.pendingTasks() > 0 || queue.hasWork();
+}
+
+}  // namespace
+
 TEST(Startup, PreloadsThenCallsTheHostOnceAndFadesToTheGameScene) {
     KitFixture kit;
     ASSERT_TRUE(kit.started);
     EXPECT_DOUBLE_EQ(kit.director().getAnimationInterval(), 1.0 / 60.0);
     const double start = kit.now();
+    const double frame = 1.0 / 60;
 
-    // The splash shows; the loads have not begun before the scene is first on stage.
+    // The loads start in the splash's first frame, not before the scene is on stage.
+    EXPECT_FALSE(loadsUnderWay(kit));
     kit.advanceFrame();
     EXPECT_STREQ(kit.sceneType(), "Scene");
+    ASSERT_NE(loadScene(kit), nullptr);
+    EXPECT_TRUE(loadsUnderWay(kit));
+    EXPECT_EQ(loadScene(kit)->getLoadedCount(), 0);
+    // Headless, the decodes take no time and report at the next frame.
+    kit.advanceFrame();
+    EXPECT_EQ(loadScene(kit)->getLoadedCount(), 6);
 
     while (kit.calls.empty() && kit.now() - start < 10) kit.advanceFrame();
     ASSERT_EQ(kit.callsOf("showEnterAd"), 1);
     const double adTime = kit.calls[0].seconds;
-    // Six loads finish within a frame or two headless; the hand-over comes 2.0 s after the last.
-    EXPECT_GE(adTime - start, 2.0);
-    EXPECT_LT(adTime - start, 2.2);
+    // The hand-over comes 2.0 s after the frame that took the last report.
+    EXPECT_NEAR(adTime - start, 2 * frame + 2.0, 1e-6);
     EXPECT_STREQ(kit.calls[0].sceneType.c_str(), "Scene");  // still the preloading scene
 
     // Every pad picture resolves once the atlases are in.
@@ -65,6 +89,27 @@ TEST(Startup, PreloadsThenCallsTheHostOnceAndFadesToTheGameScene) {
     EXPECT_NEAR(kit.now() - fadeStart, 0.5, 1.5 / 60);
     kit.advance(3.0);
     EXPECT_EQ(kit.callsOf("showEnterAd"), 1);
+}
+
+// The program starts the loads before its window opens; what has finished by the splash's
+// first frame reports in that frame, so the two seconds count from it.
+TEST(Startup, LoadsFinishedBeforeTheSplashReportInItsFirstFrame) {
+    KitFixture kit(1280, 720, {}, false);
+    kit.app.startLoadingEarly();
+    kit.director().getMainThreadQueue().waitForTasks();
+    kit.director().getMainThreadQueue().drain();
+    ASSERT_TRUE(kit.app.applicationDidFinishLaunching());
+    const double start = kit.now();
+
+    kit.advanceFrame();
+    ASSERT_NE(loadScene(kit), nullptr);
+    EXPECT_EQ(loadScene(kit)->getLoadedCount(), 6);
+    EXPECT_FALSE(loadsUnderWay(kit)) << "nothing was loaded twice";
+    while (kit.calls.empty() && kit.now() - start < 10) kit.advanceFrame();
+    ASSERT_EQ(kit.callsOf("showEnterAd"), 1);
+    EXPECT_NEAR(kit.calls[0].seconds - start, 1.0 / 60 + 2.0, 1e-6);
+    ASSERT_TRUE(kit.runToGameScene());
+    EXPECT_NE(kit.playSurface(), nullptr);
 }
 
 TEST(Startup, FirstRunWritesDefaultsOnceAndLaterRunsKeepTheSettings) {

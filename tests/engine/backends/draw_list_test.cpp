@@ -258,3 +258,37 @@ TEST(WindowLoopGrid, NextFrameStaysOnTheGrid) {
             << "due " << c.due << " now " << c.now;
     }
 }
+
+// A frame advances the stage from slot to slot, however late in its slot it woke, so a wait of
+// 120 frames' time ends on the 120th slot.
+TEST(WindowLoopGrid, FramesAdvanceFromSlotToSlot) {
+    const double t = 1.0 / 60.0;
+    struct Case {
+        double due, now, slot;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0},        // on time
+        {0.0, 0.0009, 0.0},     // late within its slot
+        {0.0, 3.5 * t, 3 * t},  // a stall: the last slot gone by
+        {10 * t, 10 * t + 0.002, 10 * t},
+        {1.0, 0.9, 0.9},  // not due yet: its own time
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(frameSlot(c.due, t, c.now), c.slot, 1e-9)
+            << "due " << c.due << " now " << c.now;
+    }
+    EXPECT_DOUBLE_EQ(frameSlot(1.0, 0.0, 1.5), 1.5) << "no grid";
+
+    // Far from the clock's origin (a machine up for weeks) the slots carry rounding; a step is
+    // still the interval itself, so 120 of them, as the stage adds them, make two seconds.
+    double slot = 2.0e6;
+    double elapsed = 0;
+    for (int i = 0; i < 120; ++i) {
+        const double next = nextFrameDue(slot, t, slot + 0.0005);
+        elapsed += static_cast<float>(slotStep(slot, frameSlot(next, t, next + 0.0003), t));
+        slot = next;
+    }
+    EXPECT_GE(elapsed, 2.0);
+    EXPECT_DOUBLE_EQ(slotStep(5.0, 5.0 + 2 * t, t), 2 * t);
+    EXPECT_DOUBLE_EQ(slotStep(5.0, 5.004, t), 5.004 - 5.0) << "off the grid (input after rest)";
+}

@@ -115,6 +115,7 @@ TEST_F(ArmatureLoaderTest, AsyncLoadsReportOnTheMainThreadAtTheNextFrame) {
     }
     EXPECT_TRUE(reported.empty()) << "nothing is reported before the frame loop runs";
     EXPECT_EQ(manager->find("Kit"), nullptr);
+    EXPECT_FALSE(manager->isFileLoaded("Kit.ExportJson")) << "still being read";
 
     engine->loop.stepFrame();  // waits for the loader, then delivers
     EXPECT_EQ(reported.size(), 4u);
@@ -129,6 +130,10 @@ TEST_F(ArmatureLoaderTest, AsyncLoadsReportOnTheMainThreadAtTheNextFrame) {
         << "pictures are found next to the export";
     EXPECT_EQ(kit->animations.at(0).tracks.at(1).size(), 4u);
     EXPECT_EQ(manager->find("Broken"), nullptr);
+    EXPECT_TRUE(manager->isFileLoaded("Kit.ExportJson"));
+    EXPECT_TRUE(manager->isFileLoaded("anim/Kit.ExportJson"));
+    EXPECT_FALSE(manager->isFileLoaded("Broken.ExportJson"));
+    EXPECT_FALSE(manager->isFileLoaded("Missing.ExportJson"));
 
     // Known files answer as they did, now or at the next frame, without being read again.
     write("Kit.ExportJson", "not read again");
