@@ -136,6 +136,10 @@ void LoadScene::preloadArmatureCallBack(float) {
     complete();
 }
 
+bool LoadScene::allLoadsReported() const {
+    return loadedCount >= kLoadCount;
+}
+
 void LoadScene::complete() {
     // The wait starts once, when the last load has reported.
     if (loadedCount == kLoadCount) {

@@ -40,6 +40,8 @@ class LoadScene : public engine::Layer {
     void loadingFinished();
 
     int getLoadedCount() const { return loadedCount; }
+    // Every atlas and the animation export have reported.
+    bool allLoadsReported() const;
     const char* typeName() const override { return "LoadScene"; }
 
   private:

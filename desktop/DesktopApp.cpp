@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "AppDelegate.h"
+#include "LoadScene.h"
 #include "SettingsKeys.h"
 #include "desktop/AboutBox.h"
 #include "desktop/DesktopHost.h"
@@ -388,18 +389,27 @@ void DesktopApp::runWindowLoop(const std::function<bool()>& stop) {
         m_input.keyHints().update(m_clock->nowSeconds());
     });
     if (m_options.logEvents) {
-        // The moment each scene comes on stage, on the monotonic clock (start-up timing).
-        loop.setAfterAdvance([this, shown = static_cast<const engine::Scene*>(nullptr)]() mutable {
+        // The moment each scene comes on stage, and the frame the preloading scene's last load
+        // reported in, on the monotonic clock (start-up timing).
+        loop.setAfterAdvance([this, shown = static_cast<const engine::Scene*>(nullptr),
+                              loadsLogged = false]() mutable {
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
             const engine::Scene* scene = director().getRunningScene();
-            if (scene == shown || !scene) return;
-            shown = scene;
+            if (!scene) return;
             const engine::Node* top =
                 scene->getChildren().empty() ? scene : scene->getChildren().front().get();
-            std::fprintf(
-                stderr, "drumkit: scene %s (%s) on stage t=%.6f\n", scene->typeName(),
-                top->typeName(),
-                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count());
+            if (scene != shown) {
+                shown = scene;
+                std::fprintf(stderr, "drumkit: scene %s (%s) on stage t=%.6f\n", scene->typeName(),
+                             top->typeName(), now);
+            }
+            const auto* loading = dynamic_cast<const LoadScene*>(top);
+            if (!loadsLogged && loading && loading->allLoadsReported()) {
+                loadsLogged = true;
+                std::fprintf(stderr, "drumkit: loads done t=%.6f\n", now);
+            }
         });
     }
     // A song's progress moves without anything else changing.

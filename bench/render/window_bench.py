@@ -33,6 +33,7 @@ PADS = ["640,210", "460,360", "820,360", "370,530", "910,530", "280,230", "1000,
         "170,440", "1110,440"]
 STAGE = re.compile(r"scene (\w+) \(\w+\) on stage t=([0-9.]+)")
 FIRST_SHOWN = re.compile(r"first frame shown t=([0-9.]+)")
+LOADS_DONE = re.compile(r"loads done t=([0-9.]+)")
 TOUCH = re.compile(r"touch began id=\d+ at \(([0-9.]+), ([0-9.]+)\) t=([0-9.]+)")
 
 
@@ -213,7 +214,10 @@ class Bench:
                 m = FIRST_SHOWN.search(line)
                 if m:
                     stages.setdefault("shown", float(m.group(1)) - t_exec)
-        return (stages.get("shown"), stages.get("Scene"), stages.get("TransitionFade"),
+                m = LOADS_DONE.search(line)
+                if m:
+                    stages.setdefault("loads", float(m.group(1)) - t_exec)
+        return (stages.get("shown"), stages.get("loads"), stages.get("TransitionFade"),
                 stages.get("GameScene"))
 
     def floor_once(self):
@@ -230,24 +234,31 @@ class Bench:
         kinds = [("this build", None)] + ([("baseline " + baseline, baseline)] if baseline else [])
         results = {name: [] for name, _ in kinds}
         floors = []
+        load_before = os.getloadavg()[0]
         for _ in range(rounds):
             floors.append(self.floor_once())
             for name, binary in kinds:
                 results[name].append(self.startup_once(binary))
+        load_after = os.getloadavg()[0]
         floor = statistics.median(f for f in floors if f is not None)
-        print("start-up under Xvfb, seconds from exec (median of %d rounds, interleaved): the "
-              "first frame shown (the splash), the fade to the kit starting (2.0 s after the last "
-              "load), the kit on stage (touch enabled); the floor is a bare SDL window's first "
-              "frame plus the 2.5 s of splash and fade" % rounds)
+        print("start-up under Xvfb, seconds from exec (median of %d rounds, interleaved, load "
+              "average %.1f -> %.1f): the first frame shown (the splash), the frame the last "
+              "load reported in, the fade to the kit starting (2.0 s after it), the kit on "
+              "stage (touch enabled); the floor is a bare SDL window's first frame plus the 2.5 s "
+              "of splash and fade" % (rounds, load_before, load_after))
         print("  %-34s %8s %8s %8s %8s %10s" % ("", "shown", "loads", "fade", "kit",
                                                  "over floor"))
         print("  %-34s %8.3f %8s %8s %8.3f" % ("floor: bare window + 2.5 s", floor, "", "",
                                                floor + 2.5))
+
+        def median(values, i):
+            present = [v[i] for v in values if v[i] is not None]
+            return statistics.median(present) if present else float("nan")
+
         for name, values in results.items():
-            shown, fade, kit = (statistics.median(v[i] for v in values if v[i] is not None)
-                                for i in (0, 2, 3))
+            shown, loads, fade, kit = (median(values, i) for i in range(4))
             print("  %-34s %8.3f %8.3f %8.3f %8.3f %7.0f ms" % (
-                name, shown, fade - 2.0, fade, kit, (kit - floor - 2.5) * 1000))
+                name, shown, loads, fade, kit, (kit - floor - 2.5) * 1000))
             print("  %-34s all kit: %s" % ("", " ".join("%.3f" % v[3] for v in values)))
         print("  %-34s all: %s" % ("floor first frame", " ".join("%.3f" % f for f in floors)))
 
