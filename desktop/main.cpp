@@ -14,6 +14,7 @@
 #include "desktop/midi/MidiInput.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/runtime/backends/SoftwareRasterThreads.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
                      outcome.message.c_str());
         return outcome.exitCode;
     }
+    // Before any thread starts: it is set in the environment, read when GL starts.
+    engine::preferFewSoftwareRasterThreads();
     desktop::DesktopApp app(options);
     // From here on a signal is a request to quit, which the app sees from its first frame.
     quitOnSignals();
