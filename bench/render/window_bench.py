@@ -11,7 +11,9 @@ baseline from the same run (runs interleaved):
                 median, p90, p99, max
   playing CPU   % of one core over 5 s while a pad is clicked every 100 ms (the bounce, the
                 head's glow), against the smallest SDL program that clears and presents every
-                frame, clicked the same way on the same display
+                frame, clicked the same way on the same display; that program once more with the
+                software GL on as many threads as drumkit gives it, to show what its own threads
+                cost
   start-up      from exec to the first frame shown (the splash) and to the kit on stage (touch
                 enabled), through the splash and the fade, from the times --log-events prints,
                 beside the floor: a bare SDL window's first frame plus the 2.5 s of splash and
@@ -112,15 +114,21 @@ class Bench:
                                             " ".join("%.1f" % v for v in values)))
 
     def playing(self, rounds, seconds=5.0):
-        kinds = [("minimal SDL program (clear + present each frame)", None),
-                 ("drumkit, a hit every 100 ms", [])]
-        results = {name: [] for name, _ in kinds}
+        # The second minimal row shows what the first costs in waking the software GL's threads
+        # (one per core by default; drumkit asks for kSoftwareRasterThreads, two): it is not the
+        # yardstick.
+        threads = {"LP_NUM_THREADS": self.env.get("LP_NUM_THREADS", "2")}
+        kinds = [("minimal SDL program (clear + present each frame)", None, {}),
+                 ("  the same, the software GL on %s threads" % threads["LP_NUM_THREADS"], None,
+                  threads),
+                 ("drumkit, a hit every 100 ms", [], {})]
+        results = {name: [] for name, _, _ in kinds}
         period_ms, hold_ms = 100, 6
         clicks = int((seconds + 1.0) * 1000 / period_ms)
         for _ in range(rounds):
-            for name, extra in kinds:
-                p = (subprocess.Popen([self.min_present], env=self.env) if extra is None
-                     else self.app(extra))
+            for name, extra, env in kinds:
+                p = (subprocess.Popen([self.min_present], env=dict(self.env, **env))
+                     if extra is None else self.app(extra))
                 time.sleep(4.5)  # on the play surface, pads in place
                 # A press every period: 2 ms after the move, held, then the rest of the period.
                 clicker = subprocess.Popen(
