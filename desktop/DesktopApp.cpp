@@ -10,6 +10,7 @@
 #include "SettingsKeys.h"
 #include "desktop/AboutBox.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/DesktopSoundOutput.h"
 #include "desktop/JackAudioOutput.h"
 #include "desktop/JackReconnect.h"
 #include "desktop/ResourceLocation.h"
@@ -189,8 +190,13 @@ bool DesktopApp::openSound() {
                 m_notices.tell(line, prompt);
             });
     } else {
-        output =
-            engine::openSoundOutput(engine::AudioEngine::kSampleRate, m_options.audioBufferFrames);
+        std::string error;
+        output = openDesktopSoundOutput(m_options.audioOutput, engine::AudioEngine::kSampleRate,
+                                        m_options.audioBufferFrames, error);
+        if (!output) {
+            std::fprintf(stderr, "drumkit: --audio pipewire: %s\n", error.c_str());
+            return false;
+        }
     }
     if (output) m_services->audio().open(std::move(output), audio);
     return true;

@@ -98,6 +98,17 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
             }
             o.width = w;
             o.height = h;
+        } else if (a == "--audio") {
+            value(v);
+            if (v == "auto") {
+                o.audioOutput = AudioOutputChoice::automatic;
+            } else if (v == "pipewire") {
+                o.audioOutput = AudioOutputChoice::pipewire;
+            } else if (v == "sdl") {
+                o.audioOutput = AudioOutputChoice::sdl;
+            } else {
+                return OptionsError{"--audio needs auto, pipewire or sdl"};
+            }
         } else if (a == "--audio-buffer") {
             int n = 0;
             if (!value(v) || !parseInt(v, n) || n < 32 || n > 4096) {
@@ -122,6 +133,9 @@ std::variant<Options, OptionsError> parseOptions(const std::vector<std::string>&
     if (o.exportName.empty() && exportTarget)
         return OptionsError{"--midi and --wav go with --export NAME"};
     if (o.exportName.empty() && o.exportReplace) return OptionsError{"--force goes with --export"};
+    if (o.jackAudio && o.audioOutput != AudioOutputChoice::automatic) {
+        return OptionsError{"--jack and --audio name two sound outputs; give one"};
+    }
     if (!o.exportName.empty() && !o.importPath.empty()) {
         return OptionsError{"--export and --import cannot run together"};
     }
@@ -142,7 +156,12 @@ std::string helpText() {
         "                       default: your music folder, $XDG_MUSIC_DIR or ~/Music)\n"
         "  --size WxH           window size in pixels (default 1280x720)\n"
         "  --fullscreen         open full screen\n"
-        "  --audio-buffer N     audio buffer in frames, 32 to 4096 (default 128)\n"
+        "  --audio auto|pipewire|sdl\n"
+        "                       where the sound goes: auto (the default) plays through\n"
+        "                       PipeWire when it is the sound server, else through SDL's\n"
+        "                       sound device (as SDL_AUDIODRIVER picks)\n"
+        "  --audio-buffer N     audio buffer in frames, 32 to 4096 (default 128); on PipeWire\n"
+        "                       the quantum asked for\n"
         "  --headless           run without a window, in virtual time\n"
         "  --script FILE        run the commands in FILE (see the README), then quit\n"
         "  --audio-capture FILE write everything the headless mixer plays to a WAV file\n"

@@ -9,6 +9,10 @@
 
 namespace desktop {
 
+// Where the sound goes without --jack: PipeWire's own stream when the user's sound server is
+// PipeWire, else SDL's sound device (automatic); or the one named.
+enum class AudioOutputChoice { automatic, pipewire, sdl };
+
 struct Options {
     std::string dataDir;                 // --data-dir; empty: the default writable folder
     std::vector<std::string> musicDirs;  // --music-dir, repeatable
@@ -26,14 +30,15 @@ struct Options {
     int midiChannel = 9;           // --midi-channel N (1 to 16, stored from 0) or all (-1)
     bool midiList = false;         // --midi-list
     bool jackAudio = false;        // --jack: sound through a running JACK server
-    std::string exportName;        // --export NAME: a recording of the library, written out
-    std::string exportMidiPath;    // --midi FILE (with --export)
-    std::string exportWavPath;     // --wav FILE (with --export)
-    bool exportSong = true;        // false with --no-song
-    bool exportReplace = false;    // --force: an export may replace a regular file
-    std::string importPath;        // --import FILE.mid
-    bool showVersion = false;      // --version
-    bool showHelp = false;         // --help
+    AudioOutputChoice audioOutput = AudioOutputChoice::automatic;  // --audio auto|pipewire|sdl
+    std::string exportName;      // --export NAME: a recording of the library, written out
+    std::string exportMidiPath;  // --midi FILE (with --export)
+    std::string exportWavPath;   // --wav FILE (with --export)
+    bool exportSong = true;      // false with --no-song
+    bool exportReplace = false;  // --force: an export may replace a regular file
+    std::string importPath;      // --import FILE.mid
+    bool showVersion = false;    // --version
+    bool showHelp = false;       // --help
 };
 
 struct OptionsError {

@@ -15,7 +15,7 @@ packages=(
   clang clang-tidy libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido python3-fonttools
-  pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack dbus-daemon
+  pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack dbus-daemon libpipewire-0.3-dev
   libsoxr-dev libfmt-dev libfast-float-dev
   libfluidsynth-dev avldrums.lv2-soundfont
 )

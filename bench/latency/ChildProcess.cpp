@@ -20,7 +20,13 @@ bool ChildProcess::start(const std::vector<std::string>& argv,
     if (m_pid < 0) return false;
     if (m_pid == 0) {
         ::setpgid(0, 0);
-        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : env) {
+            if (value.empty()) {
+                ::unsetenv(name.c_str());
+            } else {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
+        }
         const int out = ::open(logPath.empty() ? "/dev/null" : logPath.c_str(),
                                O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {

@@ -16,7 +16,8 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess() { stop(); }
 
-    // Starts `argv` with `env` added to the bench's environment, stdout and stderr into
+    // Starts `argv` with `env` added to the bench's environment (a name with an empty value is
+    // taken out of it), stdout and stderr into
     // `logPath` ("" for /dev/null). False when the program could not be started.
     bool start(const std::vector<std::string>& argv,
                const std::vector<std::pair<std::string, std::string>>& env,

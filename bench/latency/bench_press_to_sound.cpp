@@ -7,10 +7,13 @@
 // a sound by the cycle its first non-zero sample came in. At 64, 128 and 256 frames, 48 kHz,
 // jackd's dummy backend, the server real-time and not.
 //
-// With --modes pipewire,pulse (run through pipewire_session.sh) the same on a PipeWire server
-// with null sinks, the program reaching it through SDL's audio.
+// With --modes pipewire,sdl-pipewire,pulse (run through pipewire_session.sh) the same on a
+// PipeWire server with null sinks, at the graph's quantum: the program as a desktop user starts
+// it (no option: it finds PipeWire and plays its own stream), and through SDL's pipewire and
+// pulseaudio drivers.
 //
-//   bench_press_to_sound [--presses N] [--periods 64,128,256] [--modes rt,nort,pipewire,pulse]
+//   bench_press_to_sound [--presses N] [--periods 64,128,256]
+//                        [--modes rt,nort,pipewire,sdl-pipewire,pulse]
 
 #include <jack/jack.h>
 #include <unistd.h>
@@ -157,9 +160,10 @@ bool warmUp(KeyPresser& presser, const char* key, OnsetRecorder& recorder, int s
 }
 
 // Where the sound goes: a JACK server of the bench's own (real-time or not), or the PipeWire
-// session the bench runs in (pipewire_session.sh), the program reaching it through SDL's
-// PipeWire or PulseAudio driver and the floor through PipeWire's JACK library.
-enum class Server { kJackRealtime, kJack, kPipeWire, kPulse };
+// session the bench runs in (pipewire_session.sh), the program reaching it by itself (its own
+// PipeWire stream) or through SDL's PipeWire or PulseAudio driver, and the floor through
+// PipeWire's JACK library.
+enum class Server { kJackRealtime, kJack, kPipeWire, kSdlPipeWire, kPulse };
 
 struct Run {
     int period;
@@ -173,6 +177,8 @@ const char* describe(Server s) {
         case Server::kJack:
             return "JACK, --no-realtime server";
         case Server::kPipeWire:
+            return "PipeWire null sink, the program started without options";
+        case Server::kSdlPipeWire:
             return "PipeWire null sink, the program through SDL's pipewire driver";
         case Server::kPulse:
             return "PipeWire null sink, the program through SDL's pulseaudio driver";
@@ -217,9 +223,11 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
         }
     }
     const std::string programLog = workDir + "/program.log", floorLog = workDir + "/floor.log";
-    const char* sdlAudio = run.server == Server::kPipeWire ? "pipewire"
-                           : run.server == Server::kPulse  ? "pulseaudio"
-                                                           : "dummy";
+    // Unset (empty) where the program finds its way to the server itself.
+    const char* sdlAudio = run.server == Server::kPipeWire      ? ""
+                           : run.server == Server::kSdlPipeWire ? "pipewire"
+                           : run.server == Server::kPulse       ? "pulseaudio"
+                                                                : "dummy";
     const std::vector<std::pair<std::string, std::string>> common = {{"SDL_VIDEODRIVER", "x11"},
                                                                      {"SDL_AUDIODRIVER", sdlAudio}};
     auto env = [&](const XvfbDisplay& d) {
@@ -232,7 +240,7 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
                                             workDir + "/data"};
     if (onJack(run.server)) {
         programArgs.emplace_back("--jack");
-    } else {
+    } else if (run.server != Server::kPipeWire) {
         programArgs.insert(programArgs.end(), {"--audio-buffer", std::to_string(run.period)});
     }
     program.start(programArgs, env(programDisplay), programLog);
@@ -314,6 +322,11 @@ bool measure(const Run& run, int pressCount, const XvfbDisplay& programDisplay,
         delays(programPresses, programOnsets, programHandled(programLog, programPresses));
     const Delays fixed = delays(floorPresses, onsetTimes(recorder, kFixed), floorHandling);
     const Delays asap = delays(floorPresses, onsetTimes(recorder, kAsap), floorHandling);
+    // What the program says of its sound output (which one, its buffer, its thread).
+    std::ifstream said(programLog);
+    for (std::string line; std::getline(said, line);) {
+        if (line.find("audio: ") != std::string::npos) std::printf("  %s\n", line.c_str());
+    }
     printHeader("press -> sound");
     printRow("program", ours.pressToSound, kRate, ours.missed, xruns);
     printRow("floor \"fixed\"", fixed.pressToSound, kRate, fixed.missed, xruns);
@@ -345,11 +358,12 @@ int main(int argc, char** argv) {
             servers = pickModes<Server>(argv[++i], {{"rt", Server::kJackRealtime},
                                                     {"nort", Server::kJack},
                                                     {"pipewire", Server::kPipeWire},
+                                                    {"sdl-pipewire", Server::kSdlPipeWire},
                                                     {"pulse", Server::kPulse}});
         } else {
             std::fprintf(stderr,
                          "usage: bench_press_to_sound [--presses N] [--periods 64,128] "
-                         "[--modes rt,nort,pipewire,pulse]\n");
+                         "[--modes rt,nort,pipewire,sdl-pipewire,pulse]\n");
             return 2;
         }
     }

@@ -39,11 +39,11 @@ wireplumber >"$XDG_RUNTIME_DIR/wireplumber.log" 2>&1 &
 pids+=($!)
 pipewire-pulse >"$XDG_RUNTIME_DIR/pipewire-pulse.log" 2>&1 &
 pids+=($!)
-for sink in "bench-program 2000" "bench-floor 100"; do
-  read -r name priority <<<"$sink"
+for sink in "bench-program 2000 1" "bench-floor 100 1" "bench-clock 0 30000"; do
+  read -r name priority driver <<<"$sink"
   pw-cli create-node adapter "{ factory.name=support.null-audio-sink node.name=$name
     media.class=Audio/Sink object.linger=true audio.position=[FL FR]
-    priority.session=$priority }" >/dev/null
+    priority.session=$priority priority.driver=$driver node.group=drumkit-bench }" >/dev/null
 done
 # The sinks' ports, and the pulse socket, once they are there.
 for _ in $(seq 200); do
