@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command inside a PipeWire session of its own: a private runtime folder and D-Bus
 # session bus, pipewire, wireplumber and pipewire-pulse, and two null sinks, "bench-program"
-# (the default, where SDL's audio plays) and "bench-floor". The command runs under pw-jack, so
-# its JACK clients are PipeWire clients. Everything started here ends with it.
+# (the default, where the program's sound goes) and "bench-floor". A sink that drives the graph
+# plays what it is given a cycle later than one that follows, so neither does: both follow a
+# third null sink, "bench-clock", that drives them (one node group). The command runs under
+# pw-jack, so its JACK clients are PipeWire clients. Everything started here ends with it.
 #
 #   pipewire_session.sh COMMAND [ARGS...]
 set -euo pipefail
