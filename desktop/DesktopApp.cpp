@@ -12,8 +12,9 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopSoundOutput.h"
 #include "desktop/JackAudioOutput.h"
-#include "desktop/JackReconnect.h"
+#include "desktop/PipeWireAudioOutput.h"
 #include "desktop/ResourceLocation.h"
+#include "desktop/SoundServerReconnect.h"
 #include "desktop/midi/MidiDrums.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
@@ -175,20 +176,17 @@ bool DesktopApp::openSound() {
         return true;
     }
     std::unique_ptr<engine::AudioOutput> output;
+    SoundServerOutput* server = nullptr;  // the output, when it plays through a server
     if (m_options.jackAudio) {
         std::string error;
         auto jack = JackAudioOutput::open(engine::AudioEngine::kSampleRate, error);
         m_jackOutput = jack.get();
+        server = m_jackOutput;
         output = std::move(jack);
         if (!output) {
             std::fprintf(stderr, "drumkit: --jack: %s\n", error.c_str());
             return false;
         }
-        m_jackReconnect = std::make_unique<JackReconnect>(
-            *m_jackOutput, m_services->audio(),
-            [this](const std::string& line, const std::string& prompt) {
-                m_notices.tell(line, prompt);
-            });
     } else {
         std::string error;
         output = openDesktopSoundOutput(m_options.audioOutput, engine::AudioEngine::kSampleRate,
@@ -197,8 +195,16 @@ bool DesktopApp::openSound() {
             std::fprintf(stderr, "drumkit: --audio pipewire: %s\n", error.c_str());
             return false;
         }
+        server = dynamic_cast<PipeWireAudioOutput*>(output.get());
     }
-    if (output) m_services->audio().open(std::move(output), audio);
+    if (server) {
+        m_serverReconnect = std::make_unique<SoundServerReconnect>(
+            *server, m_services->audio(),
+            [this](const std::string& line, const std::string& prompt) {
+                m_notices.tell(line, prompt);
+            });
+    }
+    m_services->audio().open(std::move(output), audio);
     return true;
 }
 
@@ -265,7 +271,7 @@ bool DesktopApp::openMidi() {
 }
 
 void DesktopApp::pollInputsAndOutputs() {
-    if (m_jackReconnect) m_jackReconnect->poll();
+    if (m_serverReconnect) m_serverReconnect->poll();
     if (m_midi) m_midi->poll();
     m_notices.update();
 }
@@ -438,7 +444,7 @@ void DesktopApp::tearDown() {
     // MIDI stops first, so no hit arrives while the app comes down.
     m_midi.reset();
     m_loggedPrompt.reset();
-    m_jackReconnect.reset();
+    m_serverReconnect.reset();
     // The app, the window and the host go first; the stage comes down while the services are
     // still installed, then they are destroyed in their own order.
     m_app.reset();

@@ -32,7 +32,7 @@ namespace desktop {
 
 class DesktopHost;
 class JackAudioOutput;
-class JackReconnect;
+class SoundServerReconnect;
 namespace midi {
 class MidiDrums;
 }
@@ -132,7 +132,7 @@ class DesktopApp : public ScriptTarget {
     HostInput m_input;
     std::unique_ptr<midi::MidiDrums> m_midi;
     JackAudioOutput* m_jackOutput = nullptr;  // owned by the audio engine, when --jack
-    std::unique_ptr<JackReconnect> m_jackReconnect;
+    std::unique_ptr<SoundServerReconnect> m_serverReconnect;
     PlayerNotices m_notices;
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/SoundServerOutput.h"
 #include "desktop/midi/JackClient.h"
 #include "desktop/midi/JackMidiHost.h"
 #include "engine/audio/AudioOutput.h"
@@ -23,7 +24,9 @@ typedef struct _jack_port jack_port_t;
 
 namespace desktop {
 
-class JackAudioOutput final : public engine::AudioOutput, public midi::JackMidiHost {
+class JackAudioOutput final : public engine::AudioOutput,
+                              public midi::JackMidiHost,
+                              public SoundServerOutput {
   public:
     // Opens a client of the running server; nullptr (with the reason in `error`) without one,
     // or when its rate is not `sampleRate`.
@@ -47,11 +50,10 @@ class JackAudioOutput final : public engine::AudioOutput, public midi::JackMidiH
 
     // "client:port" of the left and right outputs.
     std::string portName(int channel) const;
-    // Whether the server has gone away since the client was made (any thread).
-    bool serverGone() const { return m_client.serverGone; }
-    // After the server went away: a client of the server now running, rendering as before
-    // once it runs. False (with the reason in `error`) while there is none. Main thread.
-    bool reconnect(std::string& error);
+    const char* serverName() const override { return "JACK"; }
+    bool serverGone() const override { return m_client.serverGone; }
+    // A client of the server now running, rendering as before once it runs.
+    bool reconnect(std::string& error) override;
     // The mixer sample that goes out at JACK frame `jackFrame` (32 bits, as JACK counts), by the
     // period rendered last; false before the first. The mixer's clock counts the frames this
     // output has rendered since it started. Any thread.

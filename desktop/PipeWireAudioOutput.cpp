@@ -1,5 +1,6 @@
 #include "desktop/PipeWireAudioOutput.h"
 
+#include <pipewire/data-loop.h>
 #include <pipewire/pipewire.h>
 #include <pthread.h>
 #include <sched.h>
@@ -67,6 +68,10 @@ bool PipeWireAudioOutput::connect(std::string& error) {
         error = "the PipeWire context could not be made";
         return false;
     }
+    return connectCore(error);
+}
+
+bool PipeWireAudioOutput::connectCore(std::string& error) {
     pw_thread_loop_lock(m_loop);
     m_core = pw_context_connect(m_context, nullptr, 0);
     bool ok = m_core != nullptr;
@@ -85,6 +90,33 @@ bool PipeWireAudioOutput::connect(std::string& error) {
     }
     pw_thread_loop_unlock(m_loop);
     return ok;
+}
+
+void PipeWireAudioOutput::disconnectCore() {
+    if (!m_core) return;
+    pw_thread_loop_lock(m_loop);
+    spa_hook_remove(&m_listeners->core);
+    pw_core_disconnect(m_core);
+    m_core = nullptr;
+    pw_thread_loop_unlock(m_loop);
+}
+
+bool PipeWireAudioOutput::reconnect(std::string& error) {
+    if (!serverGone()) return true;
+    destroyStream();
+    disconnectCore();
+    // No cycle of the new server is known yet.
+    m_sequence.fetch_add(1, std::memory_order_acq_rel);
+    m_cycleSample.store(-1, std::memory_order_relaxed);
+    m_sequence.fetch_add(1, std::memory_order_acq_rel);
+    m_serverGone.store(false, std::memory_order_release);
+    if (!connectCore(error) || (m_started && !createStream())) {
+        if (error.empty()) error = "the PipeWire stream could not be made";
+        disconnectCore();
+        m_serverGone.store(true, std::memory_order_release);  // tried again as a whole
+        return false;
+    }
+    return true;
 }
 
 bool PipeWireAudioOutput::hasAudioSink() {
@@ -147,6 +179,14 @@ bool PipeWireAudioOutput::start(engine::RenderFunction render, void* user) {
     m_render = render;
     m_user = user;
     m_rendered = 0;
+    m_started = createStream();
+    if (!m_started) return false;
+    engine::log("audio: through PipeWire, asking for a quantum of %d frames", m_requestedFrames);
+    reportThread();
+    return true;
+}
+
+bool PipeWireAudioOutput::createStream() {
     const std::string latency =
         std::to_string(m_requestedFrames) + "/" + std::to_string(m_sampleRate);
     const std::string rate = "1/" + std::to_string(m_sampleRate);
@@ -189,35 +229,25 @@ bool PipeWireAudioOutput::start(engine::RenderFunction render, void* user) {
         ok = pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) == 0;
     }
     pw_thread_loop_unlock(m_loop);
-    if (!ok) {
-        destroyStream();
-        return false;
-    }
-    // The first cycle reports its thread's scheduling; it comes once the session manager has
-    // linked the stream to a sink.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!m_threadSeen.load(std::memory_order_acquire) && !serverGone() &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    engine::log("audio: through PipeWire, %d frames a quantum (%d asked for)", bufferFrames(),
-                m_requestedFrames);
-    reportThread();
-    return true;
+    if (!ok) destroyStream();
+    return ok;
 }
 
 void PipeWireAudioOutput::reportThread() {
-    if (!m_threadSeen.load(std::memory_order_acquire)) {
-        engine::log(
-            "audio: the PipeWire node has not run a cycle yet; its thread priority is "
-            "unknown");
+    // The stream's process calls run on the context's data thread, which exists (with the
+    // scheduling it was granted) once the context does.
+    spa_thread* thread = pw_data_loop_get_thread(pw_context_get_data_loop(m_context));
+    int policy = 0;
+    sched_param param{};
+    if (!thread ||
+        pthread_getschedparam(reinterpret_cast<pthread_t>(thread), &policy, &param) != 0) {
+        engine::log("audio: the PipeWire data thread's priority is unknown");
         return;
     }
-    const int policy = m_threadPolicy.load(std::memory_order_relaxed);
+    policy &= ~SCHED_RESET_ON_FORK;
     if (policy == SCHED_FIFO || policy == SCHED_RR) {
         engine::log("audio: audio thread has real-time priority (%s %d)",
-                    policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR",
-                    m_threadPriority.load(std::memory_order_relaxed));
+                    policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR", param.sched_priority);
     } else {
         engine::log("audio: audio thread was not granted real-time priority (normal scheduling)");
     }
@@ -234,6 +264,7 @@ void PipeWireAudioOutput::destroyStream() {
 }
 
 void PipeWireAudioOutput::stop() {
+    m_started = false;
     destroyStream();
     m_sequence.fetch_add(1, std::memory_order_acq_rel);
     m_cycleSample.store(-1, std::memory_order_relaxed);
@@ -280,15 +311,6 @@ void PipeWireAudioOutput::onCoreError(void* self, uint32_t id, int, int res, con
 
 void PipeWireAudioOutput::onProcess(void* self) {
     auto* out = static_cast<PipeWireAudioOutput*>(self);
-    if (!out->m_threadSeen.load(std::memory_order_relaxed)) {
-        int policy = 0;
-        sched_param param{};
-        pthread_getschedparam(pthread_self(), &policy, &param);
-        // Without the flag a forked child would not keep.
-        out->m_threadPolicy.store(policy & ~SCHED_RESET_ON_FORK, std::memory_order_relaxed);
-        out->m_threadPriority.store(param.sched_priority, std::memory_order_relaxed);
-        out->m_threadSeen.store(true, std::memory_order_release);
-    }
     pw_buffer* buffer = pw_stream_dequeue_buffer(out->m_stream);
     if (!buffer) return;  // the graph has not given the last one back yet
     spa_data& data = buffer->buffer->datas[0];

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/SoundServerOutput.h"
 #include "engine/audio/AudioOutput.h"
 
 struct pw_thread_loop;
@@ -22,7 +23,7 @@ struct pw_stream;
 
 namespace desktop {
 
-class PipeWireAudioOutput final : public engine::AudioOutput {
+class PipeWireAudioOutput final : public engine::AudioOutput, public SoundServerOutput {
   public:
     // Connects to the user's PipeWire server; nullptr, with the reason in `error`, when none
     // runs or it has no audio sink to play into.
@@ -30,7 +31,8 @@ class PipeWireAudioOutput final : public engine::AudioOutput {
                                                      std::string& error);
     ~PipeWireAudioOutput() override;
 
-    // Makes the stream and waits (a second at most) for its first cycle.
+    // Makes the stream, which the session manager links to the default sink; its cycles
+    // begin once it has.
     bool start(engine::RenderFunction render, void* user) override;
     void stop() override;
     // The graph's quantum in the last cycle (the one asked for before the first).
@@ -41,17 +43,25 @@ class PipeWireAudioOutput final : public engine::AudioOutput {
     // The first sample of the last cycle's buffer plus the frames the graph's clock has run
     // since that cycle began.
     bool mixPositionAt(double seconds, double& sample) const override;
-    // Whether the server has gone away (it stopped or died): no cycle runs any more. Any thread.
-    bool serverGone() const { return m_serverGone.load(std::memory_order_acquire); }
+    const char* serverName() const override { return "PipeWire"; }
+    // Once gone, no cycle runs any more.
+    bool serverGone() const override { return m_serverGone.load(std::memory_order_acquire); }
+    // Connects to the server now running (it needs a sink too) and makes the stream again.
+    bool reconnect(std::string& error) override;
 
   private:
     PipeWireAudioOutput() = default;
     bool connect(std::string& error);
+    // The connection to the server, and its end; the stream, when started.
+    bool connectCore(std::string& error);
+    void disconnectCore();
+    bool createStream();
     // Whether the server has a node of the class Audio/Sink; the thread loop's lock held.
     bool hasAudioSink();
     void destroyStream();
     static void onProcess(void* self);
     static void onCoreError(void* self, uint32_t id, int seq, int res, const char* message);
+    // Logs the scheduling of the thread the process calls run on.
     void reportThread();
 
     int m_sampleRate = 0;
@@ -63,6 +73,7 @@ class PipeWireAudioOutput final : public engine::AudioOutput {
     struct Listeners;  // the loop's hooks into the core and the stream
     std::unique_ptr<Listeners> m_listeners;
     engine::RenderFunction m_render = nullptr;
+    bool m_started = false;  // between start() and stop(); main thread
     void* m_user = nullptr;
     // Data thread only: the frames rendered since start.
     int64_t m_rendered = 0;
@@ -74,9 +85,6 @@ class PipeWireAudioOutput final : public engine::AudioOutput {
     std::atomic<int> m_quantum{0};
     std::atomic<int> m_delayFrames{0};
     std::atomic<bool> m_serverGone{false};
-    std::atomic<bool> m_threadSeen{false};
-    std::atomic<int> m_threadPolicy{0};
-    std::atomic<int> m_threadPriority{0};
 };
 
 }  // namespace desktop

@@ -64,6 +64,7 @@ bool AudioEngine::open(std::unique_ptr<AudioOutput> output, const AudioOptions& 
     m_open = true;
     m_estimator.reset();
     m_margin.reset();
+    m_ownClock.store(false, std::memory_order_relaxed);
     m_music.startDecoderThread();
     bool started = false;
     if (output) {
@@ -139,7 +140,12 @@ void AudioEngine::setEffectsVolume(float volume) {
 }
 
 int AudioEngine::liveMarginFrames() const {
-    return m_fixedMarginFrames >= 0 ? m_fixedMarginFrames : m_margin.marginFrames();
+    if (m_fixedMarginFrames >= 0) return m_fixedMarginFrames;
+    // The estimator's line is fitted through the callbacks themselves: a sound server that asks
+    // for buffers in bursts now and then moves a margin measured around it, and every hit's
+    // delay with it. There the margin stays the starting one (the largest the measured one
+    // may reach), so the delay is the same for every hit.
+    return m_ownClock.load(std::memory_order_relaxed) ? m_margin.marginFrames() : kLiveMarginFrames;
 }
 
 int64_t AudioEngine::liveLatencyFrames() const {
@@ -309,6 +315,7 @@ void AudioEngine::measureCallback(int64_t firstSample, int frameCount) {
     if (!ownClock && m_estimator.sampleAt(now, mapped)) {
         lead = std::min(lead, mapped - static_cast<double>(firstSample));
     }
+    m_ownClock.store(ownClock, std::memory_order_relaxed);
     m_margin.observeCallback(lead, frameCount);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,10 +29,11 @@
 // hit (playEffect) sounds a fixed delay after the call: the sample being mixed at the moment of
 // the call plus liveLatencyFrames() (one device buffer plus a margin). On a device the moment
 // is mapped onto the sample clock by the output's own clock when it has one (a JACK server's
-// frame clock), else by an estimator that the audio callback feeds, so the delay from the call
-// to the sound is the same for every hit, whatever the buffer's phase; headless the mapping is
-// exact. On a device the margin is measured while it runs (LiveMarginEstimator): the scatter of
-// the callbacks around the mapping in use, so that no hit comes too late for its buffer.
+// frame clock, a PipeWire graph's cycles), else by an estimator that the audio callback feeds,
+// so the delay from the call to the sound is the same for every hit, whatever the buffer's
+// phase; headless the mapping is exact. With an output's own clock the margin is measured while
+// it runs (LiveMarginEstimator): the scatter of the callbacks around that clock, so that no hit
+// comes too late for its buffer; on the estimator's line it is the fixed kLiveMarginFrames.
 // Scheduled plays (playEffectAt, music().playAt) name their
 // sample directly; a play whose sample has passed when the mixer sees it plays at once and is
 // counted in lateStarts().
@@ -161,7 +163,8 @@ class AudioEngine {
     // The sample being heard at this moment: mixPosition() less what waits in the device.
     int64_t heardSample() const;
     // The live delay in frames: one device buffer plus the margin (headless kLiveMarginFrames,
-    // on a device the measured one, unless the options gave a fixed one).
+    // on a device with a clock of its own the measured one, on the estimator's line
+    // kLiveMarginFrames, unless the options gave a fixed one).
     int64_t liveLatencyFrames() const;
     // The margin of the live delay now, in frames.
     int liveMarginFrames() const;
@@ -215,6 +218,8 @@ class AudioEngine {
     double m_pullOrigin = 0.0;
     int m_fixedMarginFrames = -1;  // the options' margin, or -1: measured
     LiveMarginEstimator m_margin{kSampleRate, kLiveMarginFrames};
+    // Whether the last callback was placed by the output's own clock (audio thread writes).
+    std::atomic<bool> m_ownClock{false};
     OutputTap m_tap = nullptr;
     void* m_tapUser = nullptr;
 

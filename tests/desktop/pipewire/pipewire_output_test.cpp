@@ -1,6 +1,6 @@
 // The program's own PipeWire output on a real PipeWire session of the test's own: the automatic
 // choice finds it, a live hit sounds at the sink exactly its live delay after its moment on the
-// graph's clock, and a server that goes away leaves a silent program, not a stuck one.
+// graph's clock, and a server that goes away leaves a silent program until one is back.
 
 #include <gtest/gtest.h>
 
@@ -215,11 +215,12 @@ TEST(PipeWireOutput, ALiveHitSoundsAtTheSinkItsLiveDelayAfterItsMoment) {
 }
 
 // The server stops under a running program: the output says so, hits go on being taken (to no
-// sound), and closing it returns.
-TEST(PipeWireOutput, AServerThatGoesAwayLeavesTheProgramSilentNotStuck) {
+// sound), and it cannot reconnect while no server runs; once one runs again it reconnects and
+// the stream plays on from the sample the mixer had reached.
+TEST(PipeWireOutput, AServerThatGoesAwayLeavesTheProgramSilentUntilOneIsBack) {
     SKIP_WITHOUT_PIPEWIRE();
-    PipeWireSession session;
-    ASSERT_TRUE(session.ready()) << "the PipeWire session did not start";
+    auto session = std::make_unique<PipeWireSession>();
+    ASSERT_TRUE(session->ready()) << "the PipeWire session did not start";
     engine::AudioEngine audio;
     const std::string sounds = std::string(DRUMKIT_TEST_RESOURCES) + "/sounds/";
     audio.setPathResolver([&sounds](const std::string& name) { return sounds + name; });
@@ -231,12 +232,25 @@ TEST(PipeWireOutput, AServerThatGoesAwayLeavesTheProgramSilentNotStuck) {
     ASSERT_TRUE(audio.preloadEffect("snare.ogg"));
     ASSERT_TRUE(waitFor([&] { return audio.sampleClock() > kRate / 10; }, 10));
 
-    session.stop();
+    session.reset();
     EXPECT_TRUE(waitFor([&] { return pipewire->serverGone(); }, 10));
     double sample = 0;
     EXPECT_FALSE(pipewire->mixPositionAt(steadySeconds(), sample));
     EXPECT_NE(audio.playEffect("snare.ogg"), engine::AudioEngine::kNotPlayed);
+    EXPECT_FALSE(pipewire->reconnect(error));
+    EXPECT_EQ(error, "no PipeWire server is running");
+    EXPECT_TRUE(pipewire->serverGone());
+
+    session = std::make_unique<PipeWireSession>();
+    ASSERT_TRUE(session->ready()) << "the second PipeWire session did not start";
+    error.clear();
+    ASSERT_TRUE(pipewire->reconnect(error)) << error;
+    EXPECT_FALSE(pipewire->serverGone());
+    const int64_t reached = audio.sampleClock();
+    ASSERT_TRUE(waitFor([&] { return audio.sampleClock() > reached + kRate / 10; }, 10))
+        << "the stream did not run again";
+    EXPECT_TRUE(pipewire->mixPositionAt(steadySeconds(), sample));
     const double before = steadySeconds();
     audio.close();
-    EXPECT_LT(steadySeconds() - before, 5.0) << "closing waited for a server that has gone";
+    EXPECT_LT(steadySeconds() - before, 5.0) << "closing waited for the server";
 }

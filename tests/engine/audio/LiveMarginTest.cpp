@@ -122,8 +122,10 @@ class ScriptedOutput final : public AudioOutput {
     std::string describe() const override { return "scripted"; }
     bool mixPositionAt(double, double& sample) const override {
         sample = m_position;
-        return true;
+        return m_hasClock;
     }
+    // Without its clock the engine places hits on its estimator's line instead.
+    void setHasClock(bool has) { m_hasClock = has; }
     void callback() {
         std::vector<float> out(kPeriod * 2);
         m_render(m_user, out.data(), kPeriod);
@@ -131,6 +133,7 @@ class ScriptedOutput final : public AudioOutput {
 
   private:
     double& m_position;
+    bool m_hasClock = true;
     RenderFunction m_render = nullptr;
     void* m_user = nullptr;
 };
@@ -187,6 +190,36 @@ TEST(LiveMargin, EveryLiveHitIsOnTimeAndTheDelayShrinksToTheMeasuredScatter) {
         audio.close();
     }
     std::filesystem::remove_all(dir);
+}
+
+// On the estimator's line (an output without a clock of its own, or one whose clock has gone)
+// the margin is the fixed one, whatever the callbacks' scatter measures: that line moves with
+// the callbacks it is fitted through, and a margin following it would move every hit's delay.
+TEST(LiveMargin, OnTheEstimatorsLineTheMarginIsTheFixedOne) {
+    double position = 0.0;
+    AudioEngine audio;
+    auto scripted = std::make_unique<ScriptedOutput>(position);
+    ScriptedOutput* output = scripted.get();
+    ASSERT_TRUE(audio.open(std::move(scripted)));
+    auto run = [&](int callbacks) {
+        for (int k = 0; k < callbacks; ++k) {
+            position = static_cast<double>(audio.sampleClock());
+            output->callback();
+        }
+    };
+    run(2 * kCallbacksPerSecond);
+    EXPECT_EQ(audio.liveMarginFrames(), kGuard) << "steady on its own clock";
+    output->setHasClock(false);
+    run(1);
+    EXPECT_EQ(audio.liveMarginFrames(), kStart);
+    run(2 * kCallbacksPerSecond);
+    EXPECT_EQ(audio.liveMarginFrames(), kStart);
+    // Back on its clock the measured margin applies again, once the scatter the line's
+    // callbacks showed has left its window.
+    output->setHasClock(true);
+    run((LiveMarginEstimator::kWindowSeconds + 1) * kCallbacksPerSecond);
+    EXPECT_EQ(audio.liveMarginFrames(), kGuard);
+    audio.close();
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "desktop/JackReconnect.h"
+#include "desktop/SoundServerReconnect.h"
 
 #include <chrono>
 #include <string>
 
-#include "desktop/JackAudioOutput.h"
+#include "desktop/SoundServerOutput.h"
 #include "engine/audio/AudioEngine.h"
 
 namespace desktop {
@@ -19,15 +19,16 @@ double steadyNow() {
 
 }  // namespace
 
-void JackReconnect::poll() {
+void SoundServerReconnect::poll() {
     const double now = steadyNow();
     if (now < m_nextCheck) return;
     m_nextCheck = now + kCheckSeconds;
     if (!m_gone) {
         if (!m_output.serverGone()) return;
         m_gone = true;
-        m_notice("the JACK server has gone: no sound; trying to reconnect every second",
-                 "JACK server gone: no sound");
+        const std::string name = m_output.serverName();
+        m_notice("the " + name + " server has gone: no sound; trying to reconnect every second",
+                 name + " server gone: no sound");
     }
     std::string error;
     if (!m_output.reconnect(error)) return;
@@ -35,7 +36,9 @@ void JackReconnect::poll() {
     // Hits played while the server was gone were placed on a clock that ran on without the
     // mixer: they must not all sound late now.
     m_audio.stopAllEffects();
-    m_notice("the JACK server is back: the kit plays through it again", "JACK server back");
+    const std::string name = m_output.serverName();
+    m_notice("the " + name + " server is back: the kit plays through it again",
+             name + " server back");
 }
 
 }  // namespace desktop

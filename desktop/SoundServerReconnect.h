@@ -7,20 +7,21 @@ namespace engine {
 class AudioEngine;
 }
 
-// Keeps the program's sound on a JACK server that may go away. Checked every second: when the
-// server has gone, the player is told once (the kit is silent), and a new client is tried every
-// second until the server is back, which is told too. Main thread, polled every frame.
+// Keeps the program's sound on a server that may go away (SoundServerOutput). Checked every
+// second: when the server has gone, the player is told once (the kit is silent), and the output
+// tries to reconnect every second until the server is back, which is told too. Main thread,
+// polled every frame.
 
 namespace desktop {
 
-class JackAudioOutput;
+class SoundServerOutput;
 
-class JackReconnect {
+class SoundServerReconnect {
   public:
     // Told with a line for stderr and a short one for the prompt.
     using Notice = std::function<void(const std::string& line, const std::string& prompt)>;
 
-    JackReconnect(JackAudioOutput& output, engine::AudioEngine& audio, Notice notice)
+    SoundServerReconnect(SoundServerOutput& output, engine::AudioEngine& audio, Notice notice)
         : m_output(output), m_audio(audio), m_notice(std::move(notice)) {}
 
     void poll();
@@ -28,7 +29,7 @@ class JackReconnect {
     bool connected() const { return !m_gone; }
 
   private:
-    JackAudioOutput& m_output;
+    SoundServerOutput& m_output;
     engine::AudioEngine& m_audio;
     Notice m_notice;
     double m_nextCheck = 0;  // steady seconds
