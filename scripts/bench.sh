@@ -11,7 +11,7 @@ for b in build/bench/*/bench_*; do
     # Its own JACK servers and X displays; then the same on a PipeWire session of its own.
     "$b"
     echo "== $b on PipeWire"
-    bench/latency/pipewire_session.sh "$b" --modes pipewire,pulse
+    bench/latency/pipewire_session.sh "$b" --modes pipewire,sdl-pipewire,pulse
   elif [ "$(basename "$b")" = bench_midi_to_sound ]; then
     "$b"
   elif [ "$(basename "$b")" = bench_render ] && command -v xvfb-run >/dev/null; then
