@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/DrawListDamage.h"
+#include "engine/render/VisibleOutline.h"
 #include "engine/runtime/backends/SdlPicture.h"
 
 namespace engine {
@@ -75,6 +76,7 @@ void SdlRenderer::drop(uint64_t id) {
         m_uploads.erase(it);
     }
     m_refused.erase(id);
+    m_outlines.erase(id);
 }
 
 void SdlRenderer::dropDeadTextures() {
@@ -212,8 +214,6 @@ void SdlRenderer::drawTriangles(const DrawList& list, const PixelRect* area, siz
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     // SDL_Vertex is laid out as DrawVertex: position, colour, texture coordinates.
     static_assert(sizeof(SDL_Vertex) == sizeof(DrawVertex));
-    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
-    const int vertexCount = static_cast<int>(list.vertices.size());
     PixelRect clip{-1, -1, -1, -1};
     size_t runFirst = 0;  // the number in drawing order of the run's first triangle
     for (const DrawRun& run : list.runs) {
@@ -225,37 +225,96 @@ void SdlRenderer::drawTriangles(const DrawList& list, const PixelRect* area, siz
         if (from >= to) continue;
         PixelRect runClip = run.clip;
         const int* indices = list.indices.data() + run.firstIndex;
-        m_areaIndices.clear();
         if (area) {
             runClip = {std::max(runClip.x0, area->x0), std::max(runClip.y0, area->y0),
                        std::min(runClip.x1, area->x1), std::min(runClip.y1, area->y1)};
             if (runClip.empty()) continue;
         }
-        // Only the triangles asked for that reach into the area.
+        const Texture* texture =
+            run.texture >= 0 ? list.textures[static_cast<size_t>(run.texture)].get() : nullptr;
+        auto reaches = [&](const int* corners) {
+            if (!area) return true;
+            DrawnTriangle triangle;
+            triangle.clip = runClip;
+            for (int k = 0; k < 3; ++k)
+                triangle.corners[k] = list.vertices[static_cast<size_t>(corners[k])];
+            return !triangleCoverage(triangle).empty();
+        };
+        // Only the triangles asked for that reach into the area. A GL output gets them as
+        // vertices, with the quads of pictures that have transparent margins cut down to what
+        // shows; a software one gets the list's own quads, whose rectangles it copies.
+        m_runVertices.clear();
+        m_areaIndices.clear();
         for (size_t t = from; t < to; ++t) {
             const int* corners = indices + 3 * t;
-            if (area) {
-                DrawnTriangle triangle;
-                triangle.clip = runClip;
-                for (int k = 0; k < 3; ++k)
-                    triangle.corners[k] = list.vertices[static_cast<size_t>(corners[k])];
-                if (triangleCoverage(triangle).empty()) continue;
+            if (m_picture && texture && t + 1 < to && isQuad(corners)) {
+                if (reaches(corners) || reaches(corners + 3))
+                    addVisiblePart(list, *texture, corners);
+                ++t;
+                continue;
             }
-            m_areaIndices.insert(m_areaIndices.end(), corners, corners + 3);
+            if (!reaches(corners)) continue;
+            if (!m_picture) {
+                m_areaIndices.insert(m_areaIndices.end(), corners, corners + 3);
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                m_runVertices.push_back(list.vertices[static_cast<size_t>(corners[k])]);
         }
-        if (m_areaIndices.empty()) continue;
-        SDL_Texture* texture = nullptr;
-        if (run.texture >= 0) {
-            texture = upload(*list.textures[static_cast<size_t>(run.texture)]);
-            if (!texture) continue;
+        if (m_runVertices.empty() && m_areaIndices.empty()) continue;
+        SDL_Texture* uploaded = nullptr;
+        if (texture) {
+            uploaded = upload(*texture);
+            if (!uploaded) continue;
         }
         if (!(runClip == clip)) {
             clip = runClip;
             const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
             SDL_RenderSetClipRect(m_renderer, &rect);
         }
-        SDL_RenderGeometry(m_renderer, texture, vertices, vertexCount, m_areaIndices.data(),
-                           static_cast<int>(m_areaIndices.size()));
+        if (m_picture) {
+            SDL_RenderGeometry(m_renderer, uploaded,
+                               reinterpret_cast<const SDL_Vertex*>(m_runVertices.data()),
+                               static_cast<int>(m_runVertices.size()), nullptr, 0);
+        } else {
+            SDL_RenderGeometry(m_renderer, uploaded,
+                               reinterpret_cast<const SDL_Vertex*>(list.vertices.data()),
+                               static_cast<int>(list.vertices.size()), m_areaIndices.data(),
+                               static_cast<int>(m_areaIndices.size()));
+        }
+    }
+}
+
+bool SdlRenderer::isQuad(const int* c) {
+    // As the recorder stores a quad: corners b..b+3, triangles (b, b+1, b+2), (b+2, b+1, b+3).
+    const int b = c[0];
+    return c[1] == b + 1 && c[2] == b + 2 && c[3] == b + 2 && c[4] == b + 1 && c[5] == b + 3;
+}
+
+void SdlRenderer::addVisiblePart(const DrawList& list, const Texture& texture, const int* c) {
+    const auto base = static_cast<size_t>(c[0]);
+    const DrawVertex corners[4] = {list.vertices[base], list.vertices[base + 1],
+                                   list.vertices[base + 2], list.vertices[base + 3]};
+    TexelRect region;
+    bool cut = false;
+    if (quadRegion(corners, texture, region)) {
+        auto& outlines = m_outlines[texture.uniqueId()];
+        const uint64_t key =
+            (static_cast<uint64_t>(region.x0) << 48) | (static_cast<uint64_t>(region.y0) << 32) |
+            (static_cast<uint64_t>(region.x1) << 16) | static_cast<uint64_t>(region.y1);
+        auto it = outlines.find(key);
+        if (it == outlines.end()) it = outlines.emplace(key, visibleOctagon(texture, region)).first;
+        cut = visiblePart(corners, texture, region, it->second, m_polygon);
+    }
+    if (!cut) {
+        for (int k = 0; k < 6; ++k)
+            m_runVertices.push_back(list.vertices[static_cast<size_t>(c[k])]);
+        return;
+    }
+    for (size_t k = 1; k + 1 < m_polygon.size(); ++k) {
+        m_runVertices.push_back(m_polygon[0]);
+        m_runVertices.push_back(m_polygon[k]);
+        m_runVertices.push_back(m_polygon[k + 1]);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/io/Image.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/StillLayers.h"
+#include "engine/render/VisibleOutline.h"
 #include "engine/runtime/View.h"
 
 struct SDL_Renderer;
@@ -33,7 +34,8 @@ struct SDL_Texture;
 // drawn before are drawn again, starting from a copy of the still layers under them (the
 // leading triangles that stay the same, StillLayers) instead of drawing those again. A
 // software rasteriser spends its time filling pixels, most of which a playing kit leaves as
-// they were.
+// they were. There, too, a round picture's quad is drawn cut down to the octagon around what it
+// shows (VisibleOutline), a sixth fewer pixels for a pad or a glow.
 
 namespace engine {
 
@@ -91,6 +93,11 @@ class SdlRenderer final : private TextureObserver {
     // Draws the list's triangles first to end - 1 (in drawing order), clipped to `area` too
     // when there is one.
     void drawTriangles(const DrawList& list, const PixelRect* area, size_t first, size_t end);
+    // Whether the six indices are the two triangles of a quad as the recorder stores one.
+    static bool isQuad(const int* indices);
+    // Adds the triangles of the quad at these six indices, cut down to the part of its picture
+    // that shows, to the run's vertices.
+    void addVisiblePart(const DrawList& list, const Texture& texture, const int* indices);
     // Brings the still layers' picture up to the frame; the number of leading triangles it
     // holds (0: none).
     size_t stillLayersFor(const DrawList& list, const std::vector<DrawnTriangle>& frame, int width,
@@ -109,11 +116,16 @@ class SdlRenderer final : private TextureObserver {
     std::unordered_set<uint64_t> m_refused;
     std::mutex m_deadMutex;
     std::vector<uint64_t> m_dead;
-    // Drawing thread: the kept picture, what it shows, and the indices of one run inside an area.
+    // Drawing thread: the kept picture, what it shows, and the vertices (GL) or indices
+    // (software) of one run inside an area.
     std::unique_ptr<SdlPicture> m_picture;
     std::atomic<bool> m_pictureLost{false};
     int64_t m_lastRedrawnPixels = 0;
+    std::vector<DrawVertex> m_runVertices;
     std::vector<int> m_areaIndices;
+    std::vector<DrawVertex> m_polygon;
+    // The outlines of the pictures' visible parts, by texture id and region.
+    std::unordered_map<uint64_t, std::unordered_map<uint64_t, TexelOctagon>> m_outlines;
     StillLayers m_still;
     SDL_Texture* m_stillPicture = nullptr;
     int m_stillWidth = 0;

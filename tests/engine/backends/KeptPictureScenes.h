@@ -42,17 +42,22 @@ struct Item {
     std::optional<Rect> clip;
 };
 
+// One design point per output pixel.
+inline PixelMapping outputMapping() {
+    PixelMapping mapping;
+    mapping.outputWidth = kWidth;
+    mapping.outputHeight = kHeight;
+    mapping.designWidth = kWidth;
+    mapping.designHeight = kHeight;
+    return mapping;
+}
+
 struct Scene {
     std::vector<Item> items;
 
     DrawList record() const {
         DrawList list;
-        PixelMapping mapping;
-        mapping.outputWidth = kWidth;
-        mapping.outputHeight = kHeight;
-        mapping.designWidth = kWidth;
-        mapping.designHeight = kHeight;
-        DrawListRecorder recorder(list, mapping);
+        DrawListRecorder recorder(list, outputMapping());
         for (const Item& item : items) {
             const float cx = item.x + item.width / 2, cy = item.y + item.height / 2;
             const float c = std::cos(item.turnRadians), s = std::sin(item.turnRadians);
