@@ -90,9 +90,9 @@ std::vector<std::string> LoadScene::padSoundsATouchPlays() {
 }
 
 void LoadScene::preloadResource() {
-    if (AudioEngine* audio = context().audio) {
-        for (const std::string& name : padSoundsATouchPlays()) audio->preloadEffect(name);
-    }
+    // The sounds decode on worker threads (unless the early loads already do), so the splash's
+    // first frame never waits for them; a touch takes its sound once it is decoded.
+    if (AudioEngine* audio = context().audio) audio->prefetchEffects(padSoundsATouchPlays());
     // The scene may be replaced while loads run; the callbacks keep it alive until they report.
     // What is loaded already reports at once, not a frame later through the main-thread queue.
     RefPtr<LoadScene> self(this);
