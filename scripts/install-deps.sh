@@ -11,7 +11,10 @@ packages=(
   googletest libgtest-dev
   libasan8 libubsan1 libtsan2
   fonts-liberation2 fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
-  libharfbuzz-dev libfribidi-dev xvfb xauth xdotool libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
+  # fontconfig's first fallback for Arabic, Georgian, Armenian and symbols such as the check mark
+  # (DejaVu Sans); apt leaves it out when another font satisfies fontconfig's own dependency.
+  fonts-dejavu-core
+  libharfbuzz-dev libfribidi-dev xvfb xauth xdotool x11-utils libx11-dev libxtst-dev tesseract-ocr tesseract-ocr-eng
   clang clang-tidy libclang-rt-14-dev
   help2man desktop-file-utils appstream
   librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2 python3-mido python3-fonttools
