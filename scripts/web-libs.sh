@@ -76,8 +76,12 @@ run_check() {
     fail "the libraries' check failed (prefix $1)"
 }
 
+# Old keys and sources go (scripts/web-libs-prune.sh); .complete's time is when a key was last
+# used.
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.complete"
   [ "$always_check" -eq 1 ] && run_check "$prefix"
+  bash "$root/scripts/web-libs-prune.sh" "$cache" "$key" "$libs/versions.txt"
   echo "$prefix"
   exit 0
 fi
@@ -228,4 +232,7 @@ rm -rf "$prefix"
 mv "$work/prefix" "$prefix"
 touch "$prefix/.complete"
 log "built and checked in $(since)"
+rm -rf "$work"
+exec 9>&-
+bash "$root/scripts/web-libs-prune.sh" "$cache" "$key" "$libs/versions.txt"
 echo "$prefix"
