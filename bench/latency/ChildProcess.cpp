@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
+
+#include "tests/support/ProcessGroup.h"
 
 bool ChildProcess::start(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env,
@@ -16,10 +17,14 @@ bool ChildProcess::start(const std::vector<std::string>& argv,
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const pid_t parent = ::getpid();
     m_pid = ::fork();
     if (m_pid < 0) return false;
     if (m_pid == 0) {
         ::setpgid(0, 0);
+        // A bench that is killed takes its servers and programs with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
         for (const auto& [name, value] : env) {
             if (value.empty()) {
                 ::unsetenv(name.c_str());
@@ -52,19 +57,6 @@ bool ChildProcess::running() {
 }
 
 void ChildProcess::stop(double graceSeconds) {
-    if (m_pid <= 0) return;
-    ::kill(-m_pid, SIGTERM);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(graceSeconds);
-    int status = 0;
-    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(-m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // Whatever it started in its group goes too.
-    ::kill(-m_pid, SIGKILL);
+    endProcessGroup(m_pid, SIGTERM, graceSeconds);
     m_pid = -1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // A program the bench starts and stops: its own process group (so its children go with it),
-// extra environment variables, and its output written to a file the bench reads afterwards.
+// ended when the bench ends however it ends, extra environment variables, and its output written
+// to a file the bench reads afterwards.
 
 #include <sys/types.h>
 

@@ -1,18 +1,18 @@
 #include "bench/latency/JackdServer.h"
 
 #include <jack/jack.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 JackdServer::JackdServer(int periodFrames, bool realtime, int rate)
-    : m_name("drumkit-bench-" + std::to_string(::getpid()) + "-" + std::to_string(periodFrames)),
+    : m_name(m_slot.name().empty() ? "drumkit-jack-none" : m_slot.name()),
       m_period(periodFrames),
       m_realtime(realtime) {
     ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    if (m_slot.name().empty()) return;
     m_process.start({DRUMKIT_JACKD, "-n", m_name, realtime ? "-R" : "--no-realtime", "-d", "dummy",
                      "-r", std::to_string(rate), "-p", std::to_string(periodFrames)},
                     {}, "");

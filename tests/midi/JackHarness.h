@@ -1,11 +1,13 @@
 #pragma once
 
-// A JACK server of a test's or a benchmark's own, with the dummy backend, and a client that
-// writes MIDI messages at chosen frames. The server's program is DRUMKIT_JACKD.
+// A JACK server of a test's own, with the dummy backend, a client that writes MIDI messages at
+// chosen frames, and one that notes the onsets on its inputs. The server's program is
+// DRUMKIT_JACKD.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/JackServerSlot.h"
+#include "tests/support/ProcessGroup.h"
+
 // Waits for `ready` for up to `seconds` of wall time; only for things that happen outside the
 // program (a server starting, messages crossing it), never to judge how fast anything is.
 template <class F>
-bool waitFor(F ready, double seconds = 10) {
+bool waitFor(F ready, double seconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!ready()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -33,46 +38,80 @@ bool waitFor(F ready, double seconds = 10) {
     return true;
 }
 
-// A JACK server of our own, with the dummy backend, stopped when the test ends. A real-time one
-// (its clients' process threads scheduled as such, where the user may) keeps its periods on
-// time on a busy machine.
+// A JACK server of our own, with the dummy backend, stopped when the test ends (and when the
+// test's process dies: the server is told to end with it). Its name comes from the machine's
+// pool (tests/support/JackServerSlot.h). A real-time one (its clients' process threads
+// scheduled as such, where the user may) keeps its periods on time on a busy machine.
 class JackServer {
   public:
     enum class Scheduling { normal, realtime };
     explicit JackServer(int periodFrames, int rate = 48000,
                         Scheduling scheduling = Scheduling::normal)
-        : m_name("drumkit-test-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(periodFrames)) {
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        : m_period(periodFrames), m_rate(rate), m_scheduling(scheduling) {
+        // Clients look for the server by this name; without a free one they find none.
+        const std::string name = m_slot.name().empty() ? "drumkit-jack-none" : m_slot.name();
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        start();
+    }
+    ~JackServer() { stop(SIGTERM); }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    // Starts the server; after stop(), again under the same name, where its clients look.
+    void start() {
+        if (m_pid > 0 || m_slot.name().empty()) return;
+        const pid_t parent = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
             ::setpgid(0, 0);
-            const std::string period = std::to_string(periodFrames);
-            const std::string rateText = std::to_string(rate);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            const std::string period = std::to_string(m_period);
+            const std::string rateText = std::to_string(m_rate);
             std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            const char* mode = scheduling == Scheduling::realtime ? "-R" : "--no-realtime";
-            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_name.c_str(), mode, "-d", "dummy", "-r",
+            std::freopen(logPath().c_str(), "w", stderr);
+            const char* mode = m_scheduling == Scheduling::realtime ? "-R" : "--no-realtime";
+            ::execl(DRUMKIT_JACKD, "jackd", "-n", m_slot.name().c_str(), mode, "-d", "dummy", "-r",
                     rateText.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::setpgid(m_pid, m_pid);
     }
-    ~JackServer() { stop(SIGTERM); }
-    // Ends the server with `signal` (SIGKILL: as if it crashed) and waits for it. A server
-    // started again under the same name (a JackServer of the same period) takes its place.
+    // Ends the server with `signal` (SIGKILL: as if it crashed) and waits for it, a few seconds
+    // at most before it is killed.
     void stop(int signal) {
-        if (m_pid <= 0) return;
-        ::kill(-m_pid, signal);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        endProcessGroup(m_pid, signal, 10);
         m_pid = -1;
     }
-    const std::string& name() const { return m_name; }
+    const std::string& name() const { return m_slot.name(); }
+    // Why no client reaches the server: no free name, or jackd's last words when it has ended.
+    std::string failure() {
+        if (m_slot.name().empty()) {
+            return "no free JACK server name: other runs on this machine held all " +
+                   std::to_string(JackServerSlot::kSlots);
+        }
+        int status = 0;
+        if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == 0) {
+            return "jackd runs as " + m_slot.name() + " but took no client";
+        }
+        m_pid = -1;
+        std::string said;
+        if (FILE* log = std::fopen(logPath().c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, log)) said += line;
+            std::fclose(log);
+        }
+        return "jackd " + m_slot.name() + " ended: " + said;
+    }
 
   private:
-    std::string m_name;
+    std::string logPath() const { return "/tmp/" + m_slot.name() + ".log"; }
+
+    JackServerSlot m_slot;
+    int m_period;
+    int m_rate;
+    Scheduling m_scheduling;
     pid_t m_pid = -1;
 };
 

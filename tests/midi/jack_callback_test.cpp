@@ -78,7 +78,7 @@ TEST(JackCallbackMidi, NotesSoundAtTheirOwnFramesAreRecordedThereAndReplayToTheS
     // Real-time where the user may: a busy machine then still runs each period in time.
     JackServer server(kPeriod, kRate, JackServer::Scheduling::realtime);
     Sender sender;
-    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << server.failure();
     Probe probe;
     ASSERT_TRUE(probe.open({"left", "right"}, 64));
 

@@ -32,7 +32,7 @@ constexpr jack_nframes_t kSpacing = kRate / 2;
 TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
     JackServer server(kPeriod);
     Sender sender;
-    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << server.failure();
     Probe probe;
     ASSERT_TRUE(probe.open({"left", "right"}, 4 * kNotes));
 
@@ -139,7 +139,7 @@ TEST(JackOutput, NotesSoundTheLiveDelayAfterTheirFramesOnBothPorts) {
 TEST(JackOutput, AMomentOnTheSteadyClockMapsToTheServersFrameOfIt) {
     JackServer server(kPeriod);
     Sender sender;
-    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << server.failure();
     std::string error;
     auto output = desktop::JackAudioOutput::open(kRate, error);
     ASSERT_TRUE(output) << error;
