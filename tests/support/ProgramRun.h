@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,27 @@ using Clock = std::chrono::steady_clock;
 // one that did not end within the wait's limit (it is then killed).
 inline constexpr int kKilled = -1;
 inline constexpr int kTimedOut = -2;
+
+// Each thread of process `pid` with its state and the kernel function it waits in (from /proc).
+inline std::string threadStatesOf(pid_t pid) {
+    std::string states = "threads of process " + std::to_string(pid) + ":\n";
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    auto first = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    };
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const std::string stat = first(task.path() / "stat");
+        const size_t close = stat.rfind(')');
+        const std::string state = close == std::string::npos ? "?" : stat.substr(close + 2, 1);
+        states += "  " + task.path().filename().string() + " " + first(task.path() / "comm") + " " +
+                  state + " " + first(task.path() / "wchan") + "\n";
+    }
+    return states;
+}
 
 // A run of the program whose stderr is read line by line as it comes; each started sound is
 // noted with the moment its line arrived, and the other lines are kept (but the touches).
@@ -132,6 +154,8 @@ class ProgramRun {
     bool waitForLine(const std::string& part, Clock::duration limit) {
         return waitForLines(part, 1, limit);
     }
+    // Each thread of the running program, for the message of a failure where it went quiet.
+    std::string threadStates() const { return threadStatesOf(m_pid); }
     // Everything kept so far, for a failure's message.
     std::string output() {
         std::lock_guard lock(m_mutex);
