@@ -137,7 +137,8 @@ class DesktopApp : public ScriptTarget {
     std::function<void(engine::HostMethodRegistry&)> m_hostInstaller;
     bool m_started = false;
     bool m_finished = false;
-    int m_loggedPanels = 0;  // bits: the three panels, the quit box
+    int m_loggedPanels = 0;   // bits: the three panels, the quit box
+    int m_restingPanels = 0;  // the same bits: those at rest when last logged
     // The prompt logged last, held so that a new prompt never takes its address.
     engine::RefPtr<engine::Node> m_loggedPrompt;
 };

@@ -1,5 +1,6 @@
 // What --log-events writes to stderr: touches as the engine takes them, panels and the quit box
-// as they come and go, each prompt's text, and every sound started with its gain and sample.
+// as they come, come to rest (no action runs in them: they take clicks where they are drawn) and
+// go, each prompt's text, and every sound started with its gain and sample.
 
 #include <chrono>
 #include <cstdio>
@@ -7,12 +8,26 @@
 #include "GameLayer.h"
 #include "GameScene.h"
 #include "desktop/DesktopApp.h"
+#include "engine/action/ActionManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/event/TouchInput.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 
 namespace desktop {
+
+namespace {
+
+bool atRest(engine::ActionManager& actions, engine::Node* node) {
+    if (actions.numberOfRunningActionsInTarget(node) > 0) return false;
+    for (const auto& child : node->getChildren()) {
+        if (!atRest(actions, child.get())) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void DesktopApp::installEventLog() {
     // On the wall clock each line carries the monotonic time it was handled at, to compare with
@@ -39,11 +54,17 @@ void DesktopApp::logPanels() {
     // The panels of the play surface, by their tags: music library, recordings, settings.
     static constexpr int kPanels[] = {700, 800, 900};
     GameLayer* surface = GameScene::findPlaySurface();
-    int open = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (surface && surface->getChildByTag(kPanels[i])) open |= 1 << i;
-    }
-    open |= m_quitPrompt.isShowing() ? 8 : 0;
+    engine::ActionManager& actions = director().getActionManager();
+    int open = 0, resting = 0;
+    auto note = [&](engine::Node* node, int bit) {
+        if (!node) return;
+        open |= bit;
+        if (atRest(actions, node)) resting |= bit;
+    };
+    for (int i = 0; i < 3; ++i)
+        note(surface ? surface->getChildByTag(kPanels[i]) : nullptr, 1 << i);
+    engine::Scene* scene = director().getRunningScene();
+    if (m_quitPrompt.isShowing() && scene) note(scene->getChildByTag(QuitPrompt::kBoxTag), 8);
     // A prompt is a new node each time; its text is logged once.
     engine::Node* prompt = surface ? surface->getChildByTag(GameLayerTag::kPrompt) : nullptr;
     if (prompt && m_loggedPrompt != prompt) {
@@ -65,6 +86,16 @@ void DesktopApp::logPanels() {
         }
     }
     m_loggedPanels = open;
+    const int cameToRest = resting & ~m_restingPanels;
+    for (int i = 0; i < 4; ++i) {
+        if (!(cameToRest & (1 << i))) continue;
+        if (i < 3) {
+            std::fprintf(stderr, "drumkit: panel %d at rest\n", kPanels[i]);
+        } else {
+            std::fprintf(stderr, "drumkit: quit box at rest\n");
+        }
+    }
+    m_restingPanels = resting;
 }
 
 void DesktopApp::logStartedSounds() {

@@ -130,12 +130,20 @@ inline std::string outputOf(const std::string& display, const std::string& comma
     return out;
 }
 
-// Waits until the file holds the text; false when it did not come in time.
+// How many times the text stands in the file.
+inline int countOf(const std::string& path, const std::string& text) {
+    const std::string all = readFile(path);
+    int count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
+    return count;
+}
+
+// Waits until the file holds the text `count` times; false when it did not come in time.
 inline bool waitForText(const std::string& path, const std::string& text,
-                        std::chrono::steady_clock::duration timeout) {
+                        std::chrono::steady_clock::duration timeout, int count = 1) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (readFile(path).find(text) != std::string::npos) return true;
+        if (countOf(path, text) >= count) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -46,7 +46,7 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsOpenEachPanelAndQuitAfterAsking) {
     ASSERT_TRUE(kicked) << readFile(log);
     EXPECT_NE(readFile(log).find("showEnterAd"), std::string::npos);
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key e"), 0);
-    EXPECT_TRUE(waitForText(log, "sound crash2.ogg", std::chrono::seconds(10))) << readFile(log);
+    EXPECT_TRUE(waitForText(log, "sound crash2.ogg", std::chrono::seconds(30))) << readFile(log);
 
     // Each panel opens with a click on its menu-bar button and closes with a second click
     // (design y 55 is pixel 665).
@@ -58,31 +58,37 @@ TEST(WindowSmoke, MouseAndKeysPlayPadsOpenEachPanelAndQuitAfterAsking) {
         const std::string click =
             "xdotool mousemove --window " + window + " " + std::to_string(p.x) + " 665 click 1";
         EXPECT_EQ(run(display, click), 0);
-        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " opened", std::chrono::seconds(10)))
+        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " opened", std::chrono::seconds(30)))
+            << readFile(log);
+        // Slid up on the program's clock, which lags the wall clock on a loaded machine.
+        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " at rest", std::chrono::seconds(30)))
             << readFile(log);
         if (std::string(p.panel) == "panel 900") {
             // Down on the snare's fader under the mouse (design (1085, 335)) sets 0.9 and plays
             // the snare at it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the slide up
             EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 1085 385"), 0);
             EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Down"), 0);
-            EXPECT_TRUE(waitForText(log, "gain 0.900", std::chrono::seconds(10))) << readFile(log);
+            EXPECT_TRUE(waitForText(log, "gain 0.900", std::chrono::seconds(30))) << readFile(log);
         }
         EXPECT_EQ(run(display, click), 0);
-        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " closed", std::chrono::seconds(10)))
+        EXPECT_TRUE(waitForText(log, std::string(p.panel) + " closed", std::chrono::seconds(30)))
             << readFile(log);
     }
 
     // A back key asks first; another one is Cancel; OK (pixel (502, 494)) quits.
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Escape"), 0);
-    ASSERT_TRUE(waitForText(log, "quit box shown", std::chrono::seconds(10))) << readFile(log);
+    ASSERT_TRUE(waitForText(log, "quit box shown", std::chrono::seconds(30))) << readFile(log);
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key Return"), 0);
-    ASSERT_TRUE(waitForText(log, "quit box gone", std::chrono::seconds(10))) << readFile(log);
+    ASSERT_TRUE(waitForText(log, "quit box gone", std::chrono::seconds(30))) << readFile(log);
     EXPECT_EQ(app.wait(1), -1) << "a cancelled question must not quit";
+    // The box pops up over 0.2 s of the program's clock; its buttons take clicks once it is at
+    // rest.
+    const int shown = countOf(log, "quit box shown"), rested = countOf(log, "quit box at rest");
     EXPECT_EQ(run(display, "xdotool windowfocus --sync " + window + " key BackSpace"), 0);
-    EXPECT_TRUE(waitForText(log, "quit box shown", std::chrono::seconds(10))) << readFile(log);
-    // The box pops up over 0.2 s; its buttons take clicks once they are in place.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(waitForText(log, "quit box shown", std::chrono::seconds(30), shown + 1))
+        << readFile(log);
+    EXPECT_TRUE(waitForText(log, "quit box at rest", std::chrono::seconds(30), rested + 1))
+        << readFile(log);
     EXPECT_EQ(run(display, "xdotool mousemove --window " + window + " 502 494 click 1"), 0);
     const int exitCode = app.wait(30);
 
