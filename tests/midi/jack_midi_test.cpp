@@ -84,7 +84,7 @@ struct Observed {
 TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     JackServer server(kPeriodFrames);
     Sender sender;
-    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << server.failure();
 
     const testsupport::ScratchFolder folderOwner("drumkit-midi-");
     const std::filesystem::path& dataDir = folderOwner.path;
@@ -123,8 +123,11 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     // A busy machine can make the server run late and drop a cycle's MIDI on the way; such a
     // run says nothing about the program, so it is sent again (the server reports it).
     bool delivered = false;
+    // Each pad plays its takes in turn: the hits of an attempt sent again moved its turn on.
+    int takes[10] = {};
     for (int attempt = 0; attempt < 8 && !delivered; ++attempt) {
         for (int i = 0; i < 10; ++i) app->advanceFrame();
+        for (const Observed& hit : observed) ++takes[hit.pad];
         observed.clear();
         app->audio().takeStartLog();
         const long before = midi->input().receivedMessages();
@@ -160,7 +163,6 @@ TEST(JackMidi, NotesFromAJackClientPlayTheirPadsAtTheirVolumesAndTimes) {
     ASSERT_EQ(log.size(), expected.size());
     ASSERT_TRUE(loadKitSoundTable(desktop::findResourceRoot(desktop::currentExecutablePath()) +
                                   "/sounds/kit.txt"));
-    int takes[10] = {};
     double worstError = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(observed[i].pad, expected[i].pad) << i;
@@ -215,7 +217,7 @@ GameLayer* playSurfaceOf(desktop::DesktopApp& app) {
 TEST(JackMidi, ATakePlayedOverJackRecordsToTheSampleAndExportsToWavAndMidi) {
     JackServer server(kPeriodFrames);
     Sender sender;
-    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << "jackd did not start";
+    ASSERT_TRUE(waitFor([&] { return sender.open(); })) << server.failure();
     const testsupport::ScratchFolder folderOwner("drumkit-take-");
     const std::filesystem::path& dataDir = folderOwner.path;
     auto app = makeApp(dataDir);
