@@ -9,12 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "engine/base/Log.h"
 
@@ -24,12 +21,6 @@ namespace {
 
 constexpr uint32_t kChannels = 2;
 constexpr uint32_t kFrameBytes = kChannels * sizeof(float);
-
-// The listeners the loop calls back through; they live as long as the output.
-struct Hooks {
-    spa_hook core{};
-    spa_hook stream{};
-};
 
 // What the sink check collects while the registry lists the server's objects.
 struct SinkSearch {
@@ -41,7 +32,11 @@ struct SinkSearch {
 
 }  // namespace
 
-struct PipeWireAudioOutput::Listeners : Hooks {};
+// The listeners the loop calls back through; they live as long as the output.
+struct PipeWireAudioOutput::Listeners {
+    spa_hook core{};
+    spa_hook stream{};
+};
 
 std::unique_ptr<PipeWireAudioOutput> PipeWireAudioOutput::open(int sampleRate, int bufferFrames,
                                                                std::string& error) {
