@@ -7,6 +7,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/ResidentFiles.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchInput.h"
 #include "engine/io/FileUtils.h"
@@ -41,6 +43,7 @@ bool WebApp::isQuitting() const {
 bool WebApp::start() {
     if (m_started) return true;
     engine::setBundledFontFolder(m_paths.fonts);
+    if (!virtualTime()) holdResources();
     installServices();
     // On the wall clock the loads start now and run while the canvas and the sound open.
     if (!virtualTime()) m_app->startLoadingEarly();
@@ -50,9 +53,25 @@ bool WebApp::start() {
     setUpStage();
     if (m_options.logEvents) installEventLog();
     m_app->initGLContextAttrs();
+    // The early loads that finished while the canvas and the sound opened are taken in now, the
+    // splash among them, so the first frame shows it without decoding it again.
+    if (!virtualTime()) m_services->mainThreadQueue().drain();
     if (!m_app->applicationDidFinishLaunching()) return false;
     m_started = true;
     return true;
+}
+
+void WebApp::holdResources() {
+    // In a tab every file call of a worker thread waits for the page's thread, which is busy
+    // opening the canvas and the sound just when the early loads run: they read the resources
+    // from memory instead. Without them held the loads still work, only later.
+    std::string error;
+    auto held = engine::ResidentFiles::read(m_paths.resources, error);
+    if (!held) {
+        engine::log("WebApp: the resources stay in the file system: %s", error.c_str());
+        return;
+    }
+    engine::holdResidentFiles(std::move(held));
 }
 
 void WebApp::installServices() {

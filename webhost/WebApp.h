@@ -75,6 +75,8 @@ class WebApp : public desktop::ScriptTarget {
 
   private:
     bool virtualTime() const { return m_options.headless; }
+    // In a tab: the resources read into memory for every thread (ResidentFiles.h).
+    void holdResources();
     void installServices();
     bool openWindow();
     void openSound();

@@ -4,7 +4,39 @@
 
 #include <algorithm>
 
+#include "engine/base/ResidentFiles.h"
+
 namespace engine {
+
+namespace {
+
+// libsndfile's reads of a file held in memory; `user` is the AudioFile's HeldBytes.
+template <class Held>
+struct HeldBytesIo {
+    static Held& of(void* user) { return *static_cast<Held*>(user); }
+    static sf_count_t length(void* user) { return static_cast<sf_count_t>(of(user).bytes->size()); }
+    static sf_count_t seek(sf_count_t offset, int whence, void* user) {
+        Held& held = of(user);
+        const sf_count_t base = whence == SEEK_CUR   ? held.at
+                                : whence == SEEK_END ? length(user)
+                                                     : 0;
+        const sf_count_t to = base + offset;
+        if (to < 0 || to > length(user)) return -1;
+        held.at = to;
+        return held.at;
+    }
+    static sf_count_t read(void* out, sf_count_t count, void* user) {
+        Held& held = of(user);
+        const sf_count_t got = std::clamp<sf_count_t>(length(user) - held.at, 0, count);
+        std::copy_n(held.bytes->data() + held.at, got, static_cast<char*>(out));
+        held.at += got;
+        return got;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* user) { return of(user).at; }
+};
+
+}  // namespace
 
 AudioFile::~AudioFile() {
     if (m_file) sf_close(m_file);
@@ -15,8 +47,21 @@ bool AudioFile::open(const std::string& path) {
         sf_close(m_file);
         m_file = nullptr;
     }
+    m_held = {};
     SF_INFO info{};
-    m_file = sf_open(path.c_str(), SFM_READ, &info);
+    if (const ResidentFiles* files = residentFiles(); files && files->covers(path)) {
+        const std::string* bytes = files->find(path);
+        if (!bytes) {
+            m_error = "no such file";
+            return false;
+        }
+        using Io = HeldBytesIo<HeldBytes>;
+        static SF_VIRTUAL_IO io{&Io::length, &Io::seek, &Io::read, &Io::write, &Io::tell};
+        m_held = {bytes, 0};
+        m_file = sf_open_virtual(&io, SFM_READ, &info, &m_held);
+    } else {
+        m_file = sf_open(path.c_str(), SFM_READ, &info);
+    }
     if (!m_file) {
         m_error = sf_strerror(nullptr);
         return false;

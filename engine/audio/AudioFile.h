@@ -50,8 +50,15 @@ class AudioFile {
     int64_t read(float* out, int64_t frameCount);
 
   private:
+    // A held file (ResidentFiles.h) and libsndfile's read position in it.
+    struct HeldBytes {
+        const std::string* bytes = nullptr;
+        int64_t at = 0;
+    };
+
     bool refuse(const std::string& reason);
 
+    HeldBytes m_held;  // what m_file reads when the file is held
     SNDFILE* m_file = nullptr;
     std::string m_error;
     int m_sampleRate = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "engine/base/ResidentFiles.h"
 #include "engine/io/AtomicFileWriter.h"
 #include "engine/io/RenameNoReplace.h"
 
@@ -24,6 +25,9 @@ std::string withSlash(std::string path) {
 }
 
 bool isRegularFile(const std::string& path) {
+    if (const ResidentFiles* held = residentFiles(); held && held->covers(path)) {
+        return held->find(path) != nullptr;
+    }
     struct stat status {};
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -78,6 +82,10 @@ bool FileUtils::isFileExist(const std::string& path) const {
 std::optional<std::string> FileUtils::getDataFromFile(const std::string& path) const {
     const std::string full = fullPathForFilename(path);
     if (full.empty()) return std::nullopt;
+    if (const ResidentFiles* held = residentFiles(); held && held->covers(full)) {
+        const std::string* bytes = held->find(full);
+        return bytes ? std::optional<std::string>(*bytes) : std::nullopt;
+    }
     const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::string bytes;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/base/ResidentFiles.h"
 #include "engine/io/Image.h"
 #include "engine/io/PvrCcz.h"
 
@@ -144,6 +145,11 @@ ImageResult decodeImage(std::string_view bytes, const std::string& nameForLog) {
 }
 
 ImageResult decodeImageFile(const std::string& path) {
+    if (const ResidentFiles* held = residentFiles(); held && held->covers(path)) {
+        if (const std::string* bytes = held->find(path)) return decodeImage(*bytes, path);
+        log("image \"%s\": %s", path.c_str(), imageErrorText(ImageError::missing));
+        return {std::nullopt, ImageError::missing};
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         log("image \"%s\": %s", path.c_str(), imageErrorText(ImageError::missing));
