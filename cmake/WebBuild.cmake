@@ -127,7 +127,12 @@ target_link_options(drumkit_web PRIVATE ${web_link_options}
   "SHELL:--preload-file ${DRUMKIT_PREBUILT_RESOURCES}@/resources"
   "SHELL:--preload-file ${web_fonts_dir}@/fonts"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/js/audio.js"
-  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0)
+  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0
+  # In a tab main() runs while the pool's workers load (each runs the program's script, about
+  # a tenth of a second): its threads start once their workers have, and the first frame waits
+  # for every worker of the pool (BrowserFrameLoop), so the frames find the threads they wait
+  # on running.
+  -sPTHREAD_POOL_DELAY_LOAD=1)
 set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/js/audio.js)
 add_dependencies(drumkit_web web_fonts)
 set_property(TARGET drumkit_web APPEND PROPERTY LINK_DEPENDS ${web_fallback_list})

@@ -90,6 +90,7 @@ async function pageSteps(page) {
   });
 }
 
+const loadBefore = os.loadavg();
 const xvfb = await startXvfb();
 const server = await serve();
 const desktop = [], cold = [], warm = [];
@@ -150,7 +151,9 @@ console.log(`second visit: ${secondVisit.length} responses from the server, ${la
             `(${secondVisit.map((r) => `${r.status} ${r.path}`).join(', ') || 'none'})`);
 
 const d = median(desktop);
-console.log(`start-up to the kit taking touches, seconds (median of ${rounds}):`);
+const loads = (l) => l.map((v) => v.toFixed(1)).join(' ');
+console.log(`start-up to the kit taking touches, seconds (median of ${rounds}; load average ` +
+            `${loads(loadBefore)} before, ${loads(os.loadavg())} after):`);
 console.log(`  desktop, exec to kit (Xvfb)        ${d.toFixed(3)}   all: ${desktop.map((v) => v.toFixed(3)).join(' ')}`);
 for (const [name, values] of [['page, first visit (network)', cold],
                               ['page, later visit (cache)', warm]]) {

@@ -49,7 +49,7 @@ std::optional<std::string> readWhole(const std::string& path) {
 std::unique_ptr<const ResidentFiles> ResidentFiles::read(const std::string& folder,
                                                          std::string& error) {
     namespace fs = std::filesystem;
-    auto files = std::unique_ptr<ResidentFiles>(new ResidentFiles());
+    auto files = std::make_unique<ResidentFiles>();
     std::error_code code;
     fs::path root = fs::path(folder).lexically_normal();
     if (root.has_relative_path() && root.filename().empty()) root = root.parent_path();

@@ -92,6 +92,13 @@
     });
   }
 
+  // The folder's database opens while the program downloads (IDBFS keeps it open), so that
+  // reading it back before main() finds it open; opening it, and making it on a first visit,
+  // takes a good part of a tenth of a second.
+  setTimeout(function () {
+    if (typeof IDBFS !== 'undefined' && !runtimeInitialized) IDBFS.getDB(DATA, function () {});
+  }, 0);
+
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(function () {
     FS.mkdir(DATA);

@@ -68,10 +68,40 @@
     if (m && Number(m[2]) > 0) loadingBar.style.width = (100 * m[1] / m[2]).toFixed(1) + '%';
     if (text) loadingStatus.textContent = text.replace(/\s*\(\d+\/\d+\)$/, '').replace('...', '…');
   };
+  // The program's code compiles as it downloads (the page asked for it with its first bytes).
+  // Its threads' workers each run the program's script too: handed as one copy in memory they
+  // need not ask the server for it again, one by one.
+  const programScript = fetch('index.js', {credentials: 'same-origin'})
+      .then((response) => (response.ok ? response.blob() : null))
+      .catch(() => null);
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    const url = 'index.wasm';
+    const response = fetch(url, {credentials: 'same-origin'});
+    const streamed = WebAssembly.instantiateStreaming(response, imports)
+        .catch((error) => {
+          console.warn('the program\'s code did not compile as it came (' + error + ')');
+          return fetch(url, {credentials: 'same-origin'})
+              .then((response) => response.arrayBuffer())
+              .then((bytes) => WebAssembly.instantiate(bytes, imports));
+        });
+    Promise.all([streamed, programScript]).then(([{instance, module}, script]) => {
+      if (script) Module.mainScriptUrlOrBlob = script;
+      receiveInstance(instance, module);
+    }, (error) => {
+      record('the program\'s code did not load: ' + error);
+      fail('The kit\'s code did not load (' + error + '). Reload the page to try again.');
+    });
+    return {};  // the exports arrive with receiveInstance
+  };
   Module.onAbort = (what) => {
     record('abort: ' + what);
     fail('The kit stopped (' + what + '). Reload the page to start it again.');
   };
+
+  // The program draws with WebGL through SDL, which asks the canvas for this context when it
+  // opens the window; made now, while the program downloads, SDL finds it ready instead of
+  // waiting for the browser to make it. The attributes are those SDL's renderer asks for.
+  canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
 
   if (typeof WebAssembly !== 'object') {
     fail('This browser has no WebAssembly.');

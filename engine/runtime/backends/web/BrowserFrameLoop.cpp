@@ -12,6 +12,14 @@ namespace engine {
 
 namespace {
 
+// True once every web worker of the thread pool has loaded the program. The workers load while
+// the program starts; a thread given a worker that has not loaded yet starts when it has.
+EM_JS(bool, threadPoolLoaded, (), {
+    return PThread.unusedWorkers.concat(PThread.runningWorkers).every(function(w) {
+        return w.loaded;
+    });
+});
+
 void stepLoop(void* loop) {
     static_cast<BrowserFrameLoop*>(loop)->step();
 }
@@ -42,6 +50,10 @@ void BrowserFrameLoop::stop() {
 }
 
 void BrowserFrameLoop::step() {
+    if (!m_threadsReady) {
+        m_threadsReady = threadPoolLoaded();
+        if (!m_threadsReady) return;
+    }
     m_window.pumpEvents();
     if (m_director.isQuitRequested()) return;
     const double now = m_clock.nowSeconds();

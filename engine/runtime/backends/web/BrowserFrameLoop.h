@@ -9,7 +9,9 @@
 // A hidden page gets no animation frames, so nothing runs while it is in the background.
 // At rest (no input, nothing ahead in the director, nothing kept awake, the drawing unchanged
 // for a while) a step only looks at a slow pace for changes nothing announces, which spares a
-// phone's battery. Main thread only; one per page.
+// phone's battery. The first frame waits until every worker of the program's thread pool has
+// started (the page's thread starts them between its tasks): from then on a thread made for the
+// frames starts at once, as the frames' waits on it need. Main thread only; one per page.
 
 namespace engine {
 
@@ -56,6 +58,7 @@ class BrowserFrameLoop {
     bool m_resting = false;
     double m_last = -1;
     bool m_running = false;
+    bool m_threadsReady = false;
     long m_framesRun = 0;
     long m_framesDrawn = 0;
 };
