@@ -92,24 +92,26 @@
     });
   }
 
-  // The folder's database opens while the program downloads (IDBFS keeps it open), so that
-  // reading it back before main() finds it open; opening it, and making it on a first visit,
-  // takes a good part of a tenth of a second.
-  setTimeout(function () {
-    if (typeof IDBFS !== 'undefined' && !runtimeInitialized) IDBFS.getDB(DATA, function () {});
-  }, 0);
-
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(function () {
     FS.mkdir(DATA);
     FS.mount(IDBFS, {}, DATA);
     FS.mkdirTree(SCRATCH);
     addRunDependency('drumkit-storage');
-    FS.syncfs(true, function (error) {
-      if (error) log('the stored files could not be read:', error);
-      storage.loaded = true;
-      watchChanges();
-      removeRunDependency('drumkit-storage');
+    // The page opened the database while the program downloaded (web/page/page.js); IDBFS
+    // takes it when it was opened as IDBFS opens it, else opens its own.
+    const early = Module.storedFolder;
+    const fits = early && early.name === DATA && early.version === IDBFS.DB_VERSION &&
+        early.store === IDBFS.DB_STORE_NAME;
+    (fits ? early.opened : Promise.resolve(null)).then(function (db) {
+      if (db && !IDBFS.dbs[DATA]) IDBFS.dbs[DATA] = db;
+      else if (db) db.close();
+      FS.syncfs(true, function (error) {
+        if (error) log('the stored files could not be read:', error);
+        storage.loaded = true;
+        watchChanges();
+        removeRunDependency('drumkit-storage');
+      });
     });
   });
 

@@ -103,6 +103,33 @@
   // waiting for the browser to make it. The attributes are those SDL's renderer asks for.
   canvas.getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
 
+  // The program reads its stored folder back from IndexedDB before main() (web/js/host.js), and
+  // opening the database takes a tenth of a second, far more on a loaded machine: it opens now,
+  // while the program downloads, the way the program's file system (IDBFS) opens it, and
+  // host.js hands it over when the name, version and store are the ones IDBFS uses.
+  const storedFolder = {name: '/drumkit', version: 21, store: 'FILE_DATA'};
+  storedFolder.opened = new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(storedFolder.name, storedFolder.version);
+    } catch (e) {
+      resolve(null);  // the program's own opening reports it
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      const store = db.objectStoreNames.contains(storedFolder.store)
+          ? request.transaction.objectStore(storedFolder.store)
+          : db.createObjectStore(storedFolder.store);
+      if (!store.indexNames.contains('timestamp')) {
+        store.createIndex('timestamp', 'timestamp', {unique: false});
+      }
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => resolve(null);
+  });
+  Module.storedFolder = storedFolder;
+
   if (typeof WebAssembly !== 'object') {
     fail('This browser has no WebAssembly.');
   } else if (!window.crossOriginIsolated) {
