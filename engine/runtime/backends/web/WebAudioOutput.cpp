@@ -144,6 +144,7 @@ void WebAudioOutput::feed() {
             m_pacing.observe(read, shortReads, m_ring.missingFrames(), now);
             publishLine();
         }
+        m_pacing.noteLevel(m_ring.queuedFrames(), now);
         const double wanted = m_ring.queuedFrames() + kQuantumFrames;
         if (wanted <= m_pacing.targetFrames(now)) {
             mixQuantum();

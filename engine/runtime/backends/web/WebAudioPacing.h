@@ -14,8 +14,11 @@
 // the frames they lacked, in whole quanta (one at least), up to kMaxFloorFrames: a feeder that
 // stalled for some milliseconds (a worker the system left waiting while the page drew) finds
 // the ring deep enough for as long a stall the next time, at the cost of as much delay; the
-// reads of the device's first half second, when it fills its own buffers, do not count. Pure:
-// the caller brings the counts and the time.
+// reads of the device's first half second, when it fills its own buffers, do not count. The
+// delay is given back when the stalls stop: a stretch of kRelaxMs in which the ring never fell
+// below two quanta lowers the floor by one, down to where it started, so a floor raised while
+// the page started up comes down on a quiet machine and one the stalls still reach stays. Pure:
+// the caller brings the counts, the ring's level and the time.
 
 namespace engine {
 
@@ -26,11 +29,13 @@ class WebAudioPacing {
     // machine (36 ms).
     static constexpr uint32_t kMaxFloorFrames = 16 * kQuantumFrames;
     static constexpr double kSettleMs = 500.0;
+    static constexpr double kRelaxMs = 5000.0;
 
     WebAudioPacing(int sampleRate, uint32_t burstFrames, uint32_t floorFrames)
         : m_framesPerMs(sampleRate / 1000.0),
           m_burstFrames(burstFrames),
-          m_floorFrames(std::min(floorFrames, kMaxFloorFrames)) {}
+          m_startFloorFrames(std::min(floorFrames, kMaxFloorFrames)),
+          m_floorFrames(m_startFloorFrames) {}
 
     // The most the ring holds, now and ever.
     uint32_t fillFrames() const { return m_floorFrames + m_burstFrames; }
@@ -65,6 +70,25 @@ class WebAudioPacing {
         m_readMs = nowMs;
     }
 
+    // The ring's level as the feeder finds it at `nowMs`, after observe(): the lowest level of
+    // each stretch of kRelaxMs is the margin the worst stall in it left.
+    void noteLevel(uint32_t queuedFrames, double nowMs) {
+        if (!m_reading) return;
+        if (!m_relaxing) {
+            m_relaxing = true;
+            m_relaxFromMs = nowMs;
+            m_lowestFrames = queuedFrames;
+            return;
+        }
+        m_lowestFrames = std::min(m_lowestFrames, queuedFrames);
+        if (nowMs - m_relaxFromMs < kRelaxMs) return;
+        if (m_lowestFrames >= 2 * kQuantumFrames && m_floorFrames > m_startFloorFrames) {
+            m_floorFrames -= kQuantumFrames;
+        }
+        m_relaxFromMs = nowMs;
+        m_lowestFrames = queuedFrames;
+    }
+
     // The frames the ring should hold at `nowMs` (the fill level before any read was seen).
     double targetFrames(double nowMs) const {
         if (!m_seen) return fillFrames();
@@ -82,6 +106,7 @@ class WebAudioPacing {
   private:
     const double m_framesPerMs;
     const uint32_t m_burstFrames;
+    const uint32_t m_startFloorFrames;
     uint32_t m_floorFrames;
     bool m_seen = false;
     bool m_reading = false;  // the count has moved since it was first seen
@@ -90,6 +115,9 @@ class WebAudioPacing {
     uint32_t m_shortReads = 0;
     uint32_t m_missingFrames = 0;
     double m_readMs = 0.0;
+    bool m_relaxing = false;  // a stretch towards lowering the floor has begun
+    double m_relaxFromMs = 0.0;
+    uint32_t m_lowestFrames = 0;
 };
 
 }  // namespace engine

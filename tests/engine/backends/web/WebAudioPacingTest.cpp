@@ -30,6 +30,7 @@ struct DeviceRun {
     uint32_t primeFrames = 0;  // taken at once with the first burst
     double stallMs = 0.0;
     double stallEveryMs = 1000.0;
+    double stallsEndMs = 1e12;  // no stall from then on
 };
 
 struct Outcome {
@@ -64,13 +65,14 @@ Outcome simulate(const DeviceRun& run) {
             }
             deviceDue += run.periodMs + jitter(random);
             feederAwakeAt = std::max(feederAwakeAt, now + late(random));
-            if (run.stallMs > 0.0 && now >= stallDue) {
+            if (run.stallMs > 0.0 && now >= stallDue && now < run.stallsEndMs) {
                 feederAwakeAt = now + run.stallMs;
                 stallDue += run.stallEveryMs;
             }
         }
         if (now < feederAwakeAt) continue;
         pacing.observe(ring.readFrames(), ring.shortReads(), ring.missingFrames(), now);
+        pacing.noteLevel(ring.queuedFrames(), now);
         while (ring.queuedFrames() + kQuantum <= pacing.targetFrames(now)) {
             ring.write(kQuantum, [](float* frames, uint32_t count) {
                 std::fill(frames, frames + count * 2, 1.0f);
@@ -144,6 +146,19 @@ TEST(WebAudioPacing, ADisturbedDeviceOrFeederRaisesTheFloorUntilItHolds) {
             EXPECT_EQ(outcome.floorFrames, 2 * kQuantum);
         }
     }
+}
+
+// Stalls that raised the floor and then stop (the page has started up): the floor comes back
+// down to where it started, one quantum at a time, and no read falls short on the way.
+TEST(WebAudioPacing, TheFloorComesBackDownWhenTheStallsStop) {
+    DeviceRun run;
+    run.seconds = 120.0;
+    run.stallMs = 30.0;
+    run.stallsEndMs = 5000.0;
+    const Outcome outcome = simulate(run);
+    EXPECT_GT(outcome.shortReads, 0u);
+    EXPECT_EQ(outcome.shortReadsAfterFiveSeconds, 0u);
+    EXPECT_EQ(outcome.floorFrames, 2 * kQuantum);
 }
 
 // A device that fills its own buffers first takes more than the ring holds: those short reads
