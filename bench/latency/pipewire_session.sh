@@ -47,12 +47,17 @@ for sink in "bench-program 2000 1" "bench-floor 100 1" "bench-clock 0 30000"; do
     media.class=Audio/Sink object.linger=true audio.position=[FL FR]
     priority.session=$priority priority.driver=$driver node.group=drumkit-bench }" >/dev/null
 done
-# The sinks' ports, and the pulse socket, once they are there.
+# The sinks' ports, the pulse socket and the session manager's default sink, once they are
+# there: a stream that connects before wireplumber has settled may stay unlinked.
+settled=
 for _ in $(seq 200); do
   if pw-jack jack_lsp 2>/dev/null | grep -q '^bench-floor:monitor_FR$' &&
-    [ -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+    [ -S "$XDG_RUNTIME_DIR/pulse/native" ] &&
+    pw-metadata 0 default.audio.sink 2>/dev/null | grep -q '"bench-program"'; then
+    settled=1
     break
   fi
   sleep 0.05
 done
+[ -n "$settled" ] || echo "pipewire_session: the session had not settled after 10 s" >&2
 pw-jack "$@"
